@@ -1,0 +1,29 @@
+#pragma once
+// Program start-up without the toolkit: the shared tables and the three windows' form
+// models, created in the order the program creates its windows.
+
+#include "app/velkamorin.h"
+#include "export/wcclesen.h"
+#include "model/tables.h"
+#include "newsource/neueawlquelle.h"
+#include "text/textfile.h"
+
+namespace app {
+
+struct Application {
+    explicit Application(text::FileSystem& fs = text::systemFileSystem())
+        : main(shared, fs), newSource(fs), exportWindow(shared, fs) {
+        // The export window's pick lists show only while the user picks.
+        exportWindow.ComboBox1.visible = false;
+        exportWindow.Land_ComboBox.visible = false;
+    }
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    model::SharedData shared;
+    Velkamorin main;
+    newsource::NeueAwlQuelle newSource;
+    exportfile::WccLesen exportWindow;
+};
+
+}  // namespace app

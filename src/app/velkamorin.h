@@ -1,0 +1,60 @@
+#pragma once
+// The main window's form model: file choice, the reader, the field checks, the import-file
+// writer and the compatibility display.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/mainfields.h"
+#include "model/tables.h"
+#include "text/textfile.h"
+
+namespace app {
+
+class Velkamorin : public model::MainFields {
+public:
+    explicit Velkamorin(model::SharedData& shared, text::FileSystem& fs = text::systemFileSystem());
+    Velkamorin(const Velkamorin&) = delete;
+    Velkamorin& operator=(const Velkamorin&) = delete;
+
+    /// Start-up: the compatibility display off and the designed widths saved.
+    void saveWidths();
+
+    // Change events (wired to the fields).
+    void AWL_Quelle_Name_EditChange();
+    void WinFlex_AlarmsName_EditChange();
+    void TriggerDB_Nr_EditChange();
+    void QuittierDB_Nr_EditChange();
+
+    /// Double click on the source name field, with the dialog's answer (nothing = cancelled).
+    void Hole_AWL_DateiName_ButtonClick(const std::optional<std::string>& chosen);
+    /// Double click on the import-file name field, with the dialog's answer.
+    void WinFlex_AlarmsName_OnDblClick(const std::optional<std::string>& chosen);
+
+    void LeseAWLQuelle_ButtonClick();
+    void Schreibe_WinCCF_ButtonClick();
+    void WinccCompatModeClick();
+
+    // Editing-done events.
+    void Edit_MeldenummerChange();
+    void TriggerBitNr_EditChange();
+    void MeldeAnzahl_EditChange();
+    void QuittierbitSchreiben_EditEditingDone();
+
+    /// True when the acknowledge-write start may be used unchanged.
+    bool CHECK_ACK_PLC_BOUNDS_OK();
+
+    /// Pressed state of the toggle "WinCC Flex- kompatibel".
+    bool WinccCompatMode() const { return shared_.UNFUG_EIN; }
+
+    model::SharedData& shared() { return shared_; }
+
+private:
+    void checkDbNumber(model::EditField& field, const char* fallback);
+
+    model::SharedData& shared_;
+    text::FileSystem& fs_;
+};
+
+}  // namespace app

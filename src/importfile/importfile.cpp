@@ -1,0 +1,122 @@
+#include "importfile/importfile.h"
+
+#include "text/stringc.h"
+
+namespace importfile {
+
+namespace {
+
+std::string quoted(std::string_view s) {
+    std::string q;
+    q.reserve(s.size() + 3);
+    q += '"';
+    q += s;
+    q += '"';
+    return q;
+}
+
+std::int32_t bitOf(std::int32_t start, std::int32_t I) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(start) + I - 1));
+}
+
+}  // namespace
+
+RowParams rowParamsOf(const model::MainFields& f) {
+    RowParams p;
+    p.alarmClass = f.Meldeklasse_Edit.text();
+    p.triggerTag = f.Edit_Triggervariable.text();
+    p.triggerStart = text::integerValue(f.TriggerBitNr_Edit.text());
+    p.hmiAck = f.Ack_hmi_Checkbox;
+    p.ackReadTag = f.QuittiervariableLesen_Edit.text();
+    p.ackReadStart = text::integerValue(f.QuittierbitLesenNr_Edit.text());
+    p.plcAck = f.Ack_plc_Checkbox;
+    p.ackWriteStart = text::integerValue(f.QuittierbitSchreiben_Edit.text());
+    return p;
+}
+
+void MSWRITE(text::BufferedWriter& FI, std::string_view S) { FI.write(text::UTF8TOMS16STRING(S)); }
+
+void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& RAM) {
+    MSWRITE(FI, "// WinCC flexible 2008 SP1 Advanced K 1.3 SP 1 HF 3 (1.02.03)\r\n");
+    MSWRITE(FI, "// Von Velkamorin automatisch generierte Importdatei für Meldungen.\r\n");
+    MSWRITE(FI, "// (Datum)\r\n");
+    MSWRITE(FI, "// @V1.0.0\r\n");
+    static constexpr const char* names[] = {
+        "//Meldetyp",
+        "Meldenummer",
+        "Meldeklasse",
+        "Trigger-Variable",
+        "Bitnummer Trigger-Variable",
+        "Quittiervariable Lesen",
+        "Bit Quittiervariable Lesen",
+        "Quittiervariable Schreiben",
+        "Bit Quittiervariable Schreiben",
+        "Meldegruppe",
+        "Protokolliert",
+    };
+    MSWRITE(FI, names[0]);
+    for (std::size_t i = 1; i < std::size(names); ++i) MSWRITE(FI, std::string("\t") + names[i]);
+    for (std::int32_t J = 1; J <= model::LANG_MAX; ++J) {
+        const std::string& L = RAM.HEADLINE[J].SPRACHE;
+        if (L.empty()) continue;
+        MSWRITE(FI, "\tText[" + L + "]");
+        MSWRITE(FI, "\tFeldinfo[" + text::STRLNULLINT(J, 2) + "]");
+        MSWRITE(FI, "\tHilfetext[" + L + "]");
+    }
+    MSWRITE(FI, "\r\n");
+}
+
+void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R, std::int32_t I, const RowParams& p) {
+    const model::DSET_TYPE& z = R.Z[static_cast<std::size_t>(I)];
+    MSWRITE(FI, "\"D\"\t");
+    MSWRITE(FI, quoted(std::to_string(z.MELDENR)) + "\t");
+    MSWRITE(FI, quoted(p.alarmClass) + "\t");
+    MSWRITE(FI, quoted(p.triggerTag) + "\t");
+    MSWRITE(FI, quoted(std::to_string(bitOf(p.triggerStart, I))) + "\t");
+    MSWRITE(FI, p.hmiAck ? quoted(p.ackReadTag) + "\t" : std::string("\t"));
+    MSWRITE(FI, p.hmiAck ? quoted(std::to_string(bitOf(p.ackReadStart, I))) + "\t" : std::string("\t"));
+    MSWRITE(FI, p.plcAck ? quoted(p.triggerTag) + "\t" : std::string("\t"));
+    MSWRITE(FI, p.plcAck ? quoted(std::to_string(bitOf(p.ackWriteStart, I))) + "\t" : std::string("\t"));
+    MSWRITE(FI, "\t");  // Meldegruppe, always empty
+    MSWRITE(FI, quoted(std::to_string(z.PROTOKOLLIERT)));
+    for (std::int32_t J = 1; J <= R.SPRACHE_CNT && J <= model::LANG_MAX; ++J) {
+        const std::string& L = R.HEADLINE[J].SPRACHE;
+        const model::TXT_REC& t = z.SPRACHE[J];
+        MSWRITE(FI, "\t" + quoted(L + "=" + t.TXT));
+        MSWRITE(FI, t.FELDINFO.empty() ? std::string("\t") : "\t" + quoted(t.FELDINFO));
+        MSWRITE(FI, "\t" + quoted(L + "=" + t.HILFETEXT));
+    }
+    MSWRITE(FI, "\r\n");
+}
+
+void writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
+    f.ListBox1.add("---------- WinCC Flexible Importdatei Schreiben ------- ");
+    // The table has DSET_MAX rows; a larger count can only come from a source header.
+    if (text::integerValue(f.MeldeAnzahl_Edit.text()) > model::DSET_MAX) {
+        f.ERROR_MSG("Anzahl der Meldungen über " + std::to_string(model::DSET_MAX) + ": Abbruch");
+        return;
+    }
+    if (!d.WCC_FINAME_DEFINED) {
+        f.ERROR_MSG("WinCCFlex-Import-Datei: zuerst Datei-Auswahl");
+        return;
+    }
+    if (!d.RAM_VALID) {
+        f.ERROR_MSG("keine gültigen Daten in Velkamorin : Abbruch");
+        return;
+    }
+    text::BufferedWriter out(fs.create(f.WinFlex_AlarmsName_Edit.text()));
+    out.write(text::UTF8TOMS16BOM());
+    GEN_WCCF_SIEMENS_HDR(out, d.RAM);
+    d.MELDEANZAHL = text::integerValue(f.MeldeAnzahl_Edit.text());
+    const RowParams p = rowParamsOf(f);
+    for (std::int32_t I = 1; I <= d.MELDEANZAHL; ++I) GEN_WCCF_MELDEZEILE(out, d.RAM, I, p);
+    out.close();
+
+    const std::string N = std::to_string(d.MELDEANZAHL);
+    const std::string msg = "WinCCflexible Import-Datei: " + N + " Meldungen geschrieben";
+    f.Feedback_1.text = msg;
+    f.MeldeAnzahl_Edit.setText(N);
+    f.ListBox1.add(msg);
+}
+
+}  // namespace importfile

@@ -1,0 +1,41 @@
+#pragma once
+// The alarm import file of WinCC flexible: UTF-16LE with byte-order mark, four comment
+// lines, the column line and one tab-separated line per alarm.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/mainfields.h"
+#include "model/tables.h"
+#include "text/textfile.h"
+
+namespace importfile {
+
+/// The alarm parameters every line takes from the window at the moment of writing.
+struct RowParams {
+    std::string alarmClass;
+    std::string triggerTag;
+    std::int32_t triggerStart = 0;
+    bool hmiAck = false;
+    std::string ackReadTag;
+    std::int32_t ackReadStart = 0;
+    bool plcAck = false;
+    std::int32_t ackWriteStart = 0;
+};
+
+/// The row parameters as the main window's fields hold them now.
+RowParams rowParamsOf(const model::MainFields& f);
+
+/// Writes S as MS16 text (ISO 8859-1 units, each followed by 0x00).
+void MSWRITE(text::BufferedWriter& FI, std::string_view S);
+/// The four comment lines and the column line, named from RAM's language slots.
+void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& RAM);
+/// The alarm line of row I of R.
+void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R, std::int32_t I, const RowParams& p);
+
+/// The writing run after the acknowledge-write check: title line, preconditions, the file
+/// (saved atomically), the count back into the count field and the success message.
+void writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSystem& fs);
+
+}  // namespace importfile

@@ -1,0 +1,118 @@
+#pragma once
+// The toolkit-free state of a window: edit fields with their change events, check boxes,
+// the feedback line and the message list. The Qt layer mirrors it; tests drive it directly.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace model {
+
+/// Background colours of fields, buttons and the feedback line.
+enum class FieldColour { WindowBackground, TooltipBackground, Red, Aqua, Yellow };
+
+/// A single-line edit field. Setting a different text runs the change handler, whether
+/// the user typed it or the program set it; setting an equal text raises nothing.
+class EditField {
+public:
+    explicit EditField(std::string initial = {}, std::int32_t initialWidth = 0)
+        : width(initialWidth), text_(std::move(initial)) {}
+    EditField(const EditField&) = delete;
+    EditField& operator=(const EditField&) = delete;
+
+    const std::string& text() const { return text_; }
+    void setText(std::string t) {
+        if (t == text_) return;
+        text_ = std::move(t);
+        if (onChange) onChange();
+    }
+
+    FieldColour colour = FieldColour::WindowBackground;
+    std::int32_t width;
+    std::function<void()> onChange;
+
+private:
+    std::string text_;
+};
+
+/// A push button whose background colour the program may set.
+struct Button {
+    FieldColour colour = FieldColour::WindowBackground;
+};
+
+/// A drop-down pick list: entries, the selected index (-1 = none) and visibility.
+struct PickList {
+    std::vector<std::string> items;
+    std::int32_t itemIndex = -1;
+    bool visible = true;
+    std::string text;  ///< design-time text shown while the list has no selection
+
+    void clear() {
+        items.clear();
+        itemIndex = -1;
+    }
+    void add(std::string s) { items.push_back(std::move(s)); }
+};
+
+/// The one-line status of a window.
+struct Feedback {
+    std::string text;
+    FieldColour colour = FieldColour::TooltipBackground;
+    std::int32_t width = 0;
+};
+
+/// The running log of a window. Observers see every appended line and every clearing,
+/// so views and the command line can follow without copying the whole list.
+class MessageList {
+public:
+    struct Observer {
+        virtual ~Observer() = default;
+        virtual void appended(const std::string& line) = 0;
+        virtual void cleared() = 0;
+    };
+
+    void add(std::string line) {
+        lines_.push_back(std::move(line));
+        for (Observer* o : observers_) o->appended(lines_.back());
+    }
+    void clear() {
+        lines_.clear();
+        ++clearings_;
+        for (Observer* o : observers_) o->cleared();
+    }
+    const std::vector<std::string>& lines() const { return lines_; }
+    /// Counts the clearings, so a view can tell whether the lines it shows are still there.
+    std::uint64_t clearings() const { return clearings_; }
+    void addObserver(Observer* o) { observers_.push_back(o); }
+    void removeObserver(Observer* o) { std::erase(observers_, o); }
+
+    std::int32_t width = 0;
+
+private:
+    std::vector<std::string> lines_;
+    std::uint64_t clearings_ = 0;
+    std::vector<Observer*> observers_;
+};
+
+/// What every window has: a feedback line, a message list and the two report operations.
+class Form {
+public:
+    Feedback Feedback_1;
+    MessageList ListBox1;
+
+    /// Error report: the text into the feedback line on red, and appended to the list.
+    void ERROR_MSG(const std::string& S) {
+        Feedback_1.text = S;
+        Feedback_1.colour = FieldColour::Red;
+        ListBox1.add(S);
+    }
+    void DELETE_FEEDBACK() {
+        Feedback_1.text.clear();
+        Feedback_1.colour = FieldColour::TooltipBackground;
+    }
+    /// "Melde-Reset": empties the message list; the feedback line stays.
+    void Listbox1_Clear_ButtonClick() { ListBox1.clear(); }
+};
+
+}  // namespace model

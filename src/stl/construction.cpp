@@ -1,0 +1,50 @@
+#include "stl/construction.h"
+
+#include "text/stringc.h"
+
+namespace stl {
+
+bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
+    model::WCC_RAM_TYPE& RAM = d.RAM;
+    const std::string& lang = f.Sprache_Edit.text();
+    std::int32_t J = 1;
+    while (RAM.HEADLINE[J].SPRACHE != lang && !RAM.HEADLINE[J].SPRACHE.empty() && J < model::LANG_MAX) ++J;
+    if (RAM.HEADLINE[J].SPRACHE != lang) {
+        if (!RAM.HEADLINE[J].SPRACHE.empty()) {
+            f.ListBox1.add("Anzahl der Sprachen überschritten: nur die ersten " + std::to_string(model::LANG_MAX) +
+                           " registriert");
+            return false;
+        }
+        RAM.HEADLINE[J].SPRACHE = lang;
+        ++RAM.SPRACHE_CNT;
+    }
+
+    const std::int32_t MNR_OFFS = wrapAdd(text::integerValue(f.Edit_Meldenummer.text()), -1);
+    const std::int32_t K = text::integerValue(f.QuittierbitSchreiben_Edit.text());
+    const std::string& trigger = f.Edit_Triggervariable.text();
+    const std::string& ackRead = f.QuittiervariableLesen_Edit.text();
+    const std::string& alarmClass = f.Meldeklasse_Edit.text();
+    std::int32_t highest = 0;
+    for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) {
+        const model::AWL_SET_TYPE& a = d.AWL[static_cast<std::size_t>(I)];
+        const std::int32_t IDX = wrapAdd(a.MNR, -static_cast<std::int64_t>(MNR_OFFS));
+        // The reader sets the first-number field and the alarm numbers from the same header
+        // number, so this holds; it guards the table should that ever change.
+        if (IDX < 1 || IDX > model::DSET_MAX) continue;
+        model::DSET_TYPE& z = RAM.Z[static_cast<std::size_t>(IDX)];
+        z.MELDENR = a.MNR;
+        z.TRIGGERVAR = trigger;
+        z.TRIGGER_BIT_NR = IDX - 1;
+        z.QUITTIERVAR_LESEN = ackRead;
+        z.QUITTIERBITLESEN_BIT_NR = IDX - 1;
+        z.QUITTIERVAR_SCHREIBEN = trigger;
+        z.QUITTIERBITSCHREIBEN_BIT_NR = wrapAdd(IDX - 1, K);
+        z.MELDEKLASSE = alarmClass;
+        z.SPRACHE[J].TXT = a.TEXT;
+        if (IDX > highest) highest = IDX;
+    }
+    if (highest > RAM.Z_CNT) RAM.Z_CNT = highest;
+    return true;
+}
+
+}  // namespace stl

@@ -1,0 +1,66 @@
+#include "stl/writer.h"
+
+#include "text/stringc.h"
+
+namespace stl {
+
+std::string placeholderComment(std::int32_t E) { return " stoertext " + text::STRLNULLINT(E, 4); }
+
+std::int32_t elementNumber(std::int32_t S, std::int32_t k) {
+    const std::int64_t corr = ((k / 8) % 2 == 0) ? 8 : -8;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(S) + k + corr));
+}
+
+void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR) { FI.write(text::UTF8TOCP1252STRING(STR)); }
+
+void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment) {
+    const auto line = [&FI](std::string_view s) {
+        std::string l(s);
+        l += "\r\n";
+        WRITE_ANSI(FI, l);
+    };
+    line("DATA_BLOCK DB " + v.triggerDb);
+    line("TITLE = Stoermeldungen");
+    line("//Velkamorin_BEGIN");
+    line("//  Meldeklasse \"" + v.alarmClass + "\"");
+    line("//  Meldungsanzahl " + v.alarmCount);
+    line("//  Sprache \"" + v.language + "\"");
+    line("//  Meldenummer-Start " + v.firstNumber);
+    line("//  Trigger_Var_Name \"" + v.triggerTag + "\"");
+    line("//  Triggerbit-Start " + v.triggerStartBit);
+    if (v.hmiAck) {
+        line("//  QuitLesen_Var_Name \"" + v.ackReadTag + "\"");
+        line("//  QuitLesen-Start " + v.ackReadStartBit);
+    } else {
+        line("//  QuitLesen_Var_Name \"NONE\"");
+        line("//  QuitLesen-Start NONE");
+    }
+    line(v.plcAckLine ? "//  QuitSchreiben-Start " + v.ackWriteStartBit : std::string("//  QuitSchreiben-Start NONE"));
+    line("//Velkamorin_END");
+    for (int i = 0; i < 4; ++i) line("//");
+    line("VERSION : 0.1");
+    line("");
+    line("");
+    line("STRUCT");
+    const std::int32_t N = text::integerValue(v.alarmCount);
+    const std::int32_t S = text::integerValue(v.firstNumber);
+    for (std::int32_t k = 0; k < N; ++k) {
+        const std::int32_t E = elementNumber(S, k);
+        line("   stoer_" + text::STRLNULLINT(E, 4) + " : BOOL ; //" + comment(E));
+    }
+    if (v.ackElements) {
+        for (std::int32_t k = 0; k < N; ++k) {
+            const std::string e = text::STRLNULLINT(elementNumber(S, k), 4);
+            line("   Qt_" + e + " : BOOL ; // Quittierung " + e);
+        }
+    }
+    line("  END_STRUCT ;");
+    line("");
+    line("");
+    line("BEGIN");
+    line("END_DATA_BLOCK");
+    line("");
+    line("");
+}
+
+}  // namespace stl

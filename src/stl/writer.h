@@ -1,0 +1,47 @@
+#pragma once
+// The STL alarm source writer: one data block with the tool's header block, the trigger
+// elements in byte-swapped numbering and, optionally, the acknowledge elements.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "text/textfile.h"
+
+namespace stl {
+
+/// The values a generator hands to the writer, every text exactly as its window holds it.
+struct SourceValues {
+    std::string triggerDb;        ///< line 1
+    std::string alarmClass;       ///< line 4
+    std::string alarmCount;       ///< line 5; its integer value N counts the elements
+    std::string language;         ///< line 6
+    std::string firstNumber;      ///< line 7; its integer value S enters every element number
+    std::string triggerTag;       ///< line 8
+    std::string triggerStartBit;  ///< line 9
+    bool hmiAck = false;          ///< lines 10 and 11: values, or the NONE forms
+    std::string ackReadTag;
+    std::string ackReadStartBit;
+    bool plcAckLine = false;  ///< line 12: the value, or the NONE form
+    std::string ackWriteStartBit;
+    bool ackElements = false;  ///< whether the Qt_ acknowledge elements are written
+};
+
+/// The comment of a trigger element: the text after "//" for element number E.
+using CommentRule = std::function<std::string(std::int32_t E)>;
+
+/// " stoertext " and the four-digit element number: the new-source placeholder.
+std::string placeholderComment(std::int32_t E);
+
+/// Element number of the trigger element at 0-based position k for first number S:
+/// the two bytes of every 16-bit word swapped (wraps like 32-bit arithmetic).
+std::int32_t elementNumber(std::int32_t S, std::int32_t k);
+
+/// Writes text converted to Windows-1252, without adding a line end.
+void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR);
+
+/// Writes the whole source (every line with CR LF) into an open file; does not close it.
+void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment);
+
+}  // namespace stl

@@ -1,0 +1,294 @@
+#include "text/stringc.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace text {
+
+namespace {
+
+// Latin-1 upper half as UTF-8, with the two deliberate gaps: 0xA0 reads as a plain
+// space and the soft hyphen 0xAD has no entry.
+constexpr TCODETRATAB makeIso() {
+    TCODETRATAB t{};
+    constexpr const char* upper[96] = {
+        " ",  "¡", "¢", "£", "¤", "¥", "¦", "§", "¨", "©", "ª", "«", "¬", "",  "®", "¯",
+        "°", "±", "²", "³", "´", "µ", "¶", "·", "¸", "¹", "º", "»", "¼", "½", "¾", "¿",
+        "À", "Á", "Â", "Ã", "Ä", "Å", "Æ", "Ç", "È", "É", "Ê", "Ë", "Ì", "Í", "Î", "Ï",
+        "Ð", "Ñ", "Ò", "Ó", "Ô", "Õ", "Ö", "×", "Ø", "Ù", "Ú", "Û", "Ü", "Ý", "Þ", "ß",
+        "à", "á", "â", "ã", "ä", "å", "æ", "ç", "è", "é", "ê", "ë", "ì", "í", "î", "ï",
+        "ð", "ñ", "ò", "ó", "ô", "õ", "ö", "÷", "ø", "ù", "ú", "û", "ü", "ý", "þ", "ÿ"};
+    for (int i = 0; i < 96; ++i) t[static_cast<std::size_t>(32 + i)] = upper[i];
+    return t;
+}
+
+// Of the Windows-1252 range 0x80..0x9F only the euro sign and seven letters are known.
+constexpr TCODETRATAB makeCp1252() {
+    TCODETRATAB t = makeIso();
+    t[0x00] = "€";
+    t[0x0A] = "Š";
+    t[0x0C] = "Œ";
+    t[0x0E] = "Ž";
+    t[0x1A] = "š";
+    t[0x1C] = "œ";
+    t[0x1E] = "ž";
+    t[0x1F] = "Ÿ";
+    return t;
+}
+
+// Reverse lookup of a table for characters of two and three UTF-8 bytes, equal in
+// effect to searching the table from 0x80 upwards.
+struct Reverse {
+    std::array<unsigned char, 0x800> two{};  // code point U+0080..U+07FF -> code, 0 = none
+    std::vector<std::pair<std::string_view, unsigned char>> longer;
+    explicit Reverse(const TCODETRATAB& t) {
+        for (int c = 0xFF; c >= 0x80; --c) {  // downwards, so the lowest code wins
+            const std::string_view e = t[static_cast<std::size_t>(c - 0x80)];
+            if (e.size() == 2) {
+                const unsigned cp = ((static_cast<unsigned char>(e[0]) & 0x1Fu) << 6) | (static_cast<unsigned char>(e[1]) & 0x3Fu);
+                two[cp] = static_cast<unsigned char>(c);
+            } else if (e.size() > 2) {
+                longer.insert(longer.begin(), {e, static_cast<unsigned char>(c)});
+            }
+        }
+    }
+    unsigned char find(std::string_view u) const {
+        if (u.size() == 2) {
+            const auto a = static_cast<unsigned char>(u[0]);
+            const auto b = static_cast<unsigned char>(u[1]);
+            if (a >= 0xC2 && a <= 0xDF && (b & 0xC0) == 0x80) {
+                const unsigned char c = two[((a & 0x1Fu) << 6) | (b & 0x3Fu)];
+                if (c != 0) return c;
+            }
+            return '?';
+        }
+        for (const auto& [e, c] : longer)
+            if (e == u) return c;
+        return '?';
+    }
+};
+
+// Any other table is searched directly: a table passed by reference may be a temporary,
+// so nothing about it can be cached by its address.
+unsigned char searchTable(std::string_view u, const TCODETRATAB& T) {
+    for (std::size_t i = 0; i < T.size(); ++i)
+        if (!T[i].empty() && T[i] == u) return static_cast<unsigned char>(0x80 + i);
+    return '?';
+}
+
+unsigned char lookup(std::string_view u, const TCODETRATAB& T) {
+    static const Reverse iso(ISO8859_1);
+    static const Reverse cp(CP1252);
+    if (&T == &ISO8859_1) return iso.find(u);
+    if (&T == &CP1252) return cp.find(u);
+    return searchTable(u, T);
+}
+
+std::string utf8To8bit(std::string_view ISTR, const TCODETRATAB& T) {
+    std::string out;
+    out.reserve(ISTR.size());
+    std::size_t idx = 0;
+    while (idx < ISTR.size()) {
+        const auto c = static_cast<unsigned char>(ISTR[idx]);
+        if (c < 0x80) {  // fast path for ASCII
+            out.push_back(static_cast<char>(c));
+            ++idx;
+            continue;
+        }
+        const std::size_t start = idx;
+        std::size_t len = 0;
+        UTF8CHAR(ISTR, idx, len);
+        const std::string_view ch = ISTR.substr(start, len);
+        out.push_back(static_cast<char>(UTF8CHARTOCHAR8(ch, T)));
+    }
+    return out;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// Constant-initialised, so conversions run from other static initialisers see them filled.
+constinit const TCODETRATAB ISO8859_1 = makeIso();
+constinit const TCODETRATAB CP1252 = makeCp1252();
+
+std::string UTF8CHAR(std::string_view STR, std::size_t& IDX, std::size_t& LEN) {
+    LEN = 0;
+    if (IDX >= STR.size()) return {};
+    const auto c = static_cast<unsigned char>(STR[IDX]);
+    std::size_t end = IDX + 1;
+    // A lead byte takes every directly following continuation byte, at most 8 bytes in all.
+    // A stray continuation byte 0x80..0x9F stands alone, so the scan always advances.
+    if (c >= 0xA0) {
+        while (end < STR.size() && end - IDX < 8 && (static_cast<unsigned char>(STR[end]) & 0xC0) == 0x80) ++end;
+    }
+    LEN = end - IDX;
+    std::string out(STR.substr(IDX, LEN));
+    IDX = end;
+    return out;
+}
+
+std::string_view CHAR8TOUTF8(unsigned char C, const TCODETRATAB& T) {
+    static constexpr auto ascii = [] {
+        std::array<char, 128> a{};
+        for (int i = 0; i < 128; ++i) a[static_cast<std::size_t>(i)] = static_cast<char>(i);
+        return a;
+    }();
+    if (C < 0x80) return {&ascii[C], 1};
+    return T[C - 0x80];
+}
+
+std::string CP1252TOUTF8STRING(std::string_view ISTR) {
+    std::string out;
+    out.reserve(ISTR.size() + ISTR.size() / 8);
+    for (const char ch : ISTR) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80)
+            out.push_back(ch);
+        else
+            out.append(CP1252[c - 0x80]);
+    }
+    return out;
+}
+
+unsigned char UTF8CHARTOCHAR8(std::string_view UTFC, const TCODETRATAB& T) {
+    if (UTFC.size() == 1) return static_cast<unsigned char>(UTFC[0]);
+    // Empty entries stand for "no character", so an empty text matches none of them.
+    if (UTFC.empty()) return '?';
+    return lookup(UTFC, T);
+}
+
+std::string UTF8TOISO01STRING(std::string_view ISTR) { return utf8To8bit(ISTR, ISO8859_1); }
+
+std::string UTF8TOCP1252STRING(std::string_view ISTR) { return utf8To8bit(ISTR, CP1252); }
+
+std::string UTF8TOMS16STRING(std::string_view ISTR) {
+    const std::string iso = UTF8TOISO01STRING(ISTR);
+    std::string out(iso.size() * 2, '\0');
+    for (std::size_t i = 0; i < iso.size(); ++i) out[2 * i] = iso[i];
+    return out;
+}
+
+std::string UTF8TOMS16BOM() { return std::string("\xFF\xFE", 2); }
+
+std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
+    std::string out;
+    if (ISTR.LEN <= 0) return out;
+    // LEN is a plain field; never read past the buffer whatever it says.
+    const std::size_t n = std::min(static_cast<std::size_t>(ISTR.LEN), ISTR.W.size());
+    out.reserve(n);
+    for (std::size_t i = ISTR.W[0] == 0xFEFF ? 1 : 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(ISTR.W[i] & 0xFF);
+        if (c < 0x80)
+            out.push_back(static_cast<char>(c));
+        else
+            out.append(CP1252[c - 0x80]);
+    }
+    return out;
+}
+
+std::string STRLNULLINT(std::int32_t I, std::int32_t POS_CNT) {
+    std::string s = std::to_string(I);
+    if (POS_CNT > 0 && s.size() < static_cast<std::size_t>(POS_CNT)) s.insert(0, static_cast<std::size_t>(POS_CNT) - s.size(), '0');
+    return s;
+}
+
+std::int32_t POSSUCC(std::string_view NEEDLE, std::string_view HAYSTACK, std::int32_t STRT) {
+    if (NEEDLE.empty() || STRT < 1 || static_cast<std::size_t>(STRT) > HAYSTACK.size()) return 0;
+    const std::size_t p = HAYSTACK.find(NEEDLE, static_cast<std::size_t>(STRT - 1));
+    if (p == std::string_view::npos) return 0;
+    return static_cast<std::int32_t>(p) + 2;
+}
+
+bool FIND_NUMBER(std::string_view S, std::int32_t STRT, std::int32_t MAX, std::int32_t& POS, std::int32_t& LEN) {
+    if (S.empty()) return false;
+    const std::int64_t L = std::min<std::int64_t>(static_cast<std::int64_t>(S.size()), MAX);
+    std::int64_t p = STRT < 1 ? 1 : STRT;
+    auto at = [&](std::int64_t i) { return S[static_cast<std::size_t>(i - 1)]; };
+    while (p <= L && !(at(p) == '+' || at(p) == '-' || isDigit(at(p)))) ++p;
+    if (p > L) return false;
+    const std::int64_t start = p;
+    if (!isDigit(at(p))) {
+        ++p;
+        if (p > L || !isDigit(at(p))) return false;
+    }
+    bool point = false;
+    while (p <= L) {
+        const char c = at(p);
+        if (isDigit(c)) {
+            ++p;
+        } else if (c == '.') {
+            if (point) return false;  // a second point spoils the number
+            point = true;
+            ++p;
+        } else {
+            break;
+        }
+    }
+    POS = static_cast<std::int32_t>(start);
+    LEN = static_cast<std::int32_t>(p - start);
+    return true;
+}
+
+std::string FIND_QUOTESTRING(std::string_view S, std::int32_t SPOS, bool QUOTE_INCLUDED) {
+    if (S.empty() || SPOS < 1 || static_cast<std::size_t>(SPOS) > S.size()) return {};
+    const std::size_t open = S.find('"', static_cast<std::size_t>(SPOS - 1));
+    if (open == std::string_view::npos) return {};
+    const std::size_t close = S.find('"', open + 1);
+    if (close == std::string_view::npos) return {};
+    if (QUOTE_INCLUDED) return std::string(S.substr(open, close - open + 1));
+    return std::string(S.substr(open + 1, close - open - 1));
+}
+
+std::optional<std::int32_t> toInteger(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    unsigned base = 10;
+    if (i < s.size()) {
+        const char c = s[i];
+        if (c == '$' || c == 'x' || c == 'X') {
+            base = 16;
+            ++i;
+        } else if (c == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+            base = 16;
+            i += 2;
+        } else if (c == '%') {
+            base = 2;
+            ++i;
+        } else if (c == '&') {
+            base = 8;
+            ++i;
+        }
+    }
+    if (i >= s.size()) return std::nullopt;
+    std::uint64_t value = 0;
+    const std::uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        unsigned d;
+        if (c >= '0' && c <= '9')
+            d = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            d = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return std::nullopt;
+        if (d >= base) return std::nullopt;
+        value = value * base + d;
+        if (value > limit) return std::nullopt;
+    }
+    const auto wide = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+    return static_cast<std::int32_t>(wide);
+}
+
+std::int32_t integerValue(std::string_view s) { return toInteger(s).value_or(0); }
+
+std::string_view substr1(std::string_view s, std::int32_t pos, std::int32_t len) {
+    if (pos < 1 || len <= 0 || static_cast<std::size_t>(pos) > s.size()) return {};
+    return s.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(len));
+}
+
+}  // namespace text

@@ -1,0 +1,56 @@
+#pragma once
+// Conversions between UTF-8 (all text in memory) and the file encodings, and the small
+// scanners that the readers and writers share. Positions are 1-based byte positions.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/rawwidestr.h"
+
+namespace text {
+
+/// A code table: the UTF-8 form of each 8-bit code 0x80..0xFF (index code - 0x80); empty = none.
+using TCODETRATAB = std::array<std::string_view, 128>;
+
+extern const TCODETRATAB ISO8859_1;
+extern const TCODETRATAB CP1252;
+
+/// The character starting at byte offset IDX (advanced past it); LEN = its byte count.
+std::string UTF8CHAR(std::string_view STR, std::size_t& IDX, std::size_t& LEN);
+/// One 8-bit code as UTF-8; empty when the table has no character for it.
+std::string_view CHAR8TOUTF8(unsigned char C, const TCODETRATAB& T);
+std::string CP1252TOUTF8STRING(std::string_view ISTR);
+/// One UTF-8 character to its 8-bit code; '?' when the table does not hold it.
+unsigned char UTF8CHARTOCHAR8(std::string_view UTFC, const TCODETRATAB& T);
+std::string UTF8TOISO01STRING(std::string_view ISTR);
+std::string UTF8TOCP1252STRING(std::string_view ISTR);
+/// ISO 8859-1 bytes, each followed by 0x00 (UTF-16LE units up to U+00FF).
+std::string UTF8TOMS16STRING(std::string_view ISTR);
+/// The UTF-16LE byte-order mark 0xFF 0xFE.
+std::string UTF8TOMS16BOM();
+/// A UTF-16 line to UTF-8: the low byte of each unit through the CP1252 table; a leading
+/// byte-order mark is skipped.
+std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR);
+
+/// I in decimal, padded on the left with "0" to at least POS_CNT characters.
+std::string STRLNULLINT(std::int32_t I, std::int32_t POS_CNT);
+/// Position just after the first character of the first NEEDLE at or after STRT; 0 if none.
+std::int32_t POSSUCC(std::string_view NEEDLE, std::string_view HAYSTACK, std::int32_t STRT);
+/// The first number (sign, digits, one decimal point) from STRT to min(length, MAX).
+bool FIND_NUMBER(std::string_view S, std::int32_t STRT, std::int32_t MAX, std::int32_t& POS, std::int32_t& LEN);
+/// The first text in double quotes at or after SPOS; empty when there is no pair.
+std::string FIND_QUOTESTRING(std::string_view S, std::int32_t SPOS, bool QUOTE_INCLUDED);
+
+/// The integer a whole text stands for: blanks/tabs, sign, base prefix ($ x X 0x 0X % &),
+/// digits; signed 32-bit. Anything else is no integer.
+std::optional<std::int32_t> toInteger(std::string_view s);
+/// toInteger, with 0 for a text that is not an integer.
+std::int32_t integerValue(std::string_view s);
+
+/// 1-based substring of at most len bytes; positions outside the text give what remains.
+std::string_view substr1(std::string_view s, std::int32_t pos, std::int32_t len);
+
+}  // namespace text

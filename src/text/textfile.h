@@ -1,0 +1,88 @@
+#pragma once
+// File access for the readers and writers: one exception type for every file
+// failure, buffered byte reading, and atomic saving (a temporary file beside the
+// target, renamed over it when complete).
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+/// A failing open, read, write or close; what() is the system's description with the file name.
+struct FileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// Throws FileError with `path + ": " + strerror(err)`.
+[[noreturn]] void throwFileError(const std::string& path, int err);
+
+/// Raw byte source of one open file.
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    /// Reads up to n bytes into buf; returns 0 only at the end of the file. Throws FileError.
+    virtual std::size_t read(char* buf, std::size_t n) = 0;
+};
+
+/// Raw byte sink of one file being saved. Nothing replaces the target before commit();
+/// destroying an uncommitted file discards everything written.
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    /// Writes all n bytes or throws FileError.
+    virtual void write(const char* data, std::size_t n) = 0;
+    /// Completes the save: the target now holds exactly what was written. Throws FileError.
+    virtual void commit() = 0;
+};
+
+/// The seam between the operations and the operating system; tests swap in failing ones.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual std::unique_ptr<InputFile> openRead(const std::string& path) = 0;
+    /// Starts saving `path`. An existing target that is not writable, or a folder, is refused
+    /// here; a new file gets the mode 0666 less the umask, a replaced one keeps its mode.
+    virtual std::unique_ptr<OutputFile> create(const std::string& path) = 0;
+};
+
+/// The real file system (POSIX).
+FileSystem& systemFileSystem();
+
+/// Buffered reading of an InputFile, byte by byte or by 8-bit text lines.
+class BufferedReader {
+public:
+    explicit BufferedReader(std::unique_ptr<InputFile> file);
+    /// True when no byte is left.
+    bool eof();
+    /// The next byte, or -1 at the end of the file.
+    int get();
+    /// Reads one 8-bit text line without its end (CR LF, LF or a lone CR). The byte 0x1A
+    /// counts as the end of the file. Returns false when no line was left.
+    bool readLine8(std::string& line);
+
+private:
+    bool fill();
+    std::unique_ptr<InputFile> file_;
+    std::unique_ptr<char[]> buf_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool atEnd_ = false;
+};
+
+/// Buffered writing to an OutputFile; close() flushes and commits.
+class BufferedWriter {
+public:
+    explicit BufferedWriter(std::unique_ptr<OutputFile> file);
+    void write(std::string_view bytes);
+    void close();
+
+private:
+    void flush();
+    std::unique_ptr<OutputFile> file_;
+    std::string buf_;
+};
+
+}  // namespace text

@@ -1,0 +1,36 @@
+#include "ui/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace ui {
+
+namespace {
+
+class QtFileDialog final : public FileDialog {
+public:
+    std::optional<QString> chooseFile(QWidget* parent, bool allowNew) override {
+        const QString path = allowNew ? QFileDialog::getSaveFileName(parent, QString(), QString(), QString(), nullptr,
+                                                                     QFileDialog::DontConfirmOverwrite)
+                                      : QFileDialog::getOpenFileName(parent);
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    }
+};
+
+class QtMessageBox final : public MessageBox {
+public:
+    void showError(QWidget* parent, const QString& title, const QString& text) override {
+        QMessageBox::critical(parent, title, text);
+    }
+};
+
+}  // namespace
+
+Dialogs qtDialogs() {
+    static QtFileDialog fileDialog;
+    static QtMessageBox messageBox;
+    return {&fileDialog, &messageBox};
+}
+
+}  // namespace ui

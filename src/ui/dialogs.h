@@ -1,0 +1,37 @@
+#pragma once
+// The two modal dialogs the windows use, behind small interfaces so that tests can
+// answer them instead of opening real windows.
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace ui {
+
+/// The open-file dialog (no title, no filter, no initial folder).
+class FileDialog {
+public:
+    virtual ~FileDialog() = default;
+    /// The chosen file's full path, or nothing when the user cancels. With allowNew the
+    /// user may also type the name of a file that does not exist yet.
+    virtual std::optional<QString> chooseFile(QWidget* parent, bool allowNew) = 0;
+};
+
+/// The general error message box.
+class MessageBox {
+public:
+    virtual ~MessageBox() = default;
+    virtual void showError(QWidget* parent, const QString& title, const QString& text) = 0;
+};
+
+/// The dialogs a window reaches.
+struct Dialogs {
+    FileDialog* fileDialog;
+    MessageBox* messageBox;
+};
+
+/// The real Qt dialogs.
+Dialogs qtDialogs();
+
+}  // namespace ui

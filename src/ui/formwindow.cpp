@@ -1,0 +1,267 @@
+#include "ui/formwindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <exception>
+
+namespace ui {
+
+QColor colourOf(model::FieldColour c, const QPalette& base) {
+    switch (c) {
+        case model::FieldColour::Red: return QColor(255, 0, 0);
+        case model::FieldColour::Aqua: return QColor(0, 255, 255);
+        case model::FieldColour::Yellow: return QColor(255, 255, 0);
+        case model::FieldColour::TooltipBackground: return base.color(QPalette::ToolTipBase);
+        case model::FieldColour::WindowBackground: break;
+    }
+    return base.color(QPalette::Base);
+}
+
+/// Follows the model's message list; the lines reach the widget in one batch per refresh,
+/// so ten thousand lines cost one repaint, not ten thousand.
+class FormWindow::ListFollower final : public model::MessageList::Observer {
+public:
+    void appended(const std::string& line) override { pending.push_back(QString::fromStdString(line)); }
+    void cleared() override {
+        pending.clear();
+        clearFirst = true;
+    }
+    QStringList pending;
+    bool clearFirst = false;
+};
+
+FormWindow::FormWindow(model::Form& form, Dialogs dialogs, QWidget* parent)
+    : QWidget(parent), form_(form), dialogs_(dialogs), follower_(new ListFollower) {
+    form_.ListBox1.addObserver(follower_);
+}
+
+FormWindow::~FormWindow() {
+    form_.ListBox1.removeObserver(follower_);
+    delete follower_;
+}
+
+void FormWindow::run(const std::function<void()>& handler) {
+    // A handler may raise an event of its own (a field leaving focus while a message box
+    // opens); it waits for the running one, as a single-threaded event loop would.
+    if (inHandler_) return;
+    inHandler_ = true;
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        refresh();
+        dialogs_.messageBox->showError(this, QApplication::applicationName(), QString::fromStdString(e.what()));
+    }
+    inHandler_ = false;
+    refresh();
+}
+
+std::optional<std::string> FormWindow::chooseFile(bool allowNew) {
+    const auto chosen = dialogs_.fileDialog->chooseFile(this, allowNew);
+    if (!chosen) return std::nullopt;
+    return chosen->toStdString();
+}
+
+QLabel* FormWindow::addLabel(const char* name, const QString& text, int x, int y, int w, int h) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(name);
+    l->setGeometry(x, y, w, h);
+    return l;
+}
+
+QLineEdit* FormWindow::addEdit(const char* name, model::EditField& field, int x, int y, int w, int h) {
+    auto* e = new QLineEdit(QString::fromStdString(field.text()), this);
+    e->setObjectName(name);
+    e->setGeometry(x, y, w, h);
+    e->installEventFilter(this);
+    edits_.push_back({e, &field, {}, {}});
+    connect(e, &QLineEdit::textChanged, this, [this, &field](const QString& t) {
+        if (syncing_) return;
+        run([&field, t] { field.setText(t.toStdString()); });
+    });
+    return e;
+}
+
+QPushButton* FormWindow::addButton(const char* name, const QString& caption, int x, int y, int w, int h,
+                                   std::function<void()> onClick, model::Button* colour) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setGeometry(x, y, w, h);
+    connect(b, &QPushButton::clicked, this, [this, onClick = std::move(onClick)] { run(onClick); });
+    buttons_.push_back({b, colour});
+    return b;
+}
+
+QCheckBox* FormWindow::addCheckBox(const char* name, bool& state, int x, int y, int w, int h) {
+    auto* c = new QCheckBox(this);
+    c->setObjectName(name);
+    c->setGeometry(x, y, w, h);
+    c->setChecked(state);
+    connect(c, &QCheckBox::toggled, this, [this, &state](bool on) {
+        if (!syncing_) state = on;
+    });
+    checks_.push_back({c, &state});
+    return c;
+}
+
+void PickListBox::showPopup() {
+    open_ = true;
+    QComboBox::showPopup();
+}
+
+void PickListBox::hidePopup() {
+    QComboBox::hidePopup();
+    if (open_) {
+        open_ = false;
+        emit closedUp();
+    }
+}
+
+PickListBox* FormWindow::addPickList(const char* name, model::PickList& list, int x, int y, int w, int h,
+                                     std::function<void()> onCloseUp) {
+    auto* c = new PickListBox(this);
+    c->setObjectName(name);
+    c->setGeometry(x, y, w, h);
+    c->setPlaceholderText(QString::fromStdString(list.text));
+    // Closing the dropped-down list applies what is selected then, chosen or not.
+    connect(c, &PickListBox::closedUp, this, [this, c, &list, onCloseUp] {
+        list.itemIndex = c->currentIndex();
+        run(onCloseUp);
+    });
+    picks_.push_back({c, &list});
+    return c;
+}
+
+void FormWindow::openPickList(PickListBox* box, const std::function<void()>& handler) {
+    run(handler);
+    if (!box->isHidden()) box->showPopup();
+}
+
+QLabel* FormWindow::addFeedback(int x, int y, int w, int h) {
+    feedback_ = addLabel("Feedback_1", QString(), x, y, w, h);
+    feedback_->setAutoFillBackground(true);
+    feedback_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return feedback_;
+}
+
+QListWidget* FormWindow::addMessageList(int x, int y, int w, int h) {
+    list_ = new QListWidget(this);
+    list_->setObjectName("ListBox1");
+    list_->setGeometry(x, y, w, h);
+    list_->setUniformItemSizes(true);
+    return list_;
+}
+
+void FormWindow::onEditingDone(QLineEdit* edit, std::function<void()> handler) {
+    for (auto& b : edits_)
+        if (b.widget == edit) b.editingDone = std::move(handler);
+}
+
+void FormWindow::onDoubleClick(QLineEdit* edit, std::function<void()> handler) {
+    for (auto& b : edits_)
+        if (b.widget == edit) b.doubleClick = std::move(handler);
+}
+
+FormWindow::EditBinding* FormWindow::bindingOf(QObject* o) {
+    for (auto& b : edits_)
+        if (b.widget == o) return &b;
+    return nullptr;
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+    EditBinding* b = bindingOf(watched);
+    if (b == nullptr) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::FocusOut:
+            // Qt's editingFinished skips an unchanged focus-out; leaving the field is editing
+            // done whether or not the text changed.
+            if (b->editingDone) run(b->editingDone);
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && b->editingDone) {
+                run(b->editingDone);
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            if (b->doubleClick) {
+                run(b->doubleClick);
+                return true;
+            }
+            break;
+        default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormWindow::flushMessages() {
+    if (list_ == nullptr) return;
+    if (follower_->clearFirst) {
+        list_->clear();
+        follower_->clearFirst = false;
+    }
+    if (!follower_->pending.isEmpty()) {
+        list_->addItems(follower_->pending);
+        follower_->pending.clear();
+        list_->scrollToBottom();
+    }
+}
+
+void FormWindow::refresh() {
+    syncing_ = true;
+    const QPalette base = QApplication::palette();
+    for (auto& b : edits_) {
+        const QString t = QString::fromStdString(b.field->text());
+        if (b.widget->text() != t) b.widget->setText(t);
+        QPalette p = b.widget->palette();
+        p.setColor(QPalette::Base, colourOf(b.field->colour, base));
+        b.widget->setPalette(p);
+        if (b.field->width > 0 && b.widget->width() != b.field->width)
+            b.widget->resize(b.field->width, b.widget->height());
+    }
+    for (auto& b : buttons_) {
+        if (b.colour == nullptr) continue;
+        QPalette p = b.widget->palette();
+        p.setColor(QPalette::Button, b.colour->colour == model::FieldColour::WindowBackground
+                                         ? base.color(QPalette::Button)
+                                         : colourOf(b.colour->colour, base));
+        b.widget->setPalette(p);
+    }
+    for (auto& c : checks_)
+        if (c.widget->isChecked() != *c.state) c.widget->setChecked(*c.state);
+    for (auto& k : picks_) {
+        QStringList items;
+        for (const auto& s : k.list->items) items << QString::fromStdString(s);
+        QStringList shown;
+        for (int i = 0; i < k.widget->count(); ++i) shown << k.widget->itemText(i);
+        if (shown != items) {
+            k.widget->clear();
+            k.widget->addItems(items);
+        }
+        if (k.widget->currentIndex() != k.list->itemIndex) k.widget->setCurrentIndex(k.list->itemIndex);
+        if (k.widget->isHidden() == k.list->visible) k.widget->setHidden(!k.list->visible);
+    }
+    if (feedback_ != nullptr) {
+        const QString t = QString::fromStdString(form_.Feedback_1.text);
+        if (feedback_->text() != t) feedback_->setText(t);
+        QPalette p = feedback_->palette();
+        p.setColor(QPalette::Window, colourOf(form_.Feedback_1.colour, base));
+        feedback_->setPalette(p);
+        if (form_.Feedback_1.width > 0 && feedback_->width() != form_.Feedback_1.width)
+            feedback_->resize(form_.Feedback_1.width, feedback_->height());
+    }
+    flushMessages();
+    if (list_ != nullptr && form_.ListBox1.width > 0 && list_->width() != form_.ListBox1.width)
+        list_->resize(form_.ListBox1.width, list_->height());
+    refreshWindow();
+    syncing_ = false;
+}
+
+}  // namespace ui

@@ -1,0 +1,23 @@
+#pragma once
+// The new-source window: generates a pre-filled STL alarm source.
+
+#include "newsource/neueawlquelle.h"
+#include "ui/formwindow.h"
+
+namespace ui {
+
+class TNeue_AWL_Quelle_Erzeugen : public FormWindow {
+    Q_OBJECT
+public:
+    TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelle& form, Dialogs dialogs, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    newsource::NeueAwlQuelle& model_;
+    QLineEdit* name_ = nullptr;
+    bool shownBefore_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,11 @@
+# Without arguments the command-line companion prints its usage to standard error and exits 2.
+execute_process(COMMAND ${CLI} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 2)
+  message(FATAL_ERROR "exit status ${rc}, expected 2")
+endif()
+if(NOT out STREQUAL "")
+  message(FATAL_ERROR "unexpected standard output: ${out}")
+endif()
+if(NOT err MATCHES "velkamorin-cli new-source")
+  message(FATAL_ERROR "no usage on standard error: ${err}")
+endif()
