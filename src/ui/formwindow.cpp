@@ -71,6 +71,21 @@ QLabel* FormWindow::addLabel(const char* name, const QString& text, int x, int y
     auto* l = new QLabel(text, this);
     l->setObjectName(name);
     l->setGeometry(x, y, w, h);
+    // Labels size themselves to their caption, so no caption is ever cut off.
+    l->adjustSize();
+    return l;
+}
+
+QLabel* FormWindow::addLabel(const char* name, const QString& text, int x, int y, int w, int h, int pixelSize,
+                             bool bold, const char* family) {
+    QLabel* l = addLabel(name, text, x, y, w, h);
+    QFont f = l->font();
+    if (family != nullptr) f.setFamily(family);
+    // A font height counts the whole character cell; the glyphs take about four fifths of it.
+    f.setPixelSize(pixelSize * 4 / 5);
+    f.setBold(bold);
+    l->setFont(f);
+    l->adjustSize();
     return l;
 }
 
@@ -144,6 +159,7 @@ void FormWindow::openPickList(PickListBox* box, const std::function<void()>& han
 
 QLabel* FormWindow::addFeedback(int x, int y, int w, int h) {
     feedback_ = addLabel("Feedback_1", QString(), x, y, w, h);
+    feedback_->setGeometry(x, y, w, h);
     feedback_->setAutoFillBackground(true);
     feedback_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return feedback_;

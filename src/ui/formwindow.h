@@ -55,6 +55,9 @@ protected:
     std::optional<std::string> chooseFile(bool allowNew);
 
     QLabel* addLabel(const char* name, const QString& text, int x, int y, int w, int h);
+    /// A label with a font of its own (font height = character cell height in pixels).
+    QLabel* addLabel(const char* name, const QString& text, int x, int y, int w, int h, int pixelSize, bool bold,
+                     const char* family = nullptr);
     QLineEdit* addEdit(const char* name, model::EditField& field, int x, int y, int w, int h);
     QPushButton* addButton(const char* name, const QString& caption, int x, int y, int w, int h,
                            std::function<void()> onClick, model::Button* colour = nullptr);

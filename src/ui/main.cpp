@@ -13,6 +13,10 @@ int main(int argc, char* argv[]) {
     // Fusion draws the background colours the windows use as signals on every platform.
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setApplicationName("Velkamorin");
+    // The layout's pixel positions were drawn for a compact dialog font.
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
     QApplication::setQuitOnLastWindowClosed(false);
 
     app::Application application;

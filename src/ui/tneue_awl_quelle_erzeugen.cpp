@@ -6,22 +6,14 @@
 
 namespace ui {
 
-namespace {
-void setPixelFont(QLabel* l, int pixelSize) {
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    l->setFont(f);
-}
-}  // namespace
-
 TNeue_AWL_Quelle_Erzeugen::TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelle& m, Dialogs dialogs, QWidget* parent)
     : FormWindow(m, dialogs, parent), model_(m) {
     setObjectName("Neue_AWL_Quelle_Erzeugen");
     setWindowTitle("Velkamorin AWL-Quelle Erzeugen");
     resize(850, 610);
 
-    setPixelFont(addLabel("Label1", "Velkam für WinCCFlex", 11, 16, 269, 32), 27);
-    setPixelFont(addLabel("Label2", "Erzeugen einer neuen, vorbesetzten AWL-Quelle", 11, 56, 452, 26), 21);
+    addLabel("Label1", "Velkam für WinCCFlex", 11, 16, 269, 32, 27, false);
+    addLabel("Label2", "Erzeugen einer neuen, vorbesetzten AWL-Quelle", 11, 56, 452, 26, 21, false);
     addLabel("Label5", "(Doppelklick auf Dateiname öffnet Browser)", 116, 92, 249, 17);
     addLabel("Label16", "S7-AWL-Quelle", 24, 112, 91, 17);
     name_ = addEdit("AWL_Name_Edit", m.AWL_Name_Edit, 122, 109, 699, 24);

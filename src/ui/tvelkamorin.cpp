@@ -9,30 +9,20 @@
 
 namespace ui {
 
-namespace {
-void setFont(QLabel* l, int pixelSize, bool bold, const char* family = nullptr) {
-    QFont f = l->font();
-    if (family != nullptr) f.setFamily(family);
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    l->setFont(f);
-}
-}  // namespace
-
 TVelkamorin::TVelkamorin(app::Velkamorin& m, Dialogs dialogs, QWidget* parent)
     : FormWindow(m, dialogs, parent), model_(m) {
     setObjectName("Velkamorin");
     setWindowTitle("Velkamorin");
     resize(875, 618);
 
-    setFont(addLabel("Label1", "Velkam für WinCCFlex", 11, 16, 269, 32), 27, false, "Sans");
+    addLabel("Label1", "Velkam für WinCCFlex", 11, 16, 269, 32, 27, false, "Sans");
     addLabel("Label3", "V 1.1 vom 20.09.2010", 11, 48, 127, 17);
     addLabel("Label6", "Display WinCC flex Kompatibilität", 437, 8, 196, 17);
     compat_ = addButton("WinccCompatMode", "WinCC Flex- kompatibel", 456, 28, 170, 32,
                         [this] { model_.WinccCompatModeClick(); });
     compat_->setCheckable(true);
 
-    setFont(addLabel("Label16", "S7-AWL-Quelle", 11, 79, 114, 20), 16, true);
+    addLabel("Label16", "S7-AWL-Quelle", 11, 79, 114, 20, 16, true);
     addLabel("Label5", "(Doppelklick auf Dateiname öffnet Browser)", 182, 60, 249, 17);
     auto* source = addEdit("AWL_Quelle_Name_Edit", m.AWL_Quelle_Name_Edit, 137, 75, 564, 24);
     onDoubleClick(source, [this] { model_.Hole_AWL_DateiName_ButtonClick(chooseFile(false)); });
@@ -76,7 +66,7 @@ TVelkamorin::TVelkamorin(app::Velkamorin& m, Dialogs dialogs, QWidget* parent)
     onEditingDone(addEdit("QuittierbitSchreiben_Edit", m.QuittierbitSchreiben_Edit, 483, 222, 50, 24),
                   [this] { model_.QuittierbitSchreiben_EditEditingDone(); });
 
-    setFont(addLabel("Label4", "WinFlex-\nImport-Datei:", 11, 283, 100, 43), 16, true);
+    addLabel("Label4", "WinFlex-\nImport-Datei:", 11, 283, 100, 43, 16, true);
     auto* importName = addEdit("WinFlex_AlarmsName_Edit", m.WinFlex_AlarmsName_Edit, 137, 292, 564, 24);
     onDoubleClick(importName, [this] { model_.WinFlex_AlarmsName_OnDblClick(chooseFile(false)); });
     addButton("Schreibe_WinCCF_Button", "Import-Datei schreiben", 706, 292, 148, 24,
@@ -87,7 +77,7 @@ TVelkamorin::TVelkamorin(app::Velkamorin& m, Dialogs dialogs, QWidget* parent)
     addButton("Listbox_Reset", "Melde-Reset", 760, 362, 90, 32, [this] { model_.Listbox1_Clear_ButtonClick(); });
     addButton("Ende_Button", "ENDE", 760, 408, 90, 32, [this] { close(); });
 
-    setFont(addLabel("Label20", "Zu Projektbeginn: ", 87, 584, 141, 20), 16, true);
+    addLabel("Label20", "Zu Projektbeginn: ", 87, 584, 141, 20, 16, true);
     addButton("Erzeuge_neue_AWLQuelle_Button", "Erzeuge neue AWLQuelle", 232, 580, 236, 28,
               [this] { showWindow(newSource_); });
     addButton("Wcc_zu_AWL", "Erzeuge AWL-Quelle aus WinCCFlex", 479, 580, 236, 28, [this] { showWindow(exportWindow_); });

@@ -1,19 +1,11 @@
 #include "ui/twcc_lesen_form.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace ui {
-
-namespace {
-void setPixelFont(QLabel* l, int pixelSize, bool bold) {
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    l->setFont(f);
-}
-}  // namespace
 
 TWCC_lesen_Form::TWCC_lesen_Form(exportfile::WccLesen& m, Dialogs dialogs, QWidget* parent)
     : FormWindow(m, dialogs, parent), model_(m) {
@@ -21,9 +13,9 @@ TWCC_lesen_Form::TWCC_lesen_Form(exportfile::WccLesen& m, Dialogs dialogs, QWidg
     setWindowTitle("WCC lesen");
     resize(860, 705);
 
-    setPixelFont(addLabel("Label1", "Velkam für WinCCFlex", 11, 16, 269, 32), 27, false);
-    setPixelFont(addLabel("Label2", "WinCC-Export-Datei lesen und Erzeugen einer AWL-Quelle", 11, 56, 600, 26), 21, false);
-    setPixelFont(addLabel("Label4", "WinFlex-Export-Datei:", 11, 103, 170, 20), 14, true);
+    addLabel("Label1", "Velkam für WinCCFlex", 11, 16, 269, 32, 27, false);
+    addLabel("Label2", "WinCC-Export-Datei lesen und Erzeugen einer AWL-Quelle", 11, 56, 600, 26, 21, false);
+    addLabel("Label4", "WinFlex-Export-Datei:", 11, 103, 170, 20, 14, true);
     addLabel("Label5", "(Doppelklick auf Dateiname öffnet Browser)", 190, 84, 249, 17);
     auto* exportName = addEdit("WinFlex_AlarmsName_Edit", m.WinFlex_AlarmsName_Edit, 190, 101, 500, 24);
     onDoubleClick(exportName, [this] { model_.WinFlex_AlarmsName_OnDblClick(chooseFile(false)); });
@@ -70,7 +62,7 @@ TWCC_lesen_Form::TWCC_lesen_Form(exportfile::WccLesen& m, Dialogs dialogs, QWidg
     addLabel("Label14", "Bitnummer (Start)", 382, 289, 104, 17);
     addEdit("QuittierbitSchreiben_Edit", m.QuittierbitSchreiben_Edit, 487, 285, 50, 24);
 
-    setPixelFont(addLabel("Label16", "S7-AWL-Quelle", 11, 341, 130, 20), 14, true);
+    addLabel("Label16", "S7-AWL-Quelle", 11, 341, 130, 20, 14, true);
     auto* awlName = addEdit("AWL_Name_Edit", m.AWL_Name_Edit, 190, 338, 500, 24);
     onDoubleClick(awlName, [this] { model_.Hole_AWL_DateiName_OnDblClick(chooseFile(true)); });
     addButton("AWL_Gen_Strt_Button", "Erzeuge AWLQuelle", 700, 338, 148, 24, [this] { model_.AWL_Gen_Strt_ButtonClick(); });

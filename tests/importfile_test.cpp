@@ -1,0 +1,197 @@
+// The alarm import file: the layout byte for byte, the writing run's preconditions and
+// messages, and that a failure never destroys an earlier file.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "app/velkamorin.h"
+#include "importfile/importfile.h"
+#include "testutil.h"
+#include "text/stringc.h"
+
+namespace {
+
+using model::FieldColour;
+
+/// UTF-8 text as the file holds it: ISO 8859-1 units in UTF-16LE.
+std::string ms16(const std::string& utf8) { return text::UTF8TOMS16STRING(utf8); }
+
+const std::string HEADER_COMMENTS =
+    "// WinCC flexible 2008 SP1 Advanced K 1.3 SP 1 HF 3 (1.02.03)\r\n"
+    "// Von Velkamorin automatisch generierte Importdatei für Meldungen.\r\n"
+    "// (Datum)\r\n"
+    "// @V1.0.0\r\n";
+const std::string FIXED_COLUMNS =
+    "//Meldetyp\tMeldenummer\tMeldeklasse\tTrigger-Variable\tBitnummer Trigger-Variable\tQuittiervariable Lesen\t"
+    "Bit Quittiervariable Lesen\tQuittiervariable Schreiben\tBit Quittiervariable Schreiben\tMeldegruppe\tProtokolliert";
+
+struct Fixture : ::testing::Test {
+    testutil::TempDir dir;
+    model::SharedData shared;
+    app::Velkamorin w{shared};
+
+    /// Puts alarms into the list as a successful reading would.
+    void fill(int count, const std::vector<std::string>& langs) {
+        for (std::size_t j = 0; j < langs.size(); ++j) shared.RAM.HEADLINE[j + 1].SPRACHE = langs[j];
+        shared.RAM.SPRACHE_CNT = static_cast<int>(langs.size());
+        for (int i = 1; i <= count; ++i) {
+            shared.RAM.Z[i].MELDENR = i;
+            for (std::size_t j = 0; j < langs.size(); ++j) shared.RAM.Z[i].SPRACHE[j + 1].TXT = "T" + std::to_string(i) + langs[j];
+        }
+        shared.RAM_VALID = true;
+    }
+    std::string target(const std::string& name = "out.csv") {
+        const std::string p = dir.file(name);
+        w.WinFlex_AlarmsName_Edit.setText(p);
+        return p;
+    }
+};
+
+TEST_F(Fixture, WorkedExampleByteForByte) {
+    shared.RAM.HEADLINE[1].SPRACHE = "de-DE";
+    shared.RAM.SPRACHE_CNT = 1;
+    shared.RAM.Z[1].MELDENR = 1;
+    shared.RAM.Z[1].SPRACHE[1].TXT = "Motor 1 Störung";
+    shared.RAM.Z[2].MELDENR = 2;
+    shared.RAM.Z[2].SPRACHE[1].TXT = "Not-Aus";
+    shared.RAM_VALID = true;
+    w.MeldeAnzahl_Edit.setText("2");
+    w.Edit_Triggervariable.setText("AlarmBits");
+    w.Ack_hmi_Checkbox = true;
+    w.QuittiervariableLesen_Edit.setText("AckFromHMI");
+    w.Ack_plc_Checkbox = true;
+    w.QuittierbitSchreiben_Edit.setText("16");
+    const std::string path = target();
+    w.Schreibe_WinCCF_ButtonClick();
+
+    const std::string expected =
+        "\xFF\xFE" + ms16(HEADER_COMMENTS + FIXED_COLUMNS + "\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]\r\n" +
+                          "\"D\"\t\"1\"\t\"Alarms\"\t\"AlarmBits\"\t\"0\"\t\"AckFromHMI\"\t\"0\"\t\"AlarmBits\"\t\"16\"\t\t\"0\"\t"
+                          "\"de-DE=Motor 1 Störung\"\t\t\"de-DE=\"\r\n"
+                          "\"D\"\t\"2\"\t\"Alarms\"\t\"AlarmBits\"\t\"1\"\t\"AckFromHMI\"\t\"1\"\t\"AlarmBits\"\t\"17\"\t\t\"0\"\t"
+                          "\"de-DE=Not-Aus\"\t\t\"de-DE=\"\r\n");
+    const std::string file = testutil::readFile(path);
+    EXPECT_EQ(file, expected);
+    EXPECT_EQ(file.substr(0, 14), std::string("\xFF\xFE\x2F\x00\x2F\x00\x20\x00\x57\x00\x69\x00\x6E\x00", 14));
+    EXPECT_NE(file.find(std::string("\xF6\x00r\x00u\x00n\x00g\x00", 10)), std::string::npos);
+
+    EXPECT_EQ(w.Feedback_1.text, "WinCCflexible Import-Datei: 2 Meldungen geschrieben");
+    EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{"---------- WinCC Flexible Importdatei Schreiben ------- ",
+                                                             "WinCCflexible Import-Datei: 2 Meldungen geschrieben"}));
+    EXPECT_EQ(shared.MELDEANZAHL, 2);
+}
+
+TEST_F(Fixture, LanguagesAcknowledgesAndOddTexts) {
+    fill(16, {"de-DE", "en-US"});
+    shared.RAM.Z[3].SPRACHE[1].TXT = "5 € \"quoted\"";
+    w.Meldeklasse_Edit.setText("");
+    w.TriggerBitNr_Edit.setText("16");
+    const std::string path = target();
+    w.Schreibe_WinCCF_ButtonClick();
+    const std::string file = testutil::readFile(path);
+    EXPECT_NE(file.find(ms16(FIXED_COLUMNS + "\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]\tText[en-US]\tFeldinfo[02]"
+                                             "\tHilfetext[en-US]\r\n")),
+              std::string::npos);
+    // Both acknowledges off: six TABs between the trigger bit and Protokolliert; the bit
+    // numbers count from the start bit whatever the alarm numbers.
+    EXPECT_NE(file.find(ms16("\"D\"\t\"3\"\t\"\"\t\"PT_Störmeldungen  1\"\t\"18\"\t\t\t\t\t\t\"0\"\t\"de-DE=5 ? \"quoted\"\"\t\t"
+                             "\"de-DE=\"\t\"en-US=T3en-US\"\t\t\"en-US=\"\r\n")),
+              std::string::npos);
+    // 4 comments + column line + 16 alarms
+    int lines = 0;
+    for (std::size_t i = 0; i + 1 < file.size(); i += 2) lines += file[i] == '\n' && file[i + 1] == '\0';
+    EXPECT_EQ(lines, 21);
+}
+
+TEST_F(Fixture, NoLanguageEndsAfterProtokolliert) {
+    fill(1, {});
+    w.MeldeAnzahl_Edit.setText("1");
+    const std::string path = target();
+    w.Schreibe_WinCCF_ButtonClick();
+    const std::string file = testutil::readFile(path);
+    EXPECT_NE(file.find(ms16(FIXED_COLUMNS + "\r\n\"D\"")), std::string::npos);
+    EXPECT_EQ(file.substr(file.size() - 10), ms16("\"0\"\r\n"));
+}
+
+TEST_F(Fixture, PreconditionsInOrder) {
+    struct Case {
+        const char* name;
+        bool chosen;
+        bool valid;
+        std::string count;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"nothing chosen", false, true, "16", "WinCCFlex-Import-Datei: zuerst Datei-Auswahl"},
+        {"nothing read", true, false, "16", "keine gültigen Daten in Velkamorin : Abbruch"},
+        {"count beyond the table", true, true, "10016", "Anzahl der Meldungen über 10000: Abbruch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::SharedData d;
+        app::Velkamorin win(d);
+        d.WCC_FINAME_DEFINED = c.chosen;
+        d.RAM_VALID = c.valid;
+        win.MeldeAnzahl_Edit.setText(c.count);
+        if (c.chosen) win.WinFlex_AlarmsName_Edit.setText(dir.file("never.csv"));
+        d.WCC_FINAME_DEFINED = c.chosen;
+        win.Schreibe_WinCCF_ButtonClick();
+        EXPECT_EQ(win.ListBox1.lines(),
+                  (std::vector<std::string>{"---------- WinCC Flexible Importdatei Schreiben ------- ", c.message}));
+        EXPECT_EQ(win.Feedback_1.text, c.message);
+        EXPECT_EQ(win.Feedback_1.colour, FieldColour::Red);
+        EXPECT_EQ(testutil::countEntries(dir.path()), 0);
+    }
+}
+
+TEST_F(Fixture, CountThatIsNoIntegerWritesTheHeaderOnly) {
+    fill(16, {"de-DE"});
+    w.MeldeAnzahl_Edit.setText("16 ");
+    const std::string path = target();
+    w.Schreibe_WinCCF_ButtonClick();
+    EXPECT_EQ(w.MeldeAnzahl_Edit.text(), "0");
+    EXPECT_EQ(w.Feedback_1.text, "WinCCflexible Import-Datei: 0 Meldungen geschrieben");
+    const std::string file = testutil::readFile(path);
+    EXPECT_EQ(file.substr(file.size() - ms16("Hilfetext[de-DE]\r\n").size()), ms16("Hilfetext[de-DE]\r\n"));
+}
+
+TEST_F(Fixture, AckWriteCheckStopsTheRunFirst) {
+    fill(16, {"de-DE"});
+    w.Ack_plc_Checkbox = true;
+    w.QuittierbitSchreiben_Edit.setText("8");
+    target();
+    w.Schreibe_WinCCF_ButtonClick();
+    EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{"Bit-Nummer muss durch 16 teilbar sein : korrigiert",
+                                                             "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert"}));
+    EXPECT_EQ(testutil::countEntries(dir.path()), 0);
+}
+
+TEST_F(Fixture, FailuresKeepTheEarlierFile) {
+    fill(16, {"de-DE"});
+    const std::string path = target();
+    testutil::writeFile(path, "earlier");
+    w.Schreibe_WinCCF_ButtonClick();
+    const std::string first = testutil::readFile(path);
+    EXPECT_NE(first, "earlier");
+
+    // A second run replaces the file completely.
+    w.MeldeAnzahl_Edit.setText("1");
+    w.Schreibe_WinCCF_ButtonClick();
+    const std::string second = testutil::readFile(path);
+    EXPECT_LT(second.size(), first.size());
+
+    // A read-only target is refused before anything is written.
+    ::chmod(path.c_str(), 0444);
+    w.ListBox1.clear();
+    w.MeldeAnzahl_Edit.setText("16");
+    EXPECT_THROW(w.Schreibe_WinCCF_ButtonClick(), text::FileError);
+    EXPECT_EQ(testutil::readFile(path), second);
+    EXPECT_EQ(w.MeldeAnzahl_Edit.text(), "16");
+    EXPECT_EQ(testutil::countEntries(dir.path()), 1);
+
+    w.WinFlex_AlarmsName_Edit.setText(dir.file("no/such/folder.csv"));
+    EXPECT_THROW(w.Schreibe_WinCCF_ButtonClick(), text::FileError);
+}
+
+}  // namespace

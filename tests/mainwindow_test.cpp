@@ -1,0 +1,200 @@
+// The main window's field events: file choice, the count and acknowledge-write checks,
+// the DB-number check and the compatibility display.
+
+#include <gtest/gtest.h>
+
+#include "app/application.h"
+
+namespace {
+
+using model::FieldColour;
+
+TEST(MainWindow, StartsAsDesigned) {
+    app::Application a;
+    const auto& w = a.main;
+    EXPECT_EQ(w.Feedback_1.text, " ");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::TooltipBackground);
+    EXPECT_TRUE(w.ListBox1.lines().empty());
+    EXPECT_FALSE(w.Ack_hmi_Checkbox);
+    EXPECT_FALSE(w.Ack_plc_Checkbox);
+    EXPECT_EQ(w.Edit_Triggervariable.text(), "PT_Störmeldungen  1");
+    EXPECT_FALSE(a.shared.AWL_FINAME_DEFINED);
+    EXPECT_FALSE(a.shared.WCC_FINAME_DEFINED);
+    EXPECT_FALSE(a.shared.RAM_VALID);
+    EXPECT_FALSE(a.shared.UNFUG_EIN);
+    EXPECT_EQ(a.shared.AWLFI_NAME_LEN, 564);
+    EXPECT_EQ(a.shared.WCC_NAME_LEN, 564);
+    EXPECT_EQ(a.shared.VAR_NAME_LEN, 145);
+    EXPECT_EQ(a.shared.DB_NAME_LEN, 225);
+    EXPECT_EQ(a.shared.LISTBOX_LEN, 729);
+    EXPECT_EQ(a.shared.FEEDBACK_LEN, 729);
+    EXPECT_FALSE(a.exportWindow.ComboBox1.visible);
+    EXPECT_FALSE(a.exportWindow.Land_ComboBox.visible);
+}
+
+TEST(MainWindow, FileChoice) {
+    model::SharedData d;
+    app::Velkamorin w(d);
+    w.Hole_AWL_DateiName_ButtonClick(std::nullopt);
+    EXPECT_EQ(w.AWL_Quelle_Name_Edit.text(), "<Datei>.AWL");
+    EXPECT_FALSE(d.AWL_FINAME_DEFINED);
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::TooltipBackground);
+
+    w.Hole_AWL_DateiName_ButtonClick("/tmp/a.AWL");
+    EXPECT_EQ(w.Feedback_1.text, "/tmp/a.AWL");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::Aqua);
+    EXPECT_TRUE(d.AWL_FINAME_DEFINED);
+
+    // The same file again: no change event, the feedback keeps its text but turns aqua.
+    w.Feedback_1.text = "other";
+    w.Feedback_1.colour = FieldColour::Red;
+    w.Hole_AWL_DateiName_ButtonClick("/tmp/a.AWL");
+    EXPECT_EQ(w.Feedback_1.text, "other");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::Aqua);
+
+    w.WinFlex_AlarmsName_OnDblClick("/tmp/b.csv");
+    EXPECT_TRUE(d.WCC_FINAME_DEFINED);
+    EXPECT_EQ(w.Feedback_1.text, "/tmp/b.csv");
+}
+
+struct CountCase {
+    const char* entered;
+    bool plc;
+    const char* ackWrite;  // acknowledge-write field before
+    std::vector<std::string> messages;
+    const char* count;  // field after
+    FieldColour countColour;
+    const char* ackWriteAfter;
+    std::int32_t MELDEANZAHL;
+};
+
+TEST(MainWindow, CountCheck) {
+    const char* divisible = "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert";
+    const char* capped = "Die Anzahl der Meldungen ist auf 10000 beschränkt: korrigiert";
+    const char* overlap = "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert";
+    const CountCase cases[] = {
+        {"32", false, "16", {}, "32", FieldColour::Aqua, "16", 32},
+        {"20", false, "16", {divisible}, "16", FieldColour::Red, "16", 16},
+        {"7", false, "16", {divisible}, "0", FieldColour::Red, "16", 0},
+        {"20000", false, "16", {capped}, "10000", FieldColour::Red, "16", 10000},
+        {"10020", false, "16", {divisible, capped}, "10000", FieldColour::Red, "16", 10000},
+        {"abc", true, "0", {"Integer-Zahl erforderlich"}, "16", FieldColour::Aqua, "0", 0},
+        {"-5", true, "16", {}, "-5", FieldColour::Aqua, "16", -5},
+        {"32", true, "16", {overlap}, "32", FieldColour::Aqua, "32", 32},
+        {"$10", true, "16", {}, "$10", FieldColour::Aqua, "16", 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entered);
+        model::SharedData d;
+        app::Velkamorin w(d);
+        w.Ack_plc_Checkbox = c.plc;
+        w.QuittierbitSchreiben_Edit.setText(c.ackWrite);
+        w.MeldeAnzahl_Edit.setText(c.entered);
+        w.MeldeAnzahl_EditChange();
+        EXPECT_EQ(w.ListBox1.lines(), c.messages);
+        EXPECT_EQ(w.MeldeAnzahl_Edit.text(), c.count);
+        EXPECT_EQ(w.MeldeAnzahl_Edit.colour, c.countColour);
+        EXPECT_EQ(w.QuittierbitSchreiben_Edit.text(), c.ackWriteAfter);
+        EXPECT_EQ(d.MELDEANZAHL, c.MELDEANZAHL);
+        EXPECT_EQ(w.Feedback_1.text, c.messages.empty() ? "" : c.messages.back());
+        EXPECT_EQ(w.Feedback_1.colour, c.messages.empty() ? FieldColour::TooltipBackground : FieldColour::Red);
+    }
+}
+
+TEST(MainWindow, AckWriteCheck) {
+    struct Case {
+        const char* entered;
+        bool plc;
+        const char* count;
+        std::vector<std::string> messages;
+        const char* after;
+        FieldColour colour;
+        bool ok;
+    };
+    const char* divisible = "Bit-Nummer muss durch 16 teilbar sein : korrigiert";
+    const char* overlap = "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert";
+    const Case cases[] = {
+        {"20", true, "16", {divisible}, "32", FieldColour::Yellow, true},
+        {"30", true, "16", {divisible}, "48", FieldColour::Yellow, true},
+        {"47", true, "16", {divisible}, "64", FieldColour::Yellow, true},
+        {"100", true, "16", {divisible}, "112", FieldColour::Yellow, true},
+        {"8", true, "16", {divisible}, "16", FieldColour::Yellow, true},
+        {"16", true, "16", {}, "16", FieldColour::Yellow, true},
+        {"x", true, "16", {"Integer-Zahl erforderlich"}, "16", FieldColour::Aqua, false},
+        {"30000", true, "16", {"Die Anzahl der Meldungen ist auf 20000 beschränkt: korrigiert"}, "20000",
+         FieldColour::Red, false},
+        {"19999", true, "16", {divisible, "Die Anzahl der Meldungen ist auf 20000 beschränkt: korrigiert"}, "20000",
+         FieldColour::Red, false},
+        {"16", true, "32", {overlap}, "32", FieldColour::Red, false},
+        {"0", true, "16", {overlap}, "16", FieldColour::Red, false},
+        {"x", false, "16", {}, "x", FieldColour::WindowBackground, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entered);
+        model::SharedData d;
+        app::Velkamorin w(d);
+        w.Ack_plc_Checkbox = c.plc;
+        w.MeldeAnzahl_Edit.setText(c.count);
+        w.QuittierbitSchreiben_Edit.setText(c.entered);
+        EXPECT_EQ(w.CHECK_ACK_PLC_BOUNDS_OK(), c.ok);
+        EXPECT_EQ(w.ListBox1.lines(), c.messages);
+        EXPECT_EQ(w.QuittierbitSchreiben_Edit.text(), c.after);
+        EXPECT_EQ(w.QuittierbitSchreiben_Edit.colour, c.colour);
+        if (!c.plc) EXPECT_EQ(w.Feedback_1.text, " ");
+    }
+}
+
+TEST(MainWindow, OtherEditingDoneHandlers) {
+    model::SharedData d;
+    app::Velkamorin w(d);
+    w.Feedback_1.text = "x";
+    w.Edit_Meldenummer.setText("abc");
+    w.Edit_MeldenummerChange();
+    EXPECT_EQ(w.Edit_Meldenummer.colour, FieldColour::Aqua);
+    EXPECT_EQ(w.Feedback_1.text, "");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::TooltipBackground);
+    w.TriggerBitNr_EditChange();
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::Aqua);
+    EXPECT_TRUE(w.ListBox1.lines().empty());
+}
+
+TEST(MainWindow, DbNumberCheck) {
+    model::SharedData d;
+    app::Velkamorin w(d);
+    w.TriggerDB_Nr_Edit.setText("");
+    EXPECT_EQ(w.TriggerDB_Nr_Edit.text(), "92");
+    EXPECT_EQ(w.Feedback_1.text, "Integer-Zahl erforderlich");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::TooltipBackground);
+    w.Feedback_1.text = " ";
+    w.QuittierDB_Nr_Edit.setText("93a");
+    EXPECT_EQ(w.QuittierDB_Nr_Edit.text(), "93");
+    EXPECT_EQ(w.Feedback_1.text, "Integer-Zahl erforderlich");
+    w.Feedback_1.text = " ";
+    w.TriggerDB_Nr_Edit.setText("120");
+    EXPECT_EQ(w.TriggerDB_Nr_Edit.text(), "120");
+    EXPECT_EQ(w.Feedback_1.text, " ");
+    EXPECT_TRUE(w.ListBox1.lines().empty());
+}
+
+TEST(MainWindow, CompatibilityDisplayNarrowsAndRestores) {
+    model::SharedData d;
+    app::Velkamorin w(d);
+    w.WinccCompatModeClick();
+    EXPECT_TRUE(w.WinccCompatMode());
+    EXPECT_EQ(w.AWL_Quelle_Name_Edit.width, 56);
+    EXPECT_EQ(w.QuittiervariableLesen_Edit.width, 56);
+    EXPECT_EQ(w.QuittierDB_Nr_Edit.width, 23);
+    EXPECT_EQ(w.ListBox1.width, 50);
+    EXPECT_EQ(w.Feedback_1.width, 50);
+    w.WinccCompatModeClick();
+    EXPECT_FALSE(w.WinccCompatMode());
+    EXPECT_EQ(w.AWL_Quelle_Name_Edit.width, 564);
+    EXPECT_EQ(w.WinFlex_AlarmsName_Edit.width, 564);
+    EXPECT_EQ(w.Edit_Triggervariable.width, 145);
+    EXPECT_EQ(w.TriggerDB_Nr_Edit.width, 225);
+    EXPECT_EQ(w.QuittierDB_Nr_Edit.width, 225);  // takes the trigger DB field's width
+    EXPECT_EQ(w.ListBox1.width, 729);
+    EXPECT_EQ(w.Feedback_1.width, 729);
+}
+
+}  // namespace
