@@ -159,6 +159,7 @@ TEST_F(Fixture, CountThatIsNoIntegerWritesTheHeaderOnly) {
 TEST_F(Fixture, AckWriteCheckStopsTheRunFirst) {
     fill(16, {"de-DE"});
     w.Ack_plc_Checkbox = true;
+    w.MeldeAnzahl_Edit.setText("32");
     w.QuittierbitSchreiben_Edit.setText("8");
     target();
     w.Schreibe_WinCCF_ButtonClick();

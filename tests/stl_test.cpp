@@ -10,6 +10,7 @@
 #include "stl/reader.h"
 #include "stl/writer.h"
 #include "testutil.h"
+#include "text/stringc.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST(StlWriter, WorkedExampleAndItsVariants) {
     testutil::TempDir dir;
     const std::string both = writeToFile(dir.file("a.AWL"), exampleValues(), stl::placeholderComment);
     EXPECT_EQ(both.size(), 1759u);
-    EXPECT_EQ(both.substr(0, 40), "DATA_BLOCK DB 92\r\nTITLE = Stoermeldungen\r\n");
+    EXPECT_EQ(both.substr(0, 42), "DATA_BLOCK DB 92\r\nTITLE = Stoermeldungen\r\n");
     EXPECT_NE(both.find("//  Trigger_Var_Name \"PT_St\xF6rmeldungen  1\"\r\n"), std::string::npos);
     EXPECT_NE(both.find("STRUCT\r\n   stoer_0009 : BOOL ; // stoertext 0009\r\n"), std::string::npos);
     EXPECT_NE(both.find("   stoer_0008 : BOOL ; // stoertext 0008\r\n   Qt_0009 : BOOL ; // Quittierung 0009\r\n"),
@@ -355,8 +356,11 @@ TEST_F(Fixture, FileErrorsReachTheCaller) {
     EXPECT_THROW(w.LeseAWLQuelle_ButtonClick(), text::FileError);
     EXPECT_EQ(w.ListBox1.lines().size(), 1u);
 
+    // A folder cannot be opened as a source: the list from before is kept but no longer
+    // counts as read.
     read(source("16", elementLines(16)));
     ASSERT_TRUE(shared.RAM_VALID);
+    w.Listbox1_Clear_ButtonClick();
     w.AWL_Quelle_Name_Edit.setText(dir.path().string());
     try {
         w.LeseAWLQuelle_ButtonClick();
@@ -365,7 +369,8 @@ TEST_F(Fixture, FileErrorsReachTheCaller) {
         EXPECT_EQ(std::string(e.what()), dir.path().string() + ": Is a directory");
     }
     EXPECT_FALSE(shared.RAM_VALID);
-    EXPECT_EQ(shared.AWL_ANZ, 0);
+    EXPECT_EQ(shared.RAM.Z[9].SPRACHE[1].TXT, "Text 0");
+    EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{"---------- AWL-Quelle lesen ------- "}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "stl/reader.h"
 
+#include <memory>
+
 #include "stl/construction.h"
 #include "text/stringc.h"
 
@@ -263,7 +265,16 @@ void LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
         f.ListBox1.add("Fehler: noch keine Datei ausgewählt : Abbruch");
         return;
     }
-    text::BufferedReader in(fs.openRead(f.AWL_Quelle_Name_Edit.text()));
+    std::unique_ptr<text::InputFile> file;
+    try {
+        file = fs.openRead(f.AWL_Quelle_Name_Edit.text());
+    } catch (...) {
+        // The tables stay as they were, but a list the user just failed to replace must
+        // not be written as if it were the new one.
+        d.RAM_VALID = false;
+        throw;
+    }
+    text::BufferedReader in(std::move(file));
 
     f.Feedback_1.text.clear();
     d.AWL_ANZ = 0;

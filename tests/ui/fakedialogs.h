@@ -1,0 +1,41 @@
+#pragma once
+// Dialogs that answer from the test instead of opening modal windows.
+
+#include <QStringList>
+#include <deque>
+#include <optional>
+
+#include "ui/dialogs.h"
+
+namespace testutil {
+
+struct FakeFileDialog : ui::FileDialog {
+    std::deque<std::optional<QString>> answers;
+    int asked = 0;
+    bool lastAllowNew = false;
+    std::optional<QString> chooseFile(QWidget*, bool allowNew) override {
+        ++asked;
+        lastAllowNew = allowNew;
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+struct FakeMessageBox : ui::MessageBox {
+    QStringList titles;
+    QStringList texts;
+    void showError(QWidget*, const QString& title, const QString& text) override {
+        titles << title;
+        texts << text;
+    }
+};
+
+struct FakeDialogs {
+    FakeFileDialog file;
+    FakeMessageBox box;
+    ui::Dialogs dialogs() { return {&file, &box}; }
+};
+
+}  // namespace testutil

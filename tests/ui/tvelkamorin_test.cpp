@@ -1,0 +1,226 @@
+// The main window through its real widgets, found by objectName.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/application.h"
+#include "fakedialogs.h"
+#include "stl/writer.h"
+#include "testutil.h"
+#include "ui/tneue_awl_quelle_erzeugen.h"
+#include "ui/tvelkamorin.h"
+#include "ui/twcc_lesen_form.h"
+
+namespace {
+
+const QColor AQUA(0, 255, 255);
+const QColor RED(255, 0, 0);
+const QColor YELLOW(255, 255, 0);
+
+struct Windows {
+    testutil::FakeDialogs fake;
+    app::Application a;
+    ui::TVelkamorin main{a.main, fake.dialogs()};
+    ui::TNeue_AWL_Quelle_Erzeugen newSource{a.newSource, fake.dialogs()};
+    ui::TWCC_lesen_Form exportWindow{a.exportWindow, fake.dialogs()};
+
+    Windows() {
+        main.setOtherWindows(&newSource, &exportWindow);
+        main.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
+    }
+    ~Windows() {
+        newSource.hide();
+        exportWindow.hide();
+        main.hide();
+    }
+    template <class T>
+    T* get(const char* name) {
+        T* w = main.findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QColor base(const char* name) { return get<QLineEdit>(name)->palette().color(QPalette::Base); }
+    QColor feedbackColour() { return get<QLabel>("Feedback_1")->palette().color(QPalette::Window); }
+    QString feedback() { return get<QLabel>("Feedback_1")->text(); }
+    QStringList listLines() {
+        QStringList l;
+        auto* list = get<QListWidget>("ListBox1");
+        for (int i = 0; i < list->count(); ++i) l << list->item(i)->text();
+        return l;
+    }
+    void click(const char* name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
+    void doubleClick(const char* name) { QTest::mouseDClick(get<QLineEdit>(name), Qt::LeftButton); }
+};
+
+TEST(MainWindowGui, StartsWithEveryControlAndDefault) {
+    Windows w;
+    EXPECT_EQ(w.main.windowTitle(), "Velkamorin");
+    const std::pair<const char*, const char*> edits[] = {
+        {"AWL_Quelle_Name_Edit", "<Datei>.AWL"}, {"Edit_Meldenummer", "1"},
+        {"MeldeAnzahl_Edit", "16"},              {"Meldeklasse_Edit", "Alarms"},
+        {"Sprache_Edit", "de-DE"},               {"Edit_Triggervariable", "PT_Störmeldungen  1"},
+        {"TriggerBitNr_Edit", "0"},              {"TriggerDB_Nr_Edit", "92"},
+        {"QuittiervariableLesen_Edit", "PT_Quittierung-OP  1"},
+        {"QuittierbitLesenNr_Edit", "0"},        {"QuittierDB_Nr_Edit", "93"},
+        {"QuittierbitSchreiben_Edit", "16"},     {"WinFlex_AlarmsName_Edit", "<Alarms>.csv"}};
+    for (const auto& [name, text] : edits) {
+        auto* e = w.get<QLineEdit>(name);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text(), QString::fromUtf8(text)) << name;
+    }
+    const std::pair<const char*, const char*> buttons[] = {
+        {"WinccCompatMode", "WinCC Flex- kompatibel"}, {"LeseAWLQuelle_Button", "Lese AWLQuelle"},
+        {"Schreibe_WinCCF_Button", "Import-Datei schreiben"}, {"Listbox_Reset", "Melde-Reset"},
+        {"Ende_Button", "ENDE"}, {"Erzeuge_neue_AWLQuelle_Button", "Erzeuge neue AWLQuelle"},
+        {"Wcc_zu_AWL", "Erzeuge AWL-Quelle aus WinCCFlex"}};
+    for (const auto& [name, caption] : buttons) EXPECT_EQ(w.get<QPushButton>(name)->text(), QString::fromUtf8(caption));
+    EXPECT_EQ(w.get<QLabel>("Label1")->text(), QString::fromUtf8("Velkam für WinCCFlex"));
+    EXPECT_EQ(w.get<QLabel>("Label3")->text(), "V 1.1 vom 20.09.2010");
+    EXPECT_EQ(w.get<QLineEdit>("MeldeAnzahl_Edit")->toolTip(), QString::fromUtf8("Die Zahl muß Vielfaches von 16 sein"));
+    EXPECT_FALSE(w.get<QCheckBox>("Ack_hmi_Checkbox")->isChecked());
+    EXPECT_FALSE(w.get<QCheckBox>("Ack_plc_Checkbox")->isChecked());
+    EXPECT_EQ(w.feedback(), " ");
+    EXPECT_EQ(w.feedbackColour(), QApplication::palette().color(QPalette::ToolTipBase));
+    EXPECT_TRUE(w.listLines().isEmpty());
+    EXPECT_FALSE(w.newSource.isVisible());
+    EXPECT_FALSE(w.exportWindow.isVisible());
+    EXPECT_EQ(w.get<QLineEdit>("AWL_Quelle_Name_Edit")->width(), 564);
+}
+
+TEST(MainWindowGui, FileChoiceCancelTwiceAndTyping) {
+    Windows w;
+    w.fake.file.answers = {std::nullopt};
+    w.doubleClick("AWL_Quelle_Name_Edit");
+    EXPECT_EQ(w.fake.file.asked, 1);
+    EXPECT_EQ(w.get<QLineEdit>("AWL_Quelle_Name_Edit")->text(), "<Datei>.AWL");
+    EXPECT_EQ(w.feedback(), " ");
+    EXPECT_FALSE(w.a.shared.AWL_FINAME_DEFINED);
+
+    w.fake.file.answers = {QString("/tmp/x.AWL"), QString("/tmp/x.AWL")};
+    w.doubleClick("AWL_Quelle_Name_Edit");
+    EXPECT_EQ(w.get<QLineEdit>("AWL_Quelle_Name_Edit")->text(), "/tmp/x.AWL");
+    EXPECT_EQ(w.feedback(), "/tmp/x.AWL");
+    EXPECT_EQ(w.feedbackColour(), AQUA);
+    EXPECT_TRUE(w.a.shared.AWL_FINAME_DEFINED);
+
+    w.click("Listbox_Reset");  // leaves the feedback line alone
+    w.doubleClick("AWL_Quelle_Name_Edit");
+    EXPECT_EQ(w.feedback(), "/tmp/x.AWL");
+    EXPECT_EQ(w.feedbackColour(), AQUA);
+
+    auto* e = w.get<QLineEdit>("WinFlex_AlarmsName_Edit");
+    e->setFocus();
+    QTest::keyClicks(e, "q");
+    EXPECT_EQ(w.feedback(), "<Alarms>.csvq");
+    EXPECT_TRUE(w.a.shared.WCC_FINAME_DEFINED);
+}
+
+TEST(MainWindowGui, EditingDoneOnEnterAndOnUnchangedFocusOut) {
+    Windows w;
+    w.main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.main));
+    auto* count = w.get<QLineEdit>("MeldeAnzahl_Edit");
+    count->setFocus();
+    count->selectAll();
+    QTest::keyClicks(count, "20");
+    QTest::keyClick(count, Qt::Key_Return);
+    EXPECT_EQ(count->text(), "16");
+    EXPECT_EQ(w.base("MeldeAnzahl_Edit"), RED);
+    EXPECT_EQ(w.feedback(), "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert");
+    EXPECT_EQ(w.feedbackColour(), RED);
+
+    // Leaving a field without changing it is editing done too.
+    auto* first = w.get<QLineEdit>("Edit_Meldenummer");
+    first->setFocus();
+    QApplication::processEvents();
+    w.get<QLineEdit>("Meldeklasse_Edit")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w.base("Edit_Meldenummer"), AQUA);
+    EXPECT_EQ(w.feedback(), "");
+
+    auto* db = w.get<QLineEdit>("TriggerDB_Nr_Edit");
+    db->setFocus();
+    QTest::keyClick(db, Qt::Key_End);
+    QTest::keyClicks(db, "a");
+    EXPECT_EQ(db->text(), "92");
+    EXPECT_EQ(w.feedback(), "Integer-Zahl erforderlich");
+}
+
+TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
+    testutil::TempDir dir;
+    const std::string src = dir.file("Alarme.AWL");
+    {
+        stl::SourceValues v{"92", "Alarms", "16", "de-DE", "1", "PT_Störmeldungen  1", "0", true, "PT_Quittierung-OP  1",
+                            "0", true, "16", true};
+        text::BufferedWriter out(text::systemFileSystem().create(src));
+        stl::writeSource(out, v, stl::placeholderComment);
+        out.close();
+    }
+    Windows w;
+    w.fake.file.answers = {QString::fromStdString(src), QString::fromStdString(dir.file("Alarme.csv"))};
+    w.doubleClick("AWL_Quelle_Name_Edit");
+    w.click("LeseAWLQuelle_Button");
+    EXPECT_EQ(w.feedback(), "AWL-Quelle gelesen : 16 Meldungen");
+    EXPECT_EQ(w.feedbackColour(), AQUA);
+    EXPECT_EQ(w.base("Meldeklasse_Edit"), YELLOW);
+    EXPECT_EQ(w.base("QuittierbitSchreiben_Edit"), YELLOW);
+    EXPECT_TRUE(w.get<QCheckBox>("Ack_hmi_Checkbox")->isChecked());
+    EXPECT_TRUE(w.get<QCheckBox>("Ack_plc_Checkbox")->isChecked());
+    EXPECT_EQ(w.get<QLineEdit>("TriggerDB_Nr_Edit")->text(), "DB 92");
+
+    w.doubleClick("WinFlex_AlarmsName_Edit");
+    w.click("Schreibe_WinCCF_Button");
+    EXPECT_EQ(w.feedback(), "WinCCflexible Import-Datei: 16 Meldungen geschrieben");
+    EXPECT_EQ(w.listLines(), (QStringList{"---------- AWL-Quelle lesen ------- ", "AWL-Quelle gelesen : 16 Meldungen",
+                                          "---------- WinCC Flexible Importdatei Schreiben ------- ",
+                                          "WinCCflexible Import-Datei: 16 Meldungen geschrieben"}));
+    EXPECT_EQ(testutil::readFile(dir.file("Alarme.csv")).substr(0, 2), "\xFF\xFE");
+
+    w.click("Listbox_Reset");
+    EXPECT_TRUE(w.listLines().isEmpty());
+    EXPECT_EQ(w.feedback(), "WinCCflexible Import-Datei: 16 Meldungen geschrieben");
+}
+
+TEST(MainWindowGui, FileErrorsGoToTheMessageBox) {
+    Windows w;
+    auto* e = w.get<QLineEdit>("AWL_Quelle_Name_Edit");
+    e->setFocus();
+    QTest::keyClicks(e, "x");
+    w.click("LeseAWLQuelle_Button");
+    ASSERT_EQ(w.fake.box.texts.size(), 1);
+    EXPECT_EQ(w.fake.box.titles[0], "Velkamorin");
+    EXPECT_EQ(w.fake.box.texts[0], "<Datei>.AWLx: No such file or directory");
+    EXPECT_EQ(w.listLines(), QStringList{"---------- AWL-Quelle lesen ------- "});
+}
+
+TEST(MainWindowGui, CompatToggleOtherWindowsAndEnd) {
+    Windows w;
+    w.click("WinccCompatMode");
+    EXPECT_TRUE(w.get<QPushButton>("WinccCompatMode")->isChecked());
+    EXPECT_EQ(w.get<QLineEdit>("AWL_Quelle_Name_Edit")->width(), 56);
+    EXPECT_EQ(w.get<QListWidget>("ListBox1")->width(), 50);
+    w.click("WinccCompatMode");
+    EXPECT_FALSE(w.get<QPushButton>("WinccCompatMode")->isChecked());
+    EXPECT_EQ(w.get<QLineEdit>("QuittierDB_Nr_Edit")->width(), 225);
+
+    w.click("Erzeuge_neue_AWLQuelle_Button");
+    EXPECT_TRUE(w.newSource.isVisible());
+    EXPECT_EQ(w.newSource.windowTitle(), "Velkamorin AWL-Quelle Erzeugen");
+    w.click("Wcc_zu_AWL");
+    EXPECT_TRUE(w.exportWindow.isVisible());
+    EXPECT_EQ(w.exportWindow.windowTitle(), "WCC lesen");
+
+    w.click("Ende_Button");
+    EXPECT_FALSE(w.main.isVisible());
+    EXPECT_FALSE(w.newSource.isVisible());
+    EXPECT_FALSE(w.exportWindow.isVisible());
+}
+
+}  // namespace
