@@ -1,0 +1,58 @@
+#pragma once
+// The new-source window without its toolkit: the parameter fields, the check of each
+// field as the user leaves it, and the generator of a fresh STL alarm source whose
+// trigger elements carry numbered placeholder texts.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/form.h"
+#include "text/textfile.h"
+
+namespace newsource {
+
+class NeueAwlQuelle : public model::Form {
+public:
+    explicit NeueAwlQuelle(text::FileSystem& fs = text::systemFileSystem());
+
+    model::EditField AWL_Name_Edit{"<Datei>.AWL", 699};
+    model::EditField Edit_Meldenummer{"1", 90};
+    model::EditField MeldeAnzahl_Edit{"16", 45};
+    model::EditField Meldeklasse_Edit{"Alarms", 130};
+    model::EditField Sprache_Edit{"de-DE", 54};  ///< shown only; the generator writes "de-DE"
+    model::EditField Edit_Triggervariable{"PT_Störmeldungen  1", 145};
+    model::EditField TriggerBitNr_Edit{"0", 50};
+    model::EditField TriggerDB_Nr_Edit{"92", 225};
+    model::EditField QuittiervariableLesen_Edit{"PT_Quittierung-OP  1", 145};
+    model::EditField QuittierbitLesenNr_Edit{"0", 50};
+    model::EditField QuittierDB_Nr_Edit{"93", 226};  ///< shown only; never read
+    model::EditField QuittierbitSchreiben_Edit{"16", 50};
+    bool Ack_hmi_Checkbox = false;
+    bool Ack_plc_Checkbox = false;
+
+    /// A source file name was chosen or typed; never false again once it was.
+    bool AWL_DEFINED = false;
+    /// The alarm count as last taken by the count check or the generator.
+    std::int32_t MELDEANZAHL = 0;
+
+    /// Change of the file name: the name into the feedback line on aqua; the name counts as chosen.
+    void AWL_Name_Edit_Change();
+    /// Double click on the file name: `chosen` is the dialog's answer, nullopt when cancelled.
+    void Hole_AWL_DateiName_OnDblClick(std::optional<std::string> chosen);
+    /// "Erzeuge neue AWLQuelle". FileError from creating, writing or closing propagates.
+    void AWL_Gen_Strt_ButtonClick();
+    /// Editing done, first alarm number: marked as edited, not validated.
+    void Edit_MeldenummerChange();
+    /// Editing done, alarm count: multiple of 16, at most 10000, no overlap with the acknowledge-write bits.
+    void MeldeAnzahl_EditChange();
+    /// Editing done, acknowledge-write start bit: integer, multiple of 16, at most 20000, no overlap.
+    void QuittierbitSchreiben_EditEditingDone();
+    /// Editing done in either start-bit field: warns when the trigger start bit is no multiple of 16.
+    void TriggerBitNr_EditChange();
+
+private:
+    text::FileSystem& fs_;
+};
+
+}  // namespace newsource

@@ -1,0 +1,442 @@
+#include "newsource/neueawlquelle.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testutil.h"
+#include "text/textfile.h"
+
+namespace {
+
+using model::FieldColour;
+using newsource::NeueAwlQuelle;
+namespace fs = std::filesystem;
+
+/// Each line with CR LF, as the source files end their lines.
+std::string crlfLines(std::initializer_list<const char*> lines) {
+    std::string s;
+    for (const char* l : lines) (s += l) += "\r\n";
+    return s;
+}
+
+/// A UTF-8 listing with LF line ends as the Windows-1252 file with CR LF it stands for
+/// (the listings hold no character other than ö outside ASCII).
+std::string asSourceFile(std::string_view listing) {
+    std::string s;
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        if (listing[i] == '\n') {
+            s += "\r\n";
+        } else if (listing.substr(i, 2) == "ö") {
+            s += '\xF6';
+            ++i;
+        } else {
+            s += listing[i];
+        }
+    }
+    return s;
+}
+
+// Generated from the default fields with both acknowledge boxes ticked.
+constexpr std::string_view BOTH_ACKS = R"(DATA_BLOCK DB 92
+TITLE = Stoermeldungen
+//Velkamorin_BEGIN
+//  Meldeklasse "Alarms"
+//  Meldungsanzahl 16
+//  Sprache "de-DE"
+//  Meldenummer-Start 1
+//  Trigger_Var_Name "PT_Störmeldungen  1"
+//  Triggerbit-Start 0
+//  QuitLesen_Var_Name "PT_Quittierung-OP  1"
+//  QuitLesen-Start 0
+//  QuitSchreiben-Start 16
+//Velkamorin_END
+//
+//
+//
+//
+VERSION : 0.1
+
+
+STRUCT
+   stoer_0009 : BOOL ; // stoertext 0009
+   stoer_0010 : BOOL ; // stoertext 0010
+   stoer_0011 : BOOL ; // stoertext 0011
+   stoer_0012 : BOOL ; // stoertext 0012
+   stoer_0013 : BOOL ; // stoertext 0013
+   stoer_0014 : BOOL ; // stoertext 0014
+   stoer_0015 : BOOL ; // stoertext 0015
+   stoer_0016 : BOOL ; // stoertext 0016
+   stoer_0001 : BOOL ; // stoertext 0001
+   stoer_0002 : BOOL ; // stoertext 0002
+   stoer_0003 : BOOL ; // stoertext 0003
+   stoer_0004 : BOOL ; // stoertext 0004
+   stoer_0005 : BOOL ; // stoertext 0005
+   stoer_0006 : BOOL ; // stoertext 0006
+   stoer_0007 : BOOL ; // stoertext 0007
+   stoer_0008 : BOOL ; // stoertext 0008
+   Qt_0009 : BOOL ; // Quittierung 0009
+   Qt_0010 : BOOL ; // Quittierung 0010
+   Qt_0011 : BOOL ; // Quittierung 0011
+   Qt_0012 : BOOL ; // Quittierung 0012
+   Qt_0013 : BOOL ; // Quittierung 0013
+   Qt_0014 : BOOL ; // Quittierung 0014
+   Qt_0015 : BOOL ; // Quittierung 0015
+   Qt_0016 : BOOL ; // Quittierung 0016
+   Qt_0001 : BOOL ; // Quittierung 0001
+   Qt_0002 : BOOL ; // Quittierung 0002
+   Qt_0003 : BOOL ; // Quittierung 0003
+   Qt_0004 : BOOL ; // Quittierung 0004
+   Qt_0005 : BOOL ; // Quittierung 0005
+   Qt_0006 : BOOL ; // Quittierung 0006
+   Qt_0007 : BOOL ; // Quittierung 0007
+   Qt_0008 : BOOL ; // Quittierung 0008
+  END_STRUCT ;
+
+
+BEGIN
+END_DATA_BLOCK
+
+
+)";
+
+const std::string DEFAULTS_NO_ACK = crlfLines({
+    "DATA_BLOCK DB 92",
+    "TITLE = Stoermeldungen",
+    "//Velkamorin_BEGIN",
+    "//  Meldeklasse \"Alarms\"",
+    "//  Meldungsanzahl 16",
+    "//  Sprache \"de-DE\"",
+    "//  Meldenummer-Start 1",
+    "//  Trigger_Var_Name \"PT_St\xF6rmeldungen  1\"",
+    "//  Triggerbit-Start 0",
+    "//  QuitLesen_Var_Name \"NONE\"",
+    "//  QuitLesen-Start NONE",
+    "//  QuitSchreiben-Start NONE",
+    "//Velkamorin_END",
+    "//",
+    "//",
+    "//",
+    "//",
+    "VERSION : 0.1",
+    "",
+    "",
+    "STRUCT",
+    "   stoer_0009 : BOOL ; // stoertext 0009",
+    "   stoer_0010 : BOOL ; // stoertext 0010",
+    "   stoer_0011 : BOOL ; // stoertext 0011",
+    "   stoer_0012 : BOOL ; // stoertext 0012",
+    "   stoer_0013 : BOOL ; // stoertext 0013",
+    "   stoer_0014 : BOOL ; // stoertext 0014",
+    "   stoer_0015 : BOOL ; // stoertext 0015",
+    "   stoer_0016 : BOOL ; // stoertext 0016",
+    "   stoer_0001 : BOOL ; // stoertext 0001",
+    "   stoer_0002 : BOOL ; // stoertext 0002",
+    "   stoer_0003 : BOOL ; // stoertext 0003",
+    "   stoer_0004 : BOOL ; // stoertext 0004",
+    "   stoer_0005 : BOOL ; // stoertext 0005",
+    "   stoer_0006 : BOOL ; // stoertext 0006",
+    "   stoer_0007 : BOOL ; // stoertext 0007",
+    "   stoer_0008 : BOOL ; // stoertext 0008",
+    "  END_STRUCT ;",
+    "",
+    "",
+    "BEGIN",
+    "END_DATA_BLOCK",
+    "",
+    "",
+});
+
+const std::string TITLE = "---------- Erzeuge neue AWL-Quelle ------- ";
+const std::string CREATED = "AWL-Quelle erzeugt";
+
+std::size_t occurrences(const std::string& s, const std::string& what) {
+    std::size_t n = 0;
+    for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    return n;
+}
+
+TEST(NeueAwlQuelle, StartsWithDefaultsAndNoChosenName) {
+    NeueAwlQuelle w;
+    EXPECT_FALSE(w.AWL_DEFINED);
+    EXPECT_EQ(w.MELDEANZAHL, 0);
+    EXPECT_EQ(w.Feedback_1.text, "");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::TooltipBackground);
+    EXPECT_EQ(w.Edit_Triggervariable.text(), "PT_Störmeldungen  1");
+    EXPECT_EQ(w.QuittiervariableLesen_Edit.text(), "PT_Quittierung-OP  1");
+
+    w.Hole_AWL_DateiName_OnDblClick(std::nullopt);
+    EXPECT_FALSE(w.AWL_DEFINED);
+    EXPECT_EQ(w.AWL_Name_Edit.text(), "<Datei>.AWL");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::TooltipBackground);
+
+    w.Hole_AWL_DateiName_OnDblClick("/tmp/neu.AWL");
+    EXPECT_TRUE(w.AWL_DEFINED);
+    EXPECT_EQ(w.Feedback_1.text, "/tmp/neu.AWL");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::Aqua);
+}
+
+TEST(NeueAwlQuelle, GeneratesTheDefaultSourcesByteForByte) {
+    const std::string plcOnly = [] {
+        std::string s = asSourceFile(BOTH_ACKS);
+        const std::string hmi = "//  QuitLesen_Var_Name \"PT_Quittierung-OP  1\"\r\n//  QuitLesen-Start 0\r\n";
+        return s.replace(s.find(hmi), hmi.size(), "//  QuitLesen_Var_Name \"NONE\"\r\n//  QuitLesen-Start NONE\r\n");
+    }();
+    struct Case {
+        const char* name;
+        bool hmi;
+        bool plc;
+        std::string expected;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"no box", false, false, DEFAULTS_NO_ACK, 1092},
+        {"both boxes", true, true, asSourceFile(BOTH_ACKS), 1759},
+        {"PLC box only", false, true, plcOnly, 1746},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir;
+        NeueAwlQuelle w;
+        w.Hole_AWL_DateiName_OnDblClick(dir.file("neu.AWL"));
+        w.Ack_hmi_Checkbox = c.hmi;
+        w.Ack_plc_Checkbox = c.plc;
+        w.AWL_Gen_Strt_ButtonClick();
+
+        const std::string got = testutil::readFile(dir.file("neu.AWL"));
+        EXPECT_EQ(got.size(), c.size);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(w.MELDEANZAHL, 16);
+        EXPECT_EQ(w.Feedback_1.text, CREATED);
+        EXPECT_EQ(w.Feedback_1.colour, FieldColour::Aqua);  // left as the name choice set it
+        EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{TITLE, CREATED}));
+        EXPECT_EQ(testutil::countEntries(dir.path()), 1);
+    }
+}
+
+TEST(NeueAwlQuelle, WritesTheFieldsAsTheyStand) {
+    struct Case {
+        const char* field;
+        const char* text;
+        std::int32_t meldeanzahl;
+        std::vector<std::string> contains;
+        std::size_t elements;  // trigger element lines
+    };
+    const Case cases[] = {
+        {"MeldeAnzahl_Edit", "abc", 0, {"//  Meldungsanzahl abc\r\n", "STRUCT\r\n  END_STRUCT ;\r\n"}, 0},
+        {"MeldeAnzahl_Edit", "-16", -16, {"//  Meldungsanzahl -16\r\n", "STRUCT\r\n  END_STRUCT ;\r\n"}, 0},
+        {"MeldeAnzahl_Edit", "0", 0, {"STRUCT\r\n  END_STRUCT ;\r\n"}, 0},
+        {"MeldeAnzahl_Edit", "$14", 20, {"//  Meldungsanzahl $14\r\n", "   stoer_0028 : BOOL ; // stoertext 0028\r\n  END"}, 20},
+        {"Edit_Meldenummer", "9993", 16,
+         {"STRUCT\r\n   stoer_10001 : BOOL ; // stoertext 10001\r\n", "   stoer_9993 : BOOL ; // stoertext 9993\r\n"}, 16},
+        {"Edit_Meldenummer", "eins", 16, {"//  Meldenummer-Start eins\r\n", "STRUCT\r\n   stoer_0008 : BOOL ;"}, 16},
+        {"Meldeklasse_Edit", "", 16, {"//  Meldeklasse \"\"\r\n"}, 16},
+        {"Edit_Triggervariable", "Ω-€", 16, {"//  Trigger_Var_Name \"?-\x80\"\r\n"}, 16},
+        {"Sprache_Edit", "en-US", 16, {"//  Sprache \"de-DE\"\r\n"}, 16},
+        {"TriggerDB_Nr_Edit", "", 16, {"DATA_BLOCK DB \r\n"}, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.text);
+        testutil::TempDir dir;
+        NeueAwlQuelle w;
+        model::EditField* fields[] = {&w.MeldeAnzahl_Edit,     &w.Edit_Meldenummer, &w.Meldeklasse_Edit,
+                                      &w.Edit_Triggervariable, &w.Sprache_Edit,     &w.TriggerDB_Nr_Edit};
+        const char* names[] = {"MeldeAnzahl_Edit",     "Edit_Meldenummer", "Meldeklasse_Edit",
+                               "Edit_Triggervariable", "Sprache_Edit",     "TriggerDB_Nr_Edit"};
+        for (std::size_t i = 0; i < std::size(fields); ++i)
+            if (std::strcmp(names[i], c.field) == 0) fields[i]->setText(c.text);
+        w.Hole_AWL_DateiName_OnDblClick(dir.file("x.AWL"));
+        w.AWL_Gen_Strt_ButtonClick();
+
+        const std::string got = testutil::readFile(dir.file("x.AWL"));
+        for (const auto& s : c.contains) EXPECT_NE(got.find(s), std::string::npos) << s;
+        EXPECT_EQ(occurrences(got, "stoer_"), c.elements);
+        EXPECT_EQ(occurrences(got, "Qt_"), 0u);
+        EXPECT_EQ(w.MELDEANZAHL, c.meldeanzahl);
+        EXPECT_EQ(w.Feedback_1.text, CREATED);
+    }
+}
+
+TEST(NeueAwlQuelle, RefusesToGenerateBeforeANameWasChosen) {
+    struct CountingFs : text::FileSystem {
+        int creates = 0;
+        std::unique_ptr<text::InputFile> openRead(const std::string& p) override {
+            return text::systemFileSystem().openRead(p);
+        }
+        std::unique_ptr<text::OutputFile> create(const std::string& p) override {
+            ++creates;
+            return text::systemFileSystem().create(p);
+        }
+    } counting;
+    NeueAwlQuelle w(counting);
+    w.AWL_Gen_Strt_ButtonClick();
+    EXPECT_EQ(counting.creates, 0);
+    EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle-Datei: zuerst Datei-Auswahl");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+    EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{TITLE, "AWL-Quelle-Datei: zuerst Datei-Auswahl"}));
+    EXPECT_EQ(w.MELDEANZAHL, 0);
+}
+
+TEST(NeueAwlQuelle, UnwritableTargetRaisesAndKeepsTheEarlierFile) {
+    testutil::TempDir dir;
+    const std::string readOnly = dir.file("alt.AWL");
+    testutil::writeFile(readOnly, "fruehere Quelle\r\n");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        int err;
+    };
+    const Case cases[] = {
+        {"folder does not exist", dir.file("fehlt/neu.AWL"), ENOENT},
+        {"read-only file", readOnly, EACCES},
+        {"name of 300 characters", dir.file(std::string(300, 'n') + ".AWL"), ENAMETOOLONG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NeueAwlQuelle w;
+        w.Hole_AWL_DateiName_OnDblClick(c.path);
+        w.MeldeAnzahl_Edit.setText("32");
+        try {
+            w.AWL_Gen_Strt_ButtonClick();
+            ADD_FAILURE() << "no FileError";
+        } catch (const text::FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::strerror(c.err)), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(testutil::readFile(readOnly), "fruehere Quelle\r\n");
+        EXPECT_EQ(testutil::countEntries(dir.path()), 1);
+        EXPECT_EQ(w.ListBox1.lines(), std::vector<std::string>{TITLE});
+        EXPECT_EQ(w.Feedback_1.text, c.path);  // no success report
+        EXPECT_EQ(w.MELDEANZAHL, 0);           // failed before the count was taken
+    }
+}
+
+TEST(NeueAwlQuelle, StartNumberFieldIsOnlyMarked) {
+    NeueAwlQuelle w;
+    w.Edit_Meldenummer.setText("abc");
+    w.ERROR_MSG("vorher");
+    w.Edit_MeldenummerChange();
+    EXPECT_EQ(w.Edit_Meldenummer.text(), "abc");
+    EXPECT_EQ(w.Edit_Meldenummer.colour, FieldColour::Aqua);
+    EXPECT_EQ(w.Feedback_1.text, "");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::TooltipBackground);
+    EXPECT_EQ(w.ListBox1.lines().size(), 1u);
+}
+
+TEST(NeueAwlQuelle, FieldChecksCorrectAndReport) {
+    const std::string INT = "Integer-Zahl erforderlich";
+    const std::string DIV = "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert";
+    const std::string BIT = "Bit-Nummer muss durch 16 teilbar sein : korrigiert";
+    const std::string MAX10000 = "Die Anzahl der Meldungen ist auf 10000 beschränkt: korrigiert";
+    const std::string MAX20000 = "Die Anzahl der Meldungen ist auf 20000 beschränkt: korrigiert";
+    const std::string OVER = "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert";
+    const std::string WARN = "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein";
+    constexpr auto W = FieldColour::WindowBackground, A = FieldColour::Aqua, R = FieldColour::Red,
+                   Y = FieldColour::Yellow, TT = FieldColour::TooltipBackground;
+    using Handler = void (NeueAwlQuelle::*)();
+    const Handler COUNT = &NeueAwlQuelle::MeldeAnzahl_EditChange;
+    const Handler ACKW = &NeueAwlQuelle::QuittierbitSchreiben_EditEditingDone;
+    const Handler TRIG = &NeueAwlQuelle::TriggerBitNr_EditChange;
+
+    struct Fields {
+        const char* count;
+        const char* trig;
+        const char* ackRead;
+        const char* ackWrite;
+        std::int32_t meldeanzahl;
+    };
+    struct Expect {
+        const char* count;
+        FieldColour countColour;
+        const char* ackWrite;
+        FieldColour ackWriteColour;
+        FieldColour trigColour;
+        std::int32_t meldeanzahl;
+        FieldColour feedbackColour;
+        std::vector<std::string> messages;  // the feedback line shows the last one
+    };
+    struct Case {
+        const char* name;
+        Handler handler;
+        Fields in;
+        Expect out;
+    };
+    const Case cases[] = {
+        // Count: rounded down, capped, then checked for overlap with the PLC acknowledge bits.
+        {"count 16 fits", COUNT, {"16", "0", "0", "16", 0}, {"16", A, "16", W, W, 16, TT, {}}},
+        {"count 40 rounds down, no overlap test", COUNT, {"40", "0", "0", "16", 0}, {"32", R, "16", W, W, 32, R, {DIV}}},
+        {"count 7 rounds down to 0", COUNT, {"7", "0", "0", "16", 0}, {"0", R, "16", W, W, 0, R, {DIV}}},
+        {"count 20000 capped", COUNT, {"20000", "0", "0", "16", 0}, {"10000", R, "16", W, W, 10000, R, {MAX10000}}},
+        {"count 10020 rounded and capped", COUNT, {"10020", "0", "0", "16", 0},
+         {"10000", R, "16", W, W, 10000, R, {DIV, MAX10000}}},
+        {"count not an integer, no overlap test", COUNT, {"abc", "0", "0", "-16", 5}, {"16", A, "-16", W, W, 0, R, {INT}}},
+        {"count 32 overlaps without the PLC box", COUNT, {"32", "0", "0", "16", 0}, {"32", A, "32", R, W, 32, R, {OVER}}},
+        {"count 16 overlaps from start bit 8", COUNT, {"16", "8", "0", "16", 0}, {"16", A, "24", R, W, 16, R, {OVER}}},
+        {"count overlap sum wraps at 32 bits", COUNT, {"16", "2147483647", "0", "16", 0},
+         {"16", A, "16", W, W, 16, TT, {}}},
+        {"negative count passes", COUNT, {"-16", "0", "0", "16", 0}, {"-16", A, "16", W, W, -16, TT, {}}},
+        // Acknowledge-write start: three checks one after the other; passing leaves it aqua.
+        {"ack-write 32 passes and stays aqua", ACKW, {"16", "0", "0", "32", 16}, {"16", W, "32", A, W, 16, TT, {}}},
+        {"ack-write 20 becomes 32", ACKW, {"16", "0", "0", "20", 16}, {"16", W, "32", R, W, 16, R, {BIT}}},
+        {"ack-write 1 becomes 16", ACKW, {"16", "0", "0", "1", 0}, {"16", W, "16", R, W, 0, R, {BIT}}},
+        {"ack-write 15 becomes 32", ACKW, {"16", "0", "0", "15", 0}, {"16", W, "32", R, W, 0, R, {BIT}}},
+        {"ack-write 30 becomes 48", ACKW, {"16", "0", "0", "30", 0}, {"16", W, "48", R, W, 0, R, {BIT}}},
+        {"ack-write 47 becomes 64", ACKW, {"16", "0", "0", "47", 0}, {"16", W, "64", R, W, 0, R, {BIT}}},
+        {"ack-write 100 becomes 112", ACKW, {"16", "0", "0", "100", 0}, {"16", W, "112", R, W, 0, R, {BIT}}},
+        {"ack-write not an integer takes the count text", ACKW, {"48", "0", "0", "x", 0}, {"48", W, "48", A, W, 0, R, {INT}}},
+        {"ack-write not an integer, count neither", ACKW, {"abc", "0", "0", "x", 16},
+         {"abc", W, "0", R, W, 16, R, {INT, OVER}}},
+        {"ack-write 20016 capped", ACKW, {"16", "0", "0", "20016", 16}, {"16", W, "20000", R, W, 16, R, {MAX20000}}},
+        {"ack-write 20010 rounded then capped", ACKW, {"16", "0", "0", "20010", 16},
+         {"16", W, "20000", R, W, 16, R, {BIT, MAX20000}}},
+        {"ack-write three corrections", ACKW, {"30000", "0", "0", "20010", 30000},
+         {"30000", W, "30000", R, W, 30000, R, {BIT, MAX20000, OVER}}},
+        {"ack-write overlap measured by the last taken count, fixed with the field's", ACKW,
+         {"16", "16", "0", "48", 48}, {"16", W, "32", R, W, 48, R, {OVER}}},
+        {"ack-write negative passes divisibility, then overlaps", ACKW, {"16", "0", "0", "-8", 0},
+         {"16", W, "16", R, W, 0, R, {OVER}}},
+        {"ack-write correction wraps at 32 bits", ACKW, {"16", "0", "0", "2147483647", 0},
+         {"16", W, "16", R, W, 0, R, {BIT, OVER}}},
+        // Start bits: a warning only, always about the trigger start bit.
+        {"trigger start 8 warns", TRIG, {"16", "8", "0", "16", 0}, {"16", W, "16", W, A, 0, Y, {WARN}}},
+        {"trigger start 16 is quiet", TRIG, {"16", "16", "0", "16", 0}, {"16", W, "16", W, A, 0, TT, {}}},
+        {"trigger start -8 is quiet", TRIG, {"16", "-8", "0", "16", 0}, {"16", W, "16", W, A, 0, TT, {}}},
+        {"ack-read start 8 with trigger start 0 is quiet", TRIG, {"16", "0", "8", "16", 0}, {"16", W, "16", W, A, 0, TT, {}}},
+        {"ack-read start 8 with trigger start 8 warns", TRIG, {"16", "8", "8", "16", 0}, {"16", W, "16", W, A, 0, Y, {WARN}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NeueAwlQuelle w;
+        w.MeldeAnzahl_Edit.setText(c.in.count);
+        w.TriggerBitNr_Edit.setText(c.in.trig);
+        w.QuittierbitLesenNr_Edit.setText(c.in.ackRead);
+        w.QuittierbitSchreiben_Edit.setText(c.in.ackWrite);
+        w.MELDEANZAHL = c.in.meldeanzahl;
+        w.Feedback_1 = {"vorher", FieldColour::Aqua, 0};
+
+        (w.*c.handler)();
+
+        EXPECT_EQ(w.MeldeAnzahl_Edit.text(), c.out.count);
+        EXPECT_EQ(w.MeldeAnzahl_Edit.colour, c.out.countColour);
+        EXPECT_EQ(w.QuittierbitSchreiben_Edit.text(), c.out.ackWrite);
+        EXPECT_EQ(w.QuittierbitSchreiben_Edit.colour, c.out.ackWriteColour);
+        EXPECT_EQ(w.TriggerBitNr_Edit.colour, c.out.trigColour);
+        EXPECT_EQ(w.MELDEANZAHL, c.out.meldeanzahl);
+        EXPECT_EQ(w.ListBox1.lines(), c.out.messages);
+        EXPECT_EQ(w.Feedback_1.text, c.out.messages.empty() ? "" : c.out.messages.back());
+        EXPECT_EQ(w.Feedback_1.colour, c.out.feedbackColour);
+        EXPECT_EQ(w.TriggerDB_Nr_Edit.text(), "92");
+        EXPECT_EQ(w.QuittierDB_Nr_Edit.text(), "93");
+    }
+}
+
+}  // namespace

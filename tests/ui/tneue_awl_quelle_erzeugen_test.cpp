@@ -1,0 +1,110 @@
+// The new-source window through its real widgets: name, fields, generate, and the file
+// read back by the main window.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QTest>
+
+#include "app/application.h"
+#include "fakedialogs.h"
+#include "testutil.h"
+#include "ui/tneue_awl_quelle_erzeugen.h"
+
+namespace {
+
+struct Window {
+    testutil::FakeDialogs fake;
+    app::Application a;
+    ui::TNeue_AWL_Quelle_Erzeugen win{a.newSource, fake.dialogs()};
+
+    Window() {
+        win.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&win));
+        win.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&win));
+    }
+    ~Window() { win.hide(); }
+    template <class T>
+    T* get(const char* name) {
+        T* w = win.findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString feedback() { return get<QLabel>("Feedback_1")->text(); }
+    QColor feedbackColour() { return get<QLabel>("Feedback_1")->palette().color(QPalette::Window); }
+    void type(const char* name, const QString& text) {
+        auto* e = get<QLineEdit>(name);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+};
+
+TEST(NewSourceGui, GeneratesAFileTheMainWindowReads) {
+    testutil::TempDir dir;
+    Window w;
+    EXPECT_EQ(w.win.windowTitle(), "Velkamorin AWL-Quelle Erzeugen");
+    EXPECT_TRUE(w.get<QLineEdit>("AWL_Name_Edit")->hasFocus());
+    EXPECT_EQ(w.get<QPushButton>("Ende_Button")->text(), QString::fromUtf8("ZURÜCK"));
+
+    // Before a name is chosen the generator refuses, whatever the field shows.
+    QTest::mouseClick(w.get<QPushButton>("AWL_Gen_Strt_Button"), Qt::LeftButton);
+    EXPECT_EQ(w.feedback(), "AWL-Quelle-Datei: zuerst Datei-Auswahl");
+    EXPECT_EQ(w.feedbackColour(), QColor(255, 0, 0));
+
+    const QString path = QString::fromStdString(dir.file("Neu.AWL"));
+    w.fake.file.answers = {path};
+    QTest::mouseDClick(w.get<QLineEdit>("AWL_Name_Edit"), Qt::LeftButton);
+    EXPECT_TRUE(w.fake.file.lastAllowNew);
+    EXPECT_EQ(w.feedback(), path);
+    EXPECT_EQ(w.feedbackColour(), QColor(0, 255, 255));
+
+    w.type("MeldeAnzahl_Edit", "40");
+    EXPECT_EQ(w.get<QLineEdit>("MeldeAnzahl_Edit")->text(), "32");
+    EXPECT_EQ(w.feedback(), "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert");
+    w.type("TriggerBitNr_Edit", "8");
+    EXPECT_EQ(w.feedback(), "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein");
+    EXPECT_EQ(w.feedbackColour(), QColor(255, 255, 0));
+    w.type("TriggerBitNr_Edit", "0");
+    w.type("QuittierbitSchreiben_Edit", "32");
+    w.type("Edit_Meldenummer", "101");
+    QTest::mouseClick(w.get<QCheckBox>("Ack_plc_Checkbox"), Qt::LeftButton);
+    EXPECT_TRUE(w.a.newSource.Ack_plc_Checkbox);
+
+    QTest::mouseClick(w.get<QPushButton>("AWL_Gen_Strt_Button"), Qt::LeftButton);
+    EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
+    const std::string bytes = testutil::readFile(path.toStdString());
+    EXPECT_NE(bytes.find("//  Meldungsanzahl 32\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("   stoer_0109 : BOOL ; // stoertext 0109\r\n"), std::string::npos);
+
+    // "ZURÜCK" only hides: the list and the fields are there when the window comes back.
+    QTest::mouseClick(w.get<QPushButton>("Ende_Button"), Qt::LeftButton);
+    EXPECT_FALSE(w.win.isVisible());
+    w.win.show();
+    EXPECT_EQ(w.get<QLineEdit>("MeldeAnzahl_Edit")->text(), "32");
+    // Enter and then leaving the count field are two editing-done events: the second one
+    // finds the overlap with the acknowledge-write bits.
+    QStringList lines;
+    for (int i = 0; i < w.get<QListWidget>("ListBox1")->count(); ++i) lines << w.get<QListWidget>("ListBox1")->item(i)->text();
+    EXPECT_EQ(lines, (QStringList{"---------- Erzeuge neue AWL-Quelle ------- ", "AWL-Quelle-Datei: zuerst Datei-Auswahl",
+                                  "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert",
+                                  QString::fromUtf8("Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert"),
+                                  "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein",
+                                  "---------- Erzeuge neue AWL-Quelle ------- ", "AWL-Quelle erzeugt"}));
+
+    // The main window reads the new source.
+    w.a.main.AWL_Quelle_Name_Edit.setText(path.toStdString());
+    w.a.main.LeseAWLQuelle_ButtonClick();
+    EXPECT_EQ(w.a.main.Feedback_1.text, "AWL-Quelle gelesen : 32 Meldungen");
+    EXPECT_TRUE(w.a.main.Ack_plc_Checkbox);
+    EXPECT_EQ(w.a.shared.RAM.Z[1].MELDENR, 101);
+    EXPECT_EQ(w.a.shared.RAM.Z[1].SPRACHE[1].TXT, "stoertext 0101");
+}
+
+}  // namespace
