@@ -140,7 +140,9 @@ TEST(MainWindow, AckWriteCheck) {
         EXPECT_EQ(w.ListBox1.lines(), c.messages);
         EXPECT_EQ(w.QuittierbitSchreiben_Edit.text(), c.after);
         EXPECT_EQ(w.QuittierbitSchreiben_Edit.colour, c.colour);
-        if (!c.plc) EXPECT_EQ(w.Feedback_1.text, " ");
+        if (!c.plc) {
+            EXPECT_EQ(w.Feedback_1.text, " ");
+        }
     }
 }
 

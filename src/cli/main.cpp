@@ -124,9 +124,14 @@ std::vector<std::pair<QString, QString>> orderedOptions(const QCommandLineParser
 }
 
 /// Applies the field options as a user would type them and leave the field. Returns false
-/// when a handler reported an error (feedback line red).
+/// when the feedback line is left red by a handler: an error the user would see before
+/// pressing the final button. A later handler that clears the line (a corrected entry
+/// followed by other edits) lets the command go on, as the window would.
 bool applyFieldOptions(const std::vector<std::pair<QString, QString>>& options, WindowFields& w, model::Form& form) {
+    bool redByHandler = false;
     for (const auto& [name, value] : options) {
+        const std::string textBefore = form.Feedback_1.text;
+        const model::FieldColour colourBefore = form.Feedback_1.colour;
         if (name == "ack-hmi" || name == "no-ack-hmi") {
             *w.ackHmi = name == "ack-hmi";
         } else if (name == "ack-plc" || name == "no-ack-plc") {
@@ -134,12 +139,11 @@ bool applyFieldOptions(const std::vector<std::pair<QString, QString>>& options, 
         } else if (auto it = w.fields.find(name); it != w.fields.end()) {
             it->second.field->setText(value.toStdString());
             if (it->second.editingDone) it->second.editingDone();
-        } else {
-            continue;  // pick options are handled before
         }
-        if (form.Feedback_1.colour == model::FieldColour::Red) return false;
+        if (form.Feedback_1.text != textBefore || form.Feedback_1.colour != colourBefore)
+            redByHandler = form.Feedback_1.colour == model::FieldColour::Red;
     }
-    return true;
+    return !redByHandler;
 }
 
 bool lastLineIs(const model::Form& form, const std::string& prefix) {

@@ -53,7 +53,8 @@ std::string baseOf(const std::string& path) {
 // The mode given here passes through the umask like that of any newly created file.
 int createTemp(const std::string& target, mode_t mode, std::string& name) {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = dirOf(target) + "/." + baseOf(target) + "." + std::to_string(::getpid()) + ".";
+    // A name near the system's length limit must not fail for its temporary twin alone.
+    const std::string stem = dirOf(target) + "/." + baseOf(target).substr(0, 200) + "." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 1000; ++attempt) {
         name = stem + std::to_string(counter++);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -164,13 +165,6 @@ bool BufferedReader::fill() {
     pos_ = 0;
     if (len_ == 0) atEnd_ = true;
     return len_ > 0;
-}
-
-bool BufferedReader::eof() { return pos_ >= len_ && !fill(); }
-
-int BufferedReader::get() {
-    if (pos_ >= len_ && !fill()) return -1;
-    return static_cast<unsigned char>(buf_[pos_++]);
 }
 
 bool BufferedReader::readLine8(std::string& line) {

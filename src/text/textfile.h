@@ -56,9 +56,13 @@ class BufferedReader {
 public:
     explicit BufferedReader(std::unique_ptr<InputFile> file);
     /// True when no byte is left.
-    bool eof();
-    /// The next byte, or -1 at the end of the file.
-    int get();
+    bool eof() { return pos_ >= len_ && !fill(); }
+    /// The next byte, or -1 at the end of the file. Inline: the UTF-16 reader takes every
+    /// byte through it.
+    int get() {
+        if (pos_ >= len_ && !fill()) return -1;
+        return static_cast<unsigned char>(buf_[pos_++]);
+    }
     /// Reads one 8-bit text line without its end (CR LF, LF or a lone CR). The byte 0x1A
     /// counts as the end of the file. Returns false when no line was left.
     bool readLine8(std::string& line);

@@ -1,0 +1,337 @@
+#include "text/stringc.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace text;
+
+namespace {
+
+// UTF-8 of a code point below U+0800, written out by hand so the tables are checked
+// against something other than themselves.
+std::string utf8Of(unsigned cp) {
+    if (cp < 0x80) return std::string(1, static_cast<char>(cp));
+    return {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+}
+
+std::string ms16Of(const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+TRAWWIDESTRING wide(const std::vector<std::uint16_t>& units) {
+    TRAWWIDESTRING w;
+    for (const auto u : units) RWIDESTR_ADD(w, u);
+    return w;
+}
+
+}  // namespace
+
+TEST(CodeTables, LatinUpperHalfWithTheDeliberateGaps) {
+    for (unsigned c = 0xA1; c <= 0xFF; ++c) {
+        SCOPED_TRACE(c);
+        const std::string expected = c == 0xAD ? "" : utf8Of(c);
+        EXPECT_EQ(ISO8859_1[c - 0x80], expected);
+        EXPECT_EQ(CP1252[c - 0x80], expected);
+    }
+    EXPECT_EQ(ISO8859_1[0xA0 - 0x80], " ");
+    EXPECT_EQ(CP1252[0xA0 - 0x80], " ");
+}
+
+TEST(CodeTables, OnlyEuroAndSevenLettersBelowA0) {
+    const std::vector<std::pair<unsigned, std::string>> known = {
+        {0x80, "€"}, {0x8A, "Š"}, {0x8C, "Œ"}, {0x8E, "Ž"}, {0x9A, "š"}, {0x9C, "œ"}, {0x9E, "ž"}, {0x9F, "Ÿ"}};
+    for (unsigned c = 0x80; c <= 0x9F; ++c) {
+        SCOPED_TRACE(c);
+        std::string expected;
+        for (const auto& [code, text] : known)
+            if (code == c) expected = text;
+        EXPECT_EQ(CP1252[c - 0x80], expected);
+        EXPECT_EQ(ISO8859_1[c - 0x80], "");
+    }
+}
+
+TEST(Utf8Char, StepsThroughCharactersOfEveryLength) {
+    // ASCII, two and three bytes, a stray 0x85 (alone, also before another continuation
+    // byte), a stray 0xB6 (a lead byte here), then a lead byte with nine continuation bytes:
+    // cut after eight. A lead byte takes the stray bytes that follow it.
+    const std::string s = "aö€x\x85\xB6x\xE2\x80\x80\x80\x80\x80\x80\x80\x80\xC3\xB6\x85";
+    const std::vector<std::size_t> lengths = {1, 2, 3, 1, 1, 1, 1, 8, 1, 3};
+    std::size_t idx = 0;
+    std::size_t len = 0;
+    std::string joined;
+    for (const std::size_t expected : lengths) {
+        const std::size_t before = idx;
+        const std::string ch = UTF8CHAR(s, idx, len);
+        EXPECT_EQ(len, expected) << "at " << before;
+        EXPECT_EQ(idx, before + expected);
+        EXPECT_EQ(ch, s.substr(before, expected));
+        joined += ch;
+    }
+    EXPECT_EQ(joined, s);
+    EXPECT_EQ(UTF8CHAR(s, idx, len), "");
+    EXPECT_EQ(len, 0u);
+}
+
+TEST(Char8, ToUtf8AndBack) {
+    EXPECT_EQ(CHAR8TOUTF8('A', CP1252), "A");
+    EXPECT_EQ(CHAR8TOUTF8(0x80, CP1252), "€");
+    EXPECT_EQ(CHAR8TOUTF8(0x80, ISO8859_1), "");
+    EXPECT_EQ(CHAR8TOUTF8(0x84, CP1252), "");
+
+    EXPECT_EQ(UTF8CHARTOCHAR8("A", ISO8859_1), 'A');
+    EXPECT_EQ(UTF8CHARTOCHAR8("\x85", ISO8859_1), 0x85);  // a lone byte passes unchanged
+    EXPECT_EQ(UTF8CHARTOCHAR8("ö", ISO8859_1), 0xF6);
+    EXPECT_EQ(UTF8CHARTOCHAR8("€", ISO8859_1), '?');
+    EXPECT_EQ(UTF8CHARTOCHAR8("€", CP1252), 0x80);
+    EXPECT_EQ(UTF8CHARTOCHAR8("Ÿ", CP1252), 0x9F);
+    EXPECT_EQ(UTF8CHARTOCHAR8("\xC2\xA0", CP1252), '?');  // the table's 0xA0 is a plain space
+    EXPECT_EQ(UTF8CHARTOCHAR8("", CP1252), '?');
+}
+
+TEST(Char8, WorksWithAnyTableAndTakesTheLowestCode) {
+    // Tables built one after another in the same place must not be confused.
+    for (const unsigned code : {0x90u, 0x91u, 0xC0u}) {
+        SCOPED_TRACE(code);
+        TCODETRATAB t{};
+        t[code - 0x80] = "Ω";
+        t[0xF0 - 0x80] = "Ω";
+        EXPECT_EQ(UTF8CHARTOCHAR8("Ω", t), code);
+        EXPECT_EQ(UTF8CHARTOCHAR8("ö", t), '?');
+    }
+}
+
+TEST(Utf8To8Bit, BothTablesAndMs16) {
+    struct Case {
+        std::string utf8, cp1252, iso;
+    };
+    const std::vector<Case> cases = {
+        {"", "", ""},
+        {"Störung", "St\xF6rung", "St\xF6rung"},
+        {"€ 5", "\x80 5", "? 5"},
+        {"ŠŒŽšœžŸ", "\x8A\x8C\x8E\x9A\x9C\x9E\x9F", "???????"},
+        {"\xE2\x80\x9E", "?", "?"},                                  // U+201E low double quote
+        {"\xC2\xA0|\xC2\xAD|\xC2\x80", "?|?|?", "?|?|?"},              // no-break space, soft hyphen, U+0080
+        {"日x", "?x", "?x"},                                           // three bytes, one "?"
+        {"\xF0\x9F\x98\x80", "?", "?"},                              // four bytes
+        {"ÿĀ", "\xFF?", "\xFF?"},                                    // U+00FF, U+0100
+        {"a\r\n\t", "a\r\n\t", "a\r\n\t"},
+        {"\x85\xB6", "\x85\xB6", "\x85\xB6"},                        // stray bytes pass through
+        {"\xC3\xB6\xB6", "?", "?"},                                  // ö with a stray extra byte
+        {"\xE2\x80\x80\x80\x80\x80\x80\x80\x80", "?\x80", "?\x80"},  // cut after eight bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(UTF8TOCP1252STRING(c.utf8), c.cp1252);
+        EXPECT_EQ(UTF8TOISO01STRING(c.utf8), c.iso);
+        EXPECT_EQ(UTF8TOMS16STRING(c.utf8), ms16Of(c.iso));
+    }
+    EXPECT_EQ(UTF8TOMS16STRING("Störung"), std::string("S\0t\0\xF6\0r\0u\0n\0g\0", 14));
+    EXPECT_EQ(UTF8TOMS16STRING("€ 5"), std::string("?\0 \0" "5\0", 6));
+    EXPECT_EQ(UTF8TOMS16STRING("日"), std::string("?\0", 2));
+    EXPECT_EQ(UTF8TOMS16BOM(), "\xFF\xFE");
+}
+
+TEST(Cp1252ToUtf8, GapsAreDroppedAndA0IsASpace) {
+    struct Case {
+        std::string bytes, utf8;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"St\xF6rung", "Störung"},
+        {"\x80 5", "€ 5"},
+        {"a\x84" "b", "ab"},
+        {"a\xA0" "b", "a b"},
+        {"a\xAD" "b", "ab"},
+        {"\x85\x91\x92\x93\x94\x96\x97\x99\x81\x8D\x8F\x90\x9D", ""},
+        {"\x8A\x9F\xFF", "ŠŸÿ"},
+        {"x\r\n", "x\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(CP1252TOUTF8STRING(c.bytes), c.utf8);
+    }
+}
+
+TEST(Cp1252ToUtf8, EveryCodeWithACharacterReadsBack) {
+    for (unsigned c = 1; c <= 0xFF; ++c) {
+        const std::string utf8 = CP1252TOUTF8STRING(std::string(1, static_cast<char>(c)));
+        if (utf8.empty()) continue;
+        SCOPED_TRACE(c);
+        EXPECT_EQ(static_cast<unsigned char>(UTF8TOCP1252STRING(utf8).at(0)), c == 0xA0 ? 0x20u : c);
+    }
+}
+
+TEST(Win16ToUtf8, LowByteThroughTheCp1252Table) {
+    struct Case {
+        std::vector<std::uint16_t> units;
+        std::string utf8;
+    };
+    const std::vector<Case> cases = {
+        {{}, ""},
+        {{0xFEFF}, ""},
+        {{0xFEFF, 0x0041}, "A"},
+        {{0x0041, 0xFEFF}, "Aÿ"},  // only a leading mark is skipped
+        {{0x20AC}, "¬"},
+        {{0x0080}, "€"},
+        {{0x0152}, "R"},
+        {{0x00F6, 0x00A0, 0x00AD, 0x0084, 0x0009}, "ö \t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(WIN16TOUTF8STRING(wide(c.units)), c.utf8);
+    }
+}
+
+TEST(Strlnullint, PadsWithZerosInFrontOfTheSign) {
+    struct Case {
+        std::int32_t i, width;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {1, 2, "01"},    {10, 2, "10"},  {123, 2, "123"},       {7, 4, "0007"},
+        {-5, 3, "0-5"},  {0, 2, "00"},   {5, 0, "5"},           {5, -3, "5"},
+        {INT32_MIN, 12, "0-2147483648"}, {INT32_MAX, 12, "002147483647"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(STRLNULLINT(c.i, c.width), c.text);
+    }
+}
+
+TEST(Possucc, PositionAfterTheFirstCharacterOfTheMatch) {
+    struct Case {
+        std::string needle, haystack;
+        std::int32_t strt, result;
+    };
+    const std::vector<Case> cases = {
+        {"\"", "ab\"cd\"", 1, 4},
+        {"\"", "ab\"cd\"", 4, 7},
+        {"\"", "ab\"cd\"", 7, 0},
+        {"\t", "abc\t", 1, 5},
+        {"\t", "abc", 1, 0},
+        {"DB", "DATA_BLOCK DB 92", 1, 13},
+        {"DB", "DATA_BLOCK DB 92", 13, 0},
+        {"", "abc", 1, 0},
+        {"a", "", 1, 0},
+        {"a", "aaa", 3, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.needle + " in " + c.haystack + " from " + std::to_string(c.strt));
+        EXPECT_EQ(POSSUCC(c.needle, c.haystack, c.strt), c.result);
+    }
+}
+
+TEST(FindNumber, FirstCandidateDecides) {
+    struct Case {
+        std::string text;
+        std::int32_t strt, max;
+        bool found;
+        std::string number;
+    };
+    const std::int32_t all = 1000;
+    const std::vector<Case> cases = {
+        {"DATA_BLOCK DB 92", 1, all, true, "92"},
+        {"x = -12;", 1, all, true, "-12"},
+        {"   +7 ", 1, all, true, "+7"},
+        {"abc", 1, all, false, ""},
+        {"a-b 12", 1, all, false, ""},
+        {"x -", 1, all, false, ""},
+        {".5", 1, all, true, "5"},
+        {"12.", 1, all, true, "12."},
+        {"12.a", 1, all, true, "12."},
+        {"1.5", 1, all, true, "1.5"},
+        {"1.5.2", 1, all, false, ""},
+        {"1..5", 1, all, false, ""},
+        {"", 1, all, false, ""},
+        {"-.5", 1, all, false, ""},
+        {"MELDEANZAHL:=16", 13, all, true, "16"},   // value ending the line, started after the key
+        {"12 abc", 3, all, false, ""},              // the only digits lie before the start
+        {"ab 34", 0, all, true, "34"},              // positions below 1 count as 1
+        {"123456", 1, 3, true, "123"},              // MAX cuts the number
+        {"x +5", 1, 3, false, ""},                  // the sign's digit lies beyond MAX
+        {"7", 1, -1, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " from " + std::to_string(c.strt));
+        std::int32_t pos = -1;
+        std::int32_t len = -1;
+        ASSERT_EQ(FIND_NUMBER(c.text, c.strt, c.max, pos, len), c.found);
+        if (c.found) {
+            EXPECT_EQ(c.text.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(len)), c.number);
+        }
+    }
+    std::int32_t pos = 0;
+    std::int32_t len = 0;
+    ASSERT_TRUE(FIND_NUMBER("x = -12;", 1, all, pos, len));
+    EXPECT_EQ(pos, 5);
+    EXPECT_EQ(len, 3);
+}
+
+TEST(FindQuotestring, FirstPairOfQuotes) {
+    struct Case {
+        std::string text;
+        std::int32_t spos;
+        std::string without, with;
+    };
+    const std::vector<Case> cases = {
+        {"a \"b\" \"c\"", 1, "b", "\"b\""},
+        {"a \"b\" \"c\"", 5, " ", "\" \""},  // the quote after b opens
+        {"a \"b\" \"c\"", 6, "c", "\"c\""},
+        {"\"\"", 1, "", "\"\""},
+        {"ab\"cd", 1, "", ""},
+        {"abc", 1, "", ""},
+        {"", 1, "", ""},
+        {"\"x\"", 4, "", ""},
+        {"K:=\"Störung ö\";", 1, "Störung ö", "\"Störung ö\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " from " + std::to_string(c.spos));
+        EXPECT_EQ(FIND_QUOTESTRING(c.text, c.spos, false), c.without);
+        EXPECT_EQ(FIND_QUOTESTRING(c.text, c.spos, true), c.with);
+    }
+}
+
+TEST(ToInteger, WholeTextWithPrefixesAndRange) {
+    struct Case {
+        std::string text;
+        std::optional<std::int32_t> value;
+    };
+    const std::vector<Case> cases = {
+        {"12", 12},          {" 12", 12},          {"\t \t12", 12},        {"12 ", std::nullopt},
+        {"+12", 12},         {"-12", -12},         {"007", 7},             {"0", 0},
+        {"$1F", 31},         {"x1f", 31},          {"X1F", 31},            {"0x10", 16},
+        {"0X10", 16},        {"%101", 5},          {"&17", 15},            {"-$10", -16},
+        {"+%11", 3},         {"-2147483648", INT32_MIN},                   {"2147483647", INT32_MAX},
+        {"2147483648", std::nullopt},              {"-2147483649", std::nullopt},
+        {"$7FFFFFFF", INT32_MAX},                  {"-$80000000", INT32_MIN},
+        {"$80000000", std::nullopt},               {"$FFFFFFFF", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},  {" ", std::nullopt},  {"+", std::nullopt},    {"-", std::nullopt},
+        {"0x", std::nullopt}, {"$", std::nullopt}, {"%", std::nullopt},    {"1.5", std::nullopt},
+        {"abc", std::nullopt}, {"1F", std::nullopt}, {"%102", std::nullopt}, {"&8", std::nullopt},
+        {"- 5", std::nullopt}, {"+-5", std::nullopt}, {"$-5", std::nullopt}, {"0x0x1", std::nullopt},
+        {"\n5", std::nullopt}, {"5\r", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("[" + c.text + "]");
+        EXPECT_EQ(toInteger(c.text), c.value);
+        EXPECT_EQ(integerValue(c.text), c.value.value_or(0));
+    }
+}
+
+TEST(Substr1, OneBasedAndClipped) {
+    EXPECT_EQ(substr1("abcdef", 2, 3), "bcd");
+    EXPECT_EQ(substr1("abcdef", 5, 10), "ef");
+    EXPECT_EQ(substr1("abcdef", 7, 1), "");
+    EXPECT_EQ(substr1("abcdef", 1, 0), "");
+}
