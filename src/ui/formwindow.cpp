@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,7 +154,8 @@ PickListBox* FormWindow::addPickList(const char* name, model::PickList& list, in
 }
 
 void FormWindow::openPickList(PickListBox* box, const std::function<void()>& handler) {
-    run(handler);
+    handler();
+    refresh();
     if (!box->isHidden()) box->showPopup();
 }
 
@@ -193,11 +195,15 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
     EditBinding* b = bindingOf(watched);
     if (b == nullptr) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
             // Qt's editingFinished skips an unchanged focus-out; leaving the field is editing
-            // done whether or not the text changed.
-            if (b->editingDone) run(b->editingDone);
+            // done whether or not the text changed. Another window or a popup taking the
+            // focus for a moment is not leaving the field.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (b->editingDone && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                run(b->editingDone);
             break;
+        }
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && b->editingDone) {

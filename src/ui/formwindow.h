@@ -64,7 +64,8 @@ protected:
     QCheckBox* addCheckBox(const char* name, bool& state, int x, int y, int w, int h);
     PickListBox* addPickList(const char* name, model::PickList& list, int x, int y, int w, int h,
                              std::function<void()> onCloseUp);
-    /// Runs the handler of a "..." button, then drops the list down if it became visible.
+    /// The click of a "..." button (inside its guard): the handler, then the list drops down
+    /// if the handler made it visible.
     void openPickList(PickListBox* box, const std::function<void()>& handler);
     QLabel* addFeedback(int x, int y, int w, int h);
     QListWidget* addMessageList(int x, int y, int w, int h);

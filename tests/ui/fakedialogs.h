@@ -10,15 +10,17 @@
 namespace testutil {
 
 struct FakeFileDialog : ui::FileDialog {
-    std::deque<std::optional<QString>> answers;
+    /// The next answers; a null QString (or none left) is a cancel.
+    std::deque<QString> answers;
     int asked = 0;
     bool lastAllowNew = false;
     std::optional<QString> chooseFile(QWidget*, bool allowNew) override {
         ++asked;
         lastAllowNew = allowNew;
         if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
+        const QString a = answers.front();
         answers.pop_front();
+        if (a.isNull()) return std::nullopt;
         return a;
     }
 };

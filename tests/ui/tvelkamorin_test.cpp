@@ -96,7 +96,7 @@ TEST(MainWindowGui, StartsWithEveryControlAndDefault) {
 
 TEST(MainWindowGui, FileChoiceCancelTwiceAndTyping) {
     Windows w;
-    w.fake.file.answers = {std::nullopt};
+    w.fake.file.answers = {QString()};
     w.doubleClick("AWL_Quelle_Name_Edit");
     EXPECT_EQ(w.fake.file.asked, 1);
     EXPECT_EQ(w.get<QLineEdit>("AWL_Quelle_Name_Edit")->text(), "<Datei>.AWL");

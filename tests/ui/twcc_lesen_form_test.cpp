@@ -1,0 +1,143 @@
+// The export window through its real widgets: read, pick a trigger tag and a language in
+// the lists, generate.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/application.h"
+#include "exportfixture.h"
+#include "fakedialogs.h"
+#include "testutil.h"
+#include "ui/twcc_lesen_form.h"
+
+namespace {
+
+using exportfixture::Alarm;
+
+const QColor YELLOW(255, 255, 0);
+const QColor AQUA(0, 255, 255);
+const QColor RED(255, 0, 0);
+
+struct Window {
+    testutil::FakeDialogs fake;
+    app::Application a;
+    ui::TWCC_lesen_Form win{a.exportWindow, fake.dialogs()};
+
+    Window() {
+        win.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&win));
+    }
+    ~Window() { win.hide(); }
+    template <class T>
+    T* get(const char* name) {
+        T* w = win.findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString text(const char* name) { return get<QLineEdit>(name)->text(); }
+    QColor base(const char* name) { return get<QLineEdit>(name)->palette().color(QPalette::Base); }
+    QColor button(const char* name) { return get<QPushButton>(name)->palette().color(QPalette::Button); }
+    QString feedback() { return get<QLabel>("Feedback_1")->text(); }
+    void click(const char* name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
+    /// Opens a list with its "..." button and closes it on the given entry.
+    void pick(const char* button, const char* list, int entry) {
+        click(button);
+        auto* c = get<QComboBox>(list);
+        ASSERT_TRUE(c->isVisible());
+        c->setCurrentIndex(entry);
+        c->hidePopup();
+        EXPECT_FALSE(c->isVisible());
+    }
+};
+
+TEST(ExportWindowGui, ReadPickAndGenerate) {
+    testutil::TempDir dir;
+    std::vector<Alarm> alarms;
+    for (int i = 1; i <= 16; ++i)
+        alarms.push_back(Alarm(i, "Erste", i - 1)
+                             .write("Erste", i + 15)
+                             .text("de-DE=Alarm " + std::to_string(i))
+                             .text("en-US=alarm " + std::to_string(i)));
+    for (int i = 17; i <= 32; ++i)
+        alarms.push_back(Alarm(i, "Zweite", i - 17)
+                             .write("Zweite", i - 1)
+                             .text("de-DE=Störung " + std::to_string(i))
+                             .text("en-US=fault " + std::to_string(i)));
+    const std::string exportPath = dir.file("Export.txt");
+    testutil::writeFile(exportPath, exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE", "en-US"})));
+
+    Window w;
+    EXPECT_EQ(w.win.windowTitle(), "WCC lesen");
+    EXPECT_TRUE(w.get<QPushButton>("WinFlex_lesen")->hasFocus());
+    EXPECT_FALSE(w.get<QComboBox>("ComboBox1")->isVisible());
+    EXPECT_FALSE(w.get<QComboBox>("Land_ComboBox")->isVisible());
+
+    // Generating before anything was read names what is missing.
+    w.fake.file.answers = {QString::fromStdString(dir.file("Neu.AWL"))};
+    QTest::mouseDClick(w.get<QLineEdit>("AWL_Name_Edit"), Qt::LeftButton);
+    w.click("AWL_Gen_Strt_Button");
+    EXPECT_EQ(w.feedback(), QString::fromUtf8("Triggervariable noch nicht ausgewählt: zuerst Triggervariable wählen"));
+    EXPECT_EQ(w.button("Trigger_OpenCombo"), RED);
+
+    w.fake.file.answers = {QString::fromStdString(exportPath)};
+    QTest::mouseDClick(w.get<QLineEdit>("WinFlex_AlarmsName_Edit"), Qt::LeftButton);
+    w.click("WinFlex_lesen");
+    EXPECT_EQ(w.feedback(), "WinCC flexible Exportdatei gelesen : 32 Meldungen");
+    EXPECT_EQ(w.button("Trigger_OpenCombo"), YELLOW);
+    EXPECT_EQ(w.text("Edit_Triggervariable"), QString::fromUtf8("PT_Störmeldungen  1"));  // nothing filled yet
+    auto* list = w.get<QListWidget>("ListBox1");
+    ASSERT_GT(list->count(), 0);
+    EXPECT_EQ(list->item(0)->text(), "Analyse ..");
+
+    w.pick("Trigger_OpenCombo", "ComboBox1", 2);
+    EXPECT_EQ(w.get<QComboBox>("ComboBox1")->itemText(0), "-");
+    EXPECT_EQ(w.text("Edit_Triggervariable"), "Zweite");
+    EXPECT_EQ(w.base("Edit_Triggervariable"), AQUA);
+    EXPECT_EQ(w.text("Edit_Meldenummer"), "17");
+    EXPECT_EQ(w.text("MeldeAnzahl_Edit"), "16");
+    EXPECT_EQ(w.text("QuittierbitSchreiben_Edit"), "16");
+    EXPECT_TRUE(w.get<QCheckBox>("Ack_plc_Checkbox")->isChecked());
+    EXPECT_FALSE(w.get<QCheckBox>("Ack_hmi_Checkbox")->isChecked());
+    EXPECT_NE(w.button("Trigger_OpenCombo"), YELLOW);
+    EXPECT_EQ(w.button("Sprache_OpenCombo"), YELLOW);
+
+    w.click("AWL_Gen_Strt_Button");
+    EXPECT_EQ(w.feedback(), QString::fromUtf8("Sprache noch nicht ausgewählt: zuerst Sprache wählen"));
+    EXPECT_EQ(w.button("Sprache_OpenCombo"), RED);
+
+    w.pick("Sprache_OpenCombo", "Land_ComboBox", 2);
+    EXPECT_EQ(w.text("Sprache_Edit"), "en-US");
+    EXPECT_EQ(w.base("Sprache_Edit"), AQUA);
+
+    w.click("AWL_Gen_Strt_Button");
+    EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
+    const std::string src = testutil::readFile(dir.file("Neu.AWL"));
+    EXPECT_NE(src.find("//  Sprache \"en-US\"\r\n"), std::string::npos);
+    EXPECT_NE(src.find("   stoer_0025 : BOOL ; //fault 25\r\n"), std::string::npos);
+    EXPECT_NE(src.find("   Qt_0025 : BOOL ; // Quittierung 0025\r\n"), std::string::npos);
+
+    // "ZURÜCK" hides the window; fields and list stay.
+    w.click("Ende_Button");
+    EXPECT_FALSE(w.win.isVisible());
+    w.win.show();
+    EXPECT_EQ(w.text("Edit_Triggervariable"), "Zweite");
+    EXPECT_GT(list->count(), 0);
+}
+
+TEST(ExportWindowGui, LanguageButtonDoesNothingBeforeARead) {
+    Window w;
+    w.click("Sprache_OpenCombo");
+    EXPECT_FALSE(w.get<QComboBox>("Land_ComboBox")->isVisible());
+    w.click("WinFlex_lesen");
+    EXPECT_EQ(w.feedback(), "WinCC-Flex Export-Datei: zuerst Datei-Auswahl");
+    EXPECT_EQ(w.get<QListWidget>("ListBox1")->item(1)->text(), QString::fromUtf8("Fehler: noch keine Datei ausgewählt : Abbruch"));
+}
+
+}  // namespace
