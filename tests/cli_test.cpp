@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "exportfixture.h"
 #include "testutil.h"
 #include "text/stringc.h"
 
@@ -108,6 +109,94 @@ TEST_F(Cli, ImportFailures) {
     r = run({"import", "x.csv", "missing.AWL"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "missing.AWL: No such file or directory\n");
+}
+
+TEST_F(Cli, AnalyseReportsTheExport) {
+    using exportfixture::Alarm;
+    std::vector<Alarm> alarms;
+    for (int i = 1; i <= 64; ++i) alarms.push_back(Alarm(i, "T", i - 1).read("H", i - 1).text("de-DE=Text " + std::to_string(i)));
+    testutil::writeFile(dir.file("e.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+    const Result r = run({"analyse", "e.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "---------- WinCC-Exportdatei lesen ------- \n"
+              "Start ..\n"
+              "WinCC flexible Exportdatei gelesen : 64 Meldungen\n"
+              "Analyse ..\n"
+              "1 unterschiedliche Sprachen\n"
+              "de-DE: 64 Meldetexte\n"
+              "Ergebnis: --------------------------\n"
+              "1 Triggervariablen     :\n"
+              " \"T\" bei Meldenummern [1 ..64] und Bits [0 ..63]\n"
+              "1 Quittiervar.Lesen    :\n"
+              " \"H\" bei Meldenummern [1 ..64] und Bits [0 ..63]\n"
+              "Fazit: ----\n"
+              "Block 1: Triggervariable keine Quittierung aus AG," + std::string(10, ' ') + " H\n"
+              "Trigger: \"T\" Länge Bereich 64 Gesamt 64 Quittier.Lesen \"H\"  Bereich 64\n"
+              "Plausibilitätscheck fertig ----\n");
+
+    // Inconsistent languages: no suggestion, exit 1.
+    alarms[3].texts.push_back("en-US=x");
+    testutil::writeFile(dir.file("bad.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+    const Result bad = run({"analyse", "bad.txt"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("unterschiedliche Anzahl der Sprachen in den Zeilen\n"
+                           "unterschiedliche Sprachen in gleichen Spalten\n"
+                           " die Erstellung eines Vorschlags ist nicht möglich\n"),
+              std::string::npos);
+}
+
+TEST_F(Cli, ExportToSourceAndBack) {
+    using exportfixture::Alarm;
+    std::vector<Alarm> alarms;
+    for (int i = 1; i <= 16; ++i) {
+        Alarm a(i, "PT_Alarme", i - 1);
+        a.write("PT_Alarme", i + 15);
+        if (i != 12) a.text("de-DE=Motor " + std::to_string(i) + " gestört");
+        else a.text("de-DE=");
+        a.text("en-US=Motor " + std::to_string(i) + " fault");
+        alarms.push_back(a);
+    }
+    testutil::writeFile(dir.file("e.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE", "en-US"})));
+
+    Result r = run({"export-to-source", "a.AWL", "e.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.ends_with("---------- Erzeuge neue AWL-Quelle ------- \n"
+                                "Sprache noch nicht ausgewählt: zuerst Sprache wählen\n"))
+        << r.out;
+    EXPECT_FALSE(exists("a.AWL"));
+
+    r = run({"export-to-source", "a.AWL", "e.txt", "--pick-trigger", "9"});
+    EXPECT_EQ(r.status, 2);
+    r = run({"export-to-source", "a.AWL", "e.txt", "--pick-language", "fr-FR"});
+    EXPECT_EQ(r.status, 2);
+
+    r = run({"export-to-source", "a.AWL", "e.txt", "--pick-trigger", "PT_Alarme", "--pick-language", "1", "--db", "120"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string src = file("a.AWL");
+    EXPECT_EQ(src.substr(0, 18), "DATA_BLOCK DB 120\r");
+    EXPECT_NE(src.find("//  Sprache \"de-DE\"\r\n//  Meldenummer-Start 1\r\n//  Trigger_Var_Name \"PT_Alarme\"\r\n"),
+              std::string::npos);
+    EXPECT_NE(src.find("//  QuitLesen_Var_Name \"NONE\"\r\n//  QuitLesen-Start NONE\r\n//  QuitSchreiben-Start 16\r\n"),
+              std::string::npos);
+    EXPECT_NE(src.find("STRUCT\r\n   stoer_0009 : BOOL ; //Motor 9 gest\xF6rt\r\n"), std::string::npos);
+    EXPECT_NE(src.find("   stoer_0012 : BOOL ; //stoertext 0012\r\n"), std::string::npos);
+    EXPECT_NE(src.find("   Qt_0008 : BOOL ; // Quittierung 0008\r\n  END_STRUCT ;\r\n"), std::string::npos);
+
+    // Read back, the source gives the export's texts.
+    r = run({"import", "back.csv", "a.AWL"});
+    EXPECT_EQ(r.status, 0);
+    const std::string back = file("back.csv");
+    EXPECT_NE(back.find(text::UTF8TOMS16STRING("\"de-DE=Motor 1 gestört\"")), std::string::npos);
+    EXPECT_NE(back.find(text::UTF8TOMS16STRING("\"de-DE=stoertext 0012\"")), std::string::npos);
+
+    // Without the PLC box the line says NONE, yet the acknowledge bits are declared.
+    r = run({"export-to-source", "b.AWL", "e.txt", "--pick-language", "en-US", "--no-ack-plc"});
+    EXPECT_EQ(r.status, 0);
+    const std::string b = file("b.AWL");
+    EXPECT_NE(b.find("//  QuitSchreiben-Start NONE\r\n"), std::string::npos);
+    EXPECT_NE(b.find("   Qt_0009 : BOOL ;"), std::string::npos);
+    EXPECT_NE(b.find("   stoer_0012 : BOOL ; //Motor 12 fault\r\n"), std::string::npos);
 }
 
 TEST_F(Cli, Usage) {
