@@ -1,6 +1,7 @@
 #include "text/stringc.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace text {
@@ -176,14 +177,30 @@ std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
     if (ISTR.LEN <= 0) return out;
     // LEN is a plain field; never read past the buffer whatever it says.
     const std::size_t n = std::min(static_cast<std::size_t>(ISTR.LEN), ISTR.W.size());
-    out.reserve(n);
+    // The export reader converts every unit of every line through here, so each code's
+    // UTF-8 form is copied as one fixed-size block and the text is sized once.
+    struct Utf8Code {
+        char bytes[4];
+        std::size_t len;
+    };
+    static const std::array<Utf8Code, 256> codes = [] {
+        std::array<Utf8Code, 256> t{};
+        for (std::size_t c = 0; c < 256; ++c) {
+            const std::string_view e = CHAR8TOUTF8(static_cast<unsigned char>(c), CP1252);
+            t[c].len = std::min(e.size(), sizeof t[c].bytes);
+            std::copy_n(e.begin(), t[c].len, t[c].bytes);
+        }
+        return t;
+    }();
+    out.resize(n * sizeof(Utf8Code::bytes));
+    char* const start = out.data();
+    char* p = start;
     for (std::size_t i = ISTR.W[0] == 0xFEFF ? 1 : 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(ISTR.W[i] & 0xFF);
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else
-            out.append(CP1252[c - 0x80]);
+        const Utf8Code& u = codes[ISTR.W[i] & 0xFF];
+        std::memcpy(p, u.bytes, sizeof u.bytes);
+        p += u.len;
     }
+    out.resize(static_cast<std::size_t>(p - start));
     return out;
 }
 

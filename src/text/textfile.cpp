@@ -69,6 +69,8 @@ public:
     PosixOutputFile(std::string shownPath, std::string target) : shown_(std::move(shownPath)), target_(std::move(target)) {
         struct stat st {};
         const bool exists = ::stat(target_.c_str(), &st) == 0;
+        // A name the system cannot even look up (too long, a file as folder) fails here.
+        if (!exists && errno != ENOENT) throwFileError(shown_, errno);
         if (exists) {
             if (S_ISDIR(st.st_mode)) throwFileError(shown_, EISDIR);
             // Root passes access(); a file without any write bit is still meant to be read-only.

@@ -1,0 +1,100 @@
+#pragma once
+// The model of one read WinCC flexible export file and the parser of its alarm lines.
+// Arrays are indexed from 1 (alarm numbers, block numbers, language columns); element 0
+// is unused.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/tables.h"
+
+namespace exportfile {
+
+/// The export window's error report (feedback line on red, line in the message list).
+using ErrorReport = std::function<void(const std::string&)>;
+
+/// One distinct tag name with the alarm-number and bit ranges of the rows that use it.
+struct TWCCIN_VAR {
+    std::string NAME;
+    std::int32_t ALARM_NR_STRT = std::numeric_limits<std::int32_t>::max();
+    std::int32_t ALARM_NR_END = 0;
+    std::int32_t BIT_NR_STRT = std::numeric_limits<std::int32_t>::max();
+    std::int32_t BIT_NR_END = 0;
+    std::int32_t ASSUMED_BIT_CNT = 0;
+    std::int32_t ASSUMED_BITS_ALL = 0;
+};
+
+/// The distinct tags of one kind, V[1..CNT] in order of first appearance.
+struct TWCCIN_VARBLOCK {
+    std::int32_t CNT = 0;
+    std::array<TWCCIN_VAR, model::VAR_MAX + 1> V{};
+};
+
+/// One registered language; TXT_CNT is kept for the layout only and stays 0.
+struct TWCCIN_LANG {
+    std::string NAME;
+    std::int32_t TXT_CNT = 0;
+};
+
+/// One language text of a row.
+struct TWCCIN_TEXT {
+    std::string LAND;
+    std::string TXT;
+};
+
+/// One alarm row; ALARM_NR -1 marks a free row, a row in use holds its own index.
+struct TWCCIN_ROW {
+    std::int32_t LAND_CNT = 0;
+    std::string ALARM_CLASS_STR;
+    std::int32_t ALARM_NR = -1;
+    std::int32_t TRIGGER_IDX = 0;
+    std::int32_t ACK_HMI_IDX = 0;
+    std::int32_t ACK_PLC_IDX = 0;
+    std::int32_t TRIGGER_NR = 0;
+    std::int32_t ACK_HMI_BIT = 0;
+    std::int32_t ACK_PLC_BIT = 0;
+    std::string TRIGGER_STR;
+    std::string ACK_HMI_STR;
+    std::string ACK_PLC_STR;
+    std::string ALARM_GROUP_STR;
+    std::string REPORTED_STR;
+    std::array<TWCCIN_TEXT, model::LANG_MAX + 1> TXT{};
+};
+
+/// Everything read from one export file; B is indexed by alarm number.
+struct WINCCIN {
+    bool VORSCHLAG_MOEGLICH = false;
+    TWCCIN_VARBLOCK TRIGGER;
+    TWCCIN_VARBLOCK ACK_HMI;
+    TWCCIN_VARBLOCK ACK_PLC;
+    std::int32_t LANG_CNT = 0;
+    std::array<TWCCIN_LANG, model::LANG_MAX + 1> LANG{};
+    std::vector<TWCCIN_ROW> B = std::vector<TWCCIN_ROW>(model::DSET_MAX + 1);
+};
+
+/// Resets the model and the selection state (rows are reset in place, keeping their storage).
+void WINCC_IN_INIT(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, std::int32_t& SELECTED_LANG);
+/// Resets one tag block: CNT 0 and every entry to its reset values.
+void WINCC_IN_INIT_V(TWCCIN_VARBLOCK& S);
+/// Widens the ranges of R.V[IDX] to cover ALARM_NR and BIT_NR; 1 <= IDX <= VAR_MAX.
+void MIN_MAX_BITS(TWCCIN_VARBLOCK& R, std::int32_t IDX, std::int32_t ALARM_NR, std::int32_t BIT_NR);
+
+/// Reads the quoted text of the TAB-separated field starting at STRT (1-based) into F.
+/// Returns the start of the next field, or 0 when no TAB follows this one.
+std::int32_t GET_QUOTSTR_IN_TABS(std::string_view HAYSTACK, std::int32_t STRT, bool GET_QUOTE, std::int32_t& FLEN,
+                                 std::string& F);
+/// Reads a number field starting at STRT: quoted (taken whole when it holds a number and
+/// QUOTES_ALLOWED) or bare (the first number in it). Returns as GET_QUOTSTR_IN_TABS.
+std::int32_t GET_NUMBER_IN_TABS(std::string_view HAYSTACK, std::int32_t STRT, bool QUOTES_ALLOWED, bool GET_QUOTE,
+                                std::int32_t& FLEN, std::string& F);
+
+/// Parses one alarm line (ZEILE = its line number, for messages) into W.B. False when a
+/// mandatory field is missing (reported through ERROR_MSG); the row is then not stored.
+bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t ZEILE, const ErrorReport& ERROR_MSG);
+
+}  // namespace exportfile

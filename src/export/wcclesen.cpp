@@ -1,0 +1,180 @@
+#include "export/wcclesen.h"
+
+#include "export/analyse.h"
+#include "stl/writer.h"
+#include "text/rawwidestr.h"
+#include "text/stringc.h"
+
+namespace exportfile {
+
+using model::FieldColour;
+
+WccLesen::WccLesen(model::SharedData& shared, text::FileSystem& fs) : shared_(shared), fs_(fs) {
+    WinFlex_AlarmsName_Edit.onChange = [this] { WinFlex_AlarmsName_EditChange(); };
+    AWL_Name_Edit.onChange = [this] { AWL_Name_EditChange(); };
+    ComboBox1.text = "ComboBox1";
+    Land_ComboBox.add("-");
+    Land_ComboBox.itemIndex = 0;
+    // The lists show only while the user picks.
+    ComboBox1.visible = false;
+    Land_ComboBox.visible = false;
+}
+
+ErrorReport WccLesen::errorReport() {
+    return [this](const std::string& S) { ERROR_MSG(S); };
+}
+
+void WccLesen::WinFlex_AlarmsName_EditChange() {
+    Feedback_1.text = WinFlex_AlarmsName_Edit.text();
+    Feedback_1.colour = FieldColour::Aqua;
+    WCC_DEFINED = true;
+}
+
+void WccLesen::AWL_Name_EditChange() {
+    Feedback_1.text = AWL_Name_Edit.text();
+    Feedback_1.colour = FieldColour::Aqua;
+    AWL_DEFINED = true;
+}
+
+void WccLesen::WinFlex_AlarmsName_OnDblClick(std::optional<std::string> chosen) {
+    if (chosen) WinFlex_AlarmsName_Edit.setText(*chosen);
+}
+
+void WccLesen::Hole_AWL_DateiName_OnDblClick(std::optional<std::string> chosen) {
+    if (chosen) AWL_Name_Edit.setText(*chosen);
+}
+
+void WccLesen::WinFlex_lesen_ButtonClick() {
+    Sprache_OpenCombo.colour = FieldColour::WindowBackground;
+    Trigger_OpenCombo.colour = FieldColour::WindowBackground;
+    ListBox1.add("---------- WinCC-Exportdatei lesen ------- ");
+    if (!WCC_DEFINED) {
+        Feedback_1.text = "WinCC-Flex Export-Datei: zuerst Datei-Auswahl";
+        Feedback_1.colour = FieldColour::Red;
+        ListBox1.add("Fehler: noch keine Datei ausgewählt : Abbruch");
+        return;
+    }
+    WINCC_IN_INIT(winccin_, SELECTED_TRIGGER, SELECTED_LANG);
+
+    text::BufferedReader F(fs_.openRead(WinFlex_AlarmsName_Edit.text()));
+
+    Feedback_1.text.clear();
+    Feedback_1.colour = FieldColour::WindowBackground;
+    for (model::EditField* f : {&Meldeklasse_Edit, &MeldeAnzahl_Edit, &Sprache_Edit, &Edit_Meldenummer,
+                                &Edit_Triggervariable, &TriggerBitNr_Edit, &QuittiervariableLesen_Edit,
+                                &QuittierbitLesenNr_Edit, &QuittierbitSchreiben_Edit})
+        f->colour = FieldColour::WindowBackground;
+
+    enum class State { BeforeColumnLine, Rows, Overflow };
+    State state = State::BeforeColumnLine;
+    std::int32_t ZEILE = 0;
+    std::int32_t alarmCount = 0;
+    bool failed = false;
+    const ErrorReport err = errorReport();
+    std::string& INBUF = shared_.INBUF;
+
+    ListBox1.add("Start ..");
+    while (!F.eof()) {
+        ZEILE = static_cast<std::int32_t>(static_cast<std::uint32_t>(ZEILE) + 1u);
+        text::MS16READLN(F, text::INRWIDESTR);
+        INBUF = text::WIN16TOUTF8STRING(text::INRWIDESTR);
+        const bool alarmLine = INBUF.find("\"D\"") != std::string::npos;
+        switch (state) {
+        case State::BeforeColumnLine:
+            if (INBUF.find("//Meldetyp") != std::string::npos) {
+                state = State::Rows;
+            } else if (alarmLine) {
+                ++alarmCount;
+                WCC_MELDEZEILE_EINSORTIEREN(winccin_, INBUF, ZEILE, err);
+                state = State::Rows;
+            }
+            break;
+        case State::Rows:
+            if (!alarmLine) break;
+            if (alarmCount < EXPORT_LINES_MAX) {
+                ++alarmCount;
+                WCC_MELDEZEILE_EINSORTIEREN(winccin_, INBUF, ZEILE, err);
+            } else {
+                ERROR_MSG("Maximale Anzahl der Meldungen erreicht, bereits gelesen = " +
+                          std::to_string(EXPORT_LINES_MAX));
+                failed = true;
+                state = State::Overflow;
+            }
+            break;
+        case State::Overflow:
+            break;
+        }
+    }
+
+    if (failed) {
+        ERROR_MSG("WinCC flexible Exportdatei lesen mit Fehler beendet");
+        return;
+    }
+    const std::string done = "WinCC flexible Exportdatei gelesen : " + std::to_string(alarmCount) + " Meldungen";
+    Feedback_1.text = done;
+    Feedback_1.colour = FieldColour::Aqua;
+    ListBox1.add(done);
+    ANALYSE_WINCCIN(winccin_, SELECTED_TRIGGER,
+                    AnalysisReport{[this] { ListBox1.clear(); }, [this](const std::string& S) { reportLine(S); }, err});
+    VORSCHLAG_ERSTELLEN();
+}
+
+void WccLesen::AWL_Gen_Strt_ButtonClick() {
+    ListBox1.add("---------- Erzeuge neue AWL-Quelle ------- ");
+    if (!AWL_DEFINED) {
+        ERROR_MSG("AWL-Quelle-Datei: zuerst Datei-Auswahl");
+        return;
+    }
+    if (SELECTED_TRIGGER < 1) {
+        ERROR_MSG("Triggervariable noch nicht ausgewählt: zuerst Triggervariable wählen");
+        Trigger_OpenCombo.colour = FieldColour::Red;
+        return;
+    }
+    if (SELECTED_LANG < 1) {
+        ERROR_MSG("Sprache noch nicht ausgewählt: zuerst Sprache wählen");
+        Sprache_OpenCombo.colour = FieldColour::Red;
+        return;
+    }
+
+    text::BufferedWriter FI(fs_.create(AWL_Name_Edit.text()));
+    MELDEANZAHL = text::integerValue(MeldeAnzahl_Edit.text());
+
+    // The pick lists keep the selection within the blocks and text columns; a selection set
+    // from outside beyond them counts as one without acknowledgement and without texts.
+    const auto K = static_cast<std::size_t>(SELECTED_TRIGGER);
+    const auto L = static_cast<std::size_t>(SELECTED_LANG);
+    const bool blockKnown = SELECTED_TRIGGER <= model::VAR_MAX;
+    const bool hmiAvailable = blockKnown && winccin_.ACK_HMI.V[K].ASSUMED_BIT_CNT > 0;
+    const bool plcAvailable = blockKnown && winccin_.ACK_PLC.V[K].ASSUMED_BIT_CNT > 0;
+
+    stl::SourceValues v;
+    v.triggerDb = TriggerDB_Nr_Edit.text();
+    v.alarmClass = Meldeklasse_Edit.text();
+    v.alarmCount = MeldeAnzahl_Edit.text();
+    v.language = Sprache_Edit.text();
+    v.firstNumber = Edit_Meldenummer.text();
+    v.triggerTag = Edit_Triggervariable.text();
+    v.triggerStartBit = TriggerBitNr_Edit.text();
+    v.hmiAck = hmiAvailable && Ack_hmi_Checkbox;
+    v.ackReadTag = QuittiervariableLesen_Edit.text();
+    v.ackReadStartBit = QuittierbitLesenNr_Edit.text();
+    v.plcAckLine = plcAvailable && Ack_plc_Checkbox;
+    v.ackWriteStartBit = QuittierbitSchreiben_Edit.text();
+    // The acknowledge bits exist in the PLC whenever the export has them, ticked or not.
+    v.ackElements = plcAvailable;
+
+    const auto comment = [this, L](std::int32_t E) -> std::string {
+        if (E >= 1 && E <= model::DSET_MAX && L <= static_cast<std::size_t>(model::LANG_MAX)) {
+            const std::string& t = winccin_.B[static_cast<std::size_t>(E)].TXT[L].TXT;
+            if (!t.empty()) return t;
+        }
+        return "stoertext " + text::STRLNULLINT(E, 4);
+    };
+    stl::writeSource(FI, v, comment);
+    FI.close();
+
+    Feedback_1.text = "AWL-Quelle erzeugt";
+    ListBox1.add("AWL-Quelle erzeugt");
+}
+
+}  // namespace exportfile

@@ -1,0 +1,90 @@
+#pragma once
+// The export window's form model: its fields, pick lists and flags, the model of the last
+// read export file, and the handlers that read the export, suggest the parameters and
+// generate an STL alarm source from it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "export/wccin.h"
+#include "model/form.h"
+#include "model/tables.h"
+#include "text/textfile.h"
+
+namespace exportfile {
+
+/// Alarm lines an export file may hold.
+inline constexpr std::int32_t EXPORT_LINES_MAX = model::DSET_MAX;
+
+class WccLesen : public model::Form {
+public:
+    explicit WccLesen(model::SharedData& shared, text::FileSystem& fs = text::systemFileSystem());
+    WccLesen(const WccLesen&) = delete;
+    WccLesen& operator=(const WccLesen&) = delete;
+
+    model::EditField WinFlex_AlarmsName_Edit{"<Alarms>.csv"};
+    model::EditField Edit_Meldenummer{"1"};
+    model::EditField MeldeAnzahl_Edit{"16"};
+    model::EditField Meldeklasse_Edit{"Alarms"};
+    model::EditField Sprache_Edit{"de-DE"};
+    model::EditField Edit_Triggervariable{"PT_Störmeldungen  1"};
+    model::EditField TriggerBitNr_Edit{"0"};
+    model::EditField TriggerDB_Nr_Edit{"92"};
+    model::EditField QuittiervariableLesen_Edit{"PT_Quittierung-OP  1"};
+    model::EditField QuittierbitLesenNr_Edit{"0"};
+    model::EditField QuittierDB_Nr_Edit{"93"};
+    model::EditField QuittierbitSchreiben_Edit{"16"};
+    model::EditField AWL_Name_Edit{"<Datei>.AWL"};
+    bool Ack_hmi_Checkbox = false;
+    bool Ack_plc_Checkbox = false;
+
+    model::Button Sprache_OpenCombo;
+    model::Button Trigger_OpenCombo;
+    model::PickList ComboBox1;      ///< the trigger list: "-", then the tag names in block order
+    model::PickList Land_ComboBox;  ///< the language list: "-", then the language codes
+
+    bool WCC_DEFINED = false;  ///< the export file name was chosen or edited; never cleared
+    bool AWL_DEFINED = false;  ///< the STL source name was chosen or edited; never cleared
+    std::int32_t MELDEANZAHL = 0;
+    std::int32_t SELECTED_TRIGGER = 0;  ///< chosen trigger block; 0 = none
+    std::int32_t SELECTED_LANG = 0;     ///< chosen language (= text column); 0 = none
+
+    /// The model of the last read export file (read only; the handlers fill it).
+    const WINCCIN& WINCCIN_() const { return winccin_; }
+
+    void WinFlex_AlarmsName_EditChange();
+    void AWL_Name_EditChange();
+    /// The file dialog's answer for the export file name; nullopt when cancelled.
+    void WinFlex_AlarmsName_OnDblClick(std::optional<std::string> chosen);
+    /// The file dialog's answer for the STL source name; nullopt when cancelled.
+    void Hole_AWL_DateiName_OnDblClick(std::optional<std::string> chosen);
+    /// "Export-Datei lesen": reads, analyses and suggests. A file failure propagates as
+    /// text::FileError, with the model reset.
+    void WinFlex_lesen_ButtonClick();
+    /// "Erzeuge AWLQuelle": writes the STL alarm source with the texts of the chosen language.
+    void AWL_Gen_Strt_ButtonClick();
+
+    /// Prepares the trigger list and makes the automatic choice.
+    void VORSCHLAG_ERSTELLEN();
+    /// Fills the parameter fields from trigger block NR (1 <= NR <= VAR_MAX).
+    void SET_VORSCHLAG_EDT(std::int32_t NR);
+    void Trigger_openCombo_OnClick();
+    /// Applies the entry selected in ComboBox1 (itemIndex) and hides the list.
+    void ComboBox1_OnCloseUp();
+    void Land_openCombo_OnClick();
+    /// Applies the entry selected in Land_ComboBox (itemIndex) and hides the list.
+    void Land_ComboBox_OnCloseUp();
+
+    /// Appends a line to the message list without touching the feedback line.
+    void reportLine(const std::string& S) { ListBox1.add(S); }
+
+private:
+    ErrorReport errorReport();
+
+    model::SharedData& shared_;
+    text::FileSystem& fs_;
+    WINCCIN winccin_;
+};
+
+}  // namespace exportfile

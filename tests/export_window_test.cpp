@@ -1,0 +1,489 @@
+// The export window's form model: reading an export file, the suggestions and pick lists,
+// and generating an STL alarm source from the export.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "export/wcclesen.h"
+#include "exportfixture.h"
+#include "testutil.h"
+
+using namespace exportfile;
+using exportfixture::Alarm;
+using model::FieldColour;
+
+namespace {
+
+/// Every line the message list was given, also those a later clearing removed.
+struct Recorder : model::MessageList::Observer {
+    std::vector<std::string> all;
+    void appended(const std::string& line) override { all.push_back(line); }
+    void cleared() override { all.push_back("<clear>"); }
+    bool saw(const std::string& line) const { return std::find(all.begin(), all.end(), line) != all.end(); }
+};
+
+std::vector<std::string> split(const std::string& s, const std::string& sep) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = s.find(sep, from)) != std::string::npos; from = at + sep.size())
+        out.push_back(s.substr(from, at - from));
+    out.push_back(s.substr(from));
+    return out;
+}
+
+/// Alarms 1..16 on trigger bits 0..15, acknowledge-write bits 16..31 in the trigger tag.
+std::vector<Alarm> sixteenAlarms() {
+    std::vector<Alarm> v;
+    for (int n = 1; n <= 16; ++n) {
+        Alarm a(n, "DB_Stoer", n - 1);
+        a.write("DB_Stoer", n + 15).text(n == 9 ? "de-DE=Störung Nr. 9" : "de-DE=Meldung " + std::to_string(n));
+        a.cls = "Warnung";
+        v.push_back(a);
+    }
+    return v;
+}
+
+class ExportWindow : public ::testing::Test {
+protected:
+    ExportWindow() { w.ListBox1.addObserver(&rec); }
+    ~ExportWindow() override { w.ListBox1.removeObserver(&rec); }
+
+    void read(const std::string& bytes) {
+        const std::string path = dir.file("export.txt");
+        testutil::writeFile(path, bytes);
+        w.WinFlex_AlarmsName_Edit.setText(path);
+        w.WinFlex_lesen_ButtonClick();
+    }
+    void read(const std::vector<Alarm>& alarms, const std::vector<std::string>& langs = {"de-DE"}) {
+        read(exportfixture::utf16File(exportfixture::exportLines(alarms, langs)));
+    }
+    /// Generates into out.awl; the file's bytes, or nullopt when none was written.
+    std::optional<std::string> generate() {
+        const std::string path = dir.file("out.awl");
+        w.AWL_Name_Edit.setText(path);
+        w.AWL_Gen_Strt_ButtonClick();
+        if (!std::filesystem::exists(path)) return std::nullopt;
+        return testutil::readFile(path);
+    }
+    std::vector<std::string> lines(const std::optional<std::string>& file) {
+        return file ? split(*file, "\r\n") : std::vector<std::string>{};
+    }
+    bool hasLine(const std::optional<std::string>& file, const std::string& line) {
+        const auto l = lines(file);
+        return std::find(l.begin(), l.end(), line) != l.end();
+    }
+
+    testutil::TempDir dir;
+    model::SharedData shared;
+    WccLesen w{shared};
+    Recorder rec;
+};
+
+}  // namespace
+
+TEST_F(ExportWindow, StartsWithItsDefaults) {
+    EXPECT_EQ(w.WinFlex_AlarmsName_Edit.text(), "<Alarms>.csv");
+    EXPECT_EQ(w.Edit_Triggervariable.text(), "PT_Störmeldungen  1");
+    EXPECT_EQ(w.QuittiervariableLesen_Edit.text(), "PT_Quittierung-OP  1");
+    EXPECT_EQ(w.AWL_Name_Edit.text(), "<Datei>.AWL");
+    EXPECT_EQ(w.Feedback_1.text, "");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::TooltipBackground);
+    EXPECT_EQ(w.ComboBox1.text, "ComboBox1");
+    EXPECT_TRUE(w.ComboBox1.items.empty());
+    EXPECT_EQ(w.Land_ComboBox.items, std::vector<std::string>{"-"});
+    EXPECT_EQ(w.Land_ComboBox.itemIndex, 0);
+    EXPECT_FALSE(w.ComboBox1.visible || w.Land_ComboBox.visible);
+    EXPECT_FALSE(w.WCC_DEFINED || w.AWL_DEFINED);
+}
+
+TEST_F(ExportWindow, FileNamesCountAsChosenOnceChanged) {
+    w.WinFlex_AlarmsName_OnDblClick(std::nullopt);
+    EXPECT_FALSE(w.WCC_DEFINED);
+    w.WinFlex_AlarmsName_OnDblClick("/x/Alarme.txt");
+    EXPECT_EQ(w.WinFlex_AlarmsName_Edit.text(), "/x/Alarme.txt");
+    EXPECT_EQ(w.Feedback_1.text, "/x/Alarme.txt");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::Aqua);
+    w.WinFlex_AlarmsName_Edit.setText("");
+    EXPECT_TRUE(w.WCC_DEFINED);
+    EXPECT_FALSE(w.AWL_DEFINED);
+    w.Hole_AWL_DateiName_OnDblClick("/x/Q.AWL");
+    EXPECT_TRUE(w.AWL_DEFINED);
+    EXPECT_EQ(w.Feedback_1.text, "/x/Q.AWL");
+}
+
+TEST_F(ExportWindow, ReadingBeforeChoosingAFileStops) {
+    w.WinFlex_lesen_ButtonClick();
+    EXPECT_EQ(w.Feedback_1.text, "WinCC-Flex Export-Datei: zuerst Datei-Auswahl");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+    EXPECT_EQ(rec.all, (std::vector<std::string>{"---------- WinCC-Exportdatei lesen ------- ",
+                                                 "Fehler: noch keine Datei ausgewählt : Abbruch"}));
+}
+
+TEST_F(ExportWindow, ReadsAnalysesAndSuggests) {
+    read(sixteenAlarms());
+    ASSERT_GE(rec.all.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(rec.all.begin(), rec.all.begin() + 5),
+              (std::vector<std::string>{"---------- WinCC-Exportdatei lesen ------- ", "Start ..",
+                                        "WinCC flexible Exportdatei gelesen : 16 Meldungen", "<clear>", "Analyse .."}));
+    EXPECT_EQ(w.ListBox1.lines().front(), "Analyse ..");
+    EXPECT_EQ(w.ListBox1.lines().back(), "Plausibilitätscheck fertig ----");
+    EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 16 Meldungen");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::Aqua);
+    EXPECT_EQ(w.WINCCIN_().B[9].TXT[1].TXT, "Störung Nr. 9");
+    EXPECT_EQ(w.SELECTED_TRIGGER, 1);
+    EXPECT_EQ(w.SELECTED_LANG, 1);
+    EXPECT_EQ(w.ComboBox1.items, (std::vector<std::string>{"-", "DB_Stoer"}));
+    EXPECT_EQ(w.ComboBox1.itemIndex, 1);
+}
+
+TEST_F(ExportWindow, LineEndsAndLayoutsReadAlike) {
+    const auto alarms = sixteenAlarms();
+    std::vector<std::string> onlyAlarms;
+    for (const auto& a : alarms) onlyAlarms.push_back(exportfixture::alarmLine(a));
+    const std::string crlf = exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"}));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"CR LF", crlf},
+        {"LF only", exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"}), "\n")},
+        {"no column line", exportfixture::utf16File(onlyAlarms)},
+        {"last line without its end", crlf.substr(0, crlf.size() - 4)},
+        {"last line ends with a lone CR", crlf.substr(0, crlf.size() - 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        read(c.bytes);
+        EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 16 Meldungen");
+        EXPECT_TRUE(w.WINCCIN_().VORSCHLAG_MOEGLICH);
+        EXPECT_EQ(w.WINCCIN_().B[16].TXT[1].TXT, "Meldung 16");
+        EXPECT_EQ(w.WINCCIN_().B[16].TXT[1].LAND, "de-DE");
+        EXPECT_EQ(w.Edit_Meldenummer.text(), "1");
+    }
+}
+
+TEST_F(ExportWindow, SkipsCommentLinesAndCountsEveryLine) {
+    auto lines = exportfixture::exportLines({Alarm(1, "T", 0).text("de-DE=a")}, {"de-DE"});
+    lines.push_back("// Kommentar mit \"D\" ohne TAB");  // line 7: looks like an alarm line
+    lines.push_back("");
+    lines.push_back("\"D\"\t\"2\"\t\t\"T\"\t\"1\"");  // line 9: no alarm class
+    lines.push_back("// Ende");
+    read(exportfixture::utf16File(lines));
+    EXPECT_TRUE(rec.saw("Zeile 7Meldenummer nicht gefunden "));
+    EXPECT_TRUE(rec.saw("Zeile 9Alarmklasse nicht gefunden "));
+    EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 3 Meldungen");
+    EXPECT_EQ(w.WINCCIN_().B[2].ALARM_NR, -1);
+    EXPECT_EQ(w.WINCCIN_().B[1].ALARM_NR, 1);
+}
+
+TEST_F(ExportWindow, StopsAfterTenThousandAlarmLines) {
+    std::vector<std::string> lines = exportfixture::headerLines({});
+    for (int n = 1; n <= 10000; ++n) lines.push_back(exportfixture::alarmLine(Alarm(n, "T", n - 1)));
+    const std::string full = exportfixture::utf16File(lines);
+    lines.push_back(exportfixture::alarmLine(Alarm(1, "U", 0)));
+    const std::string over = exportfixture::utf16File(lines);
+
+    read(full);
+    EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 10000 Meldungen");
+    EXPECT_EQ(w.MeldeAnzahl_Edit.text(), "10000");
+
+    for (const std::string& bytes : {over, over.substr(0, over.size() - 4)}) {
+        SCOPED_TRACE(bytes.size());
+        rec.all.clear();
+        read(bytes);
+        EXPECT_EQ(std::vector<std::string>(rec.all.end() - 2, rec.all.end()),
+                  (std::vector<std::string>{"Maximale Anzahl der Meldungen erreicht, bereits gelesen = 10000",
+                                            "WinCC flexible Exportdatei lesen mit Fehler beendet"}));
+        EXPECT_FALSE(rec.saw("<clear>"));
+        EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+        EXPECT_FALSE(w.WINCCIN_().VORSCHLAG_MOEGLICH);
+        EXPECT_EQ(w.WINCCIN_().B[1].TRIGGER_STR, "T");  // the line over the limit is not parsed
+        EXPECT_EQ(w.SELECTED_TRIGGER, 0);
+    }
+}
+
+TEST_F(ExportWindow, CutsLinesLongerThanTheBuffer) {
+    const std::string filler(12000, 'x');
+    std::vector<std::string> lines = {exportfixture::alarmLine(Alarm(1, "T", 0).text("de-DE=eins")) + "\t" + filler,
+                                      exportfixture::alarmLine(Alarm(2, "T", 1).text("de-DE=zwei")), filler};
+    read(exportfixture::utf16File(lines));
+    EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 2 Meldungen");
+    EXPECT_EQ(w.WINCCIN_().B[1].TXT[1].TXT, "eins");
+    EXPECT_EQ(w.WINCCIN_().B[2].TRIGGER_STR, "T");
+    EXPECT_EQ(w.WINCCIN_().B[2].TXT[1].TXT, "zwei");
+    EXPECT_EQ(shared.INBUF, std::string(10000, 'x'));  // the last line, cut to the buffer
+}
+
+TEST_F(ExportWindow, FileErrorsPropagateWithTheModelReset) {
+    read(sixteenAlarms());
+    ASSERT_TRUE(w.WINCCIN_().VORSCHLAG_MOEGLICH);
+    for (const std::string& name : {dir.file("fehlt.txt"), dir.path().string()}) {
+        SCOPED_TRACE(name);
+        rec.all.clear();
+        w.WinFlex_AlarmsName_Edit.setText(name);
+        EXPECT_THROW(w.WinFlex_lesen_ButtonClick(), text::FileError);
+        EXPECT_FALSE(w.WINCCIN_().VORSCHLAG_MOEGLICH);
+        EXPECT_EQ(w.WINCCIN_().B[1].ALARM_NR, -1);
+        EXPECT_EQ(w.WINCCIN_().TRIGGER.CNT, 0);
+        EXPECT_EQ(w.SELECTED_TRIGGER + w.SELECTED_LANG, 0);
+        EXPECT_EQ(rec.all, std::vector<std::string>{"---------- WinCC-Exportdatei lesen ------- "});
+    }
+}
+
+TEST_F(ExportWindow, SuggestsFromOneTriggerTagAndOneLanguage) {
+    std::vector<Alarm> alarms;
+    for (int n = 17; n <= 32; ++n) {
+        Alarm a(n, "Stoer", n - 17);
+        a.read("Quitt", n - 1).text("en-GB=Text");
+        a.cls = n == 17 ? "Fehler" : "Warnung";
+        alarms.push_back(a);
+    }
+    w.Sprache_OpenCombo.colour = FieldColour::Red;
+    read(alarms, {"en-GB"});
+    const std::pair<const model::EditField*, const char*> filled[] = {
+        {&w.Edit_Meldenummer, "17"},     {&w.Meldeklasse_Edit, "Fehler"},         {&w.MeldeAnzahl_Edit, "16"},
+        {&w.Edit_Triggervariable, "Stoer"}, {&w.TriggerBitNr_Edit, "0"},          {&w.QuittiervariableLesen_Edit, "Quitt"},
+        {&w.QuittierbitLesenNr_Edit, "16"}, {&w.Sprache_Edit, "en-GB"},
+    };
+    for (const auto& [field, textWanted] : filled) {
+        SCOPED_TRACE(textWanted);
+        EXPECT_EQ(field->text(), textWanted);
+        EXPECT_EQ(field->colour, FieldColour::Aqua);
+    }
+    EXPECT_EQ(w.QuittierbitSchreiben_Edit.text(), "0");
+    EXPECT_EQ(w.QuittierbitSchreiben_Edit.colour, FieldColour::WindowBackground);
+    EXPECT_TRUE(w.Ack_hmi_Checkbox);
+    EXPECT_FALSE(w.Ack_plc_Checkbox);
+    EXPECT_EQ(w.Trigger_OpenCombo.colour, FieldColour::WindowBackground);
+    EXPECT_EQ(w.Sprache_OpenCombo.colour, FieldColour::WindowBackground);
+    EXPECT_EQ(w.TriggerDB_Nr_Edit.text(), "92");
+    EXPECT_EQ(w.AWL_Name_Edit.text(), "<Datei>.AWL");
+}
+
+TEST_F(ExportWindow, StartNumberIsTheAlarmOfBitZero) {
+    struct Case {
+        int firstNr, firstBit;
+        const char* start;
+    };
+    const Case cases[] = {{5, 8, "0"}, {101, 16, "85"}, {1, 0, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        std::vector<Alarm> alarms;
+        for (int i = 0; i < 16; ++i) alarms.emplace_back(c.firstNr + i, "T", c.firstBit + i);
+        read(alarms);
+        EXPECT_EQ(w.Edit_Meldenummer.text(), c.start);
+    }
+}
+
+TEST_F(ExportWindow, TriggerAndLanguagePicks) {
+    std::vector<Alarm> alarms;
+    for (int n = 1; n <= 32; ++n) {
+        Alarm a(n, n <= 16 ? "A" : "B", (n - 1) % 16);
+        if (n > 16) a.read("HB", n + 15);
+        a.text("de-DE=de " + std::to_string(n)).text("en-US=en " + std::to_string(n));
+        alarms.push_back(a);
+    }
+    read(alarms, {"de-DE", "en-US"});
+    EXPECT_EQ(w.Edit_Meldenummer.text(), "1");  // nothing filled yet
+    EXPECT_EQ(w.Edit_Triggervariable.text(), "PT_Störmeldungen  1");
+    EXPECT_EQ(w.Trigger_OpenCombo.colour, FieldColour::Yellow);
+    EXPECT_EQ(w.ComboBox1.items, (std::vector<std::string>{"-", "A", "B"}));
+    EXPECT_EQ(w.ComboBox1.itemIndex, 1);
+
+    w.Trigger_openCombo_OnClick();
+    EXPECT_TRUE(w.ComboBox1.visible);
+    w.ComboBox1.itemIndex = 0;
+    w.ComboBox1_OnCloseUp();
+    EXPECT_FALSE(w.ComboBox1.visible);
+    EXPECT_EQ(w.Edit_Triggervariable.text(), "PT_Störmeldungen  1");
+    EXPECT_EQ(w.Trigger_OpenCombo.colour, FieldColour::Yellow);
+
+    w.Trigger_openCombo_OnClick();
+    w.ComboBox1.itemIndex = 2;
+    w.ComboBox1_OnCloseUp();
+    EXPECT_EQ(w.SELECTED_TRIGGER, 2);
+    EXPECT_EQ(w.Edit_Meldenummer.text(), "17");
+    EXPECT_EQ(w.Edit_Triggervariable.text(), "B");
+    EXPECT_EQ(w.QuittiervariableLesen_Edit.text(), "");  // HB is acknowledge-read block 1: it pairs with A
+    EXPECT_FALSE(w.Ack_hmi_Checkbox);
+    EXPECT_EQ(w.Trigger_OpenCombo.colour, FieldColour::WindowBackground);
+    EXPECT_EQ(w.Sprache_OpenCombo.colour, FieldColour::Yellow);
+    EXPECT_EQ(w.Sprache_Edit.text(), "de-DE");
+    EXPECT_EQ(w.SELECTED_LANG, 0);
+
+    w.Land_openCombo_OnClick();
+    EXPECT_TRUE(w.Land_ComboBox.visible);
+    EXPECT_EQ(w.Land_ComboBox.items, (std::vector<std::string>{"-", "de-DE", "en-US"}));
+    EXPECT_EQ(w.Land_ComboBox.itemIndex, 1);
+    w.Land_ComboBox.itemIndex = 2;
+    w.Land_ComboBox_OnCloseUp();
+    EXPECT_FALSE(w.Land_ComboBox.visible);
+    EXPECT_EQ(w.SELECTED_LANG, 2);
+    EXPECT_EQ(w.Sprache_Edit.text(), "en-US");
+    EXPECT_EQ(w.Sprache_Edit.colour, FieldColour::Aqua);
+    EXPECT_EQ(w.Sprache_OpenCombo.colour, FieldColour::WindowBackground);
+
+    const auto src = generate();
+    EXPECT_TRUE(hasLine(src, "//  Sprache \"en-US\""));
+    EXPECT_TRUE(hasLine(src, "   stoer_0025 : BOOL ; //en 25"));
+}
+
+TEST_F(ExportWindow, PickListsWithoutASuggestion) {
+    w.Land_openCombo_OnClick();  // before any read
+    EXPECT_FALSE(w.Land_ComboBox.visible);
+    EXPECT_EQ(w.Land_ComboBox.items, std::vector<std::string>{"-"});
+
+    std::vector<Alarm> alarms = {Alarm(1, "T", 0).text("de-DE=a"), Alarm(2, "T", 1)};
+    read(alarms);
+    EXPECT_EQ(w.Feedback_1.text, " die Erstellung eines Vorschlags ist nicht möglich");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+    w.Trigger_openCombo_OnClick();
+    EXPECT_EQ(w.ComboBox1.items, std::vector<std::string>{"-"});
+    w.Land_openCombo_OnClick();
+    EXPECT_FALSE(w.Land_ComboBox.visible);
+}
+
+TEST_F(ExportWindow, GeneratesTheSourceWithTheExportTexts) {
+    read(sixteenAlarms());
+    rec.all.clear();
+    const auto src = generate();
+    std::vector<std::string> expected = {
+        "DATA_BLOCK DB 92",
+        "TITLE = Stoermeldungen",
+        "//Velkamorin_BEGIN",
+        "//  Meldeklasse \"Warnung\"",
+        "//  Meldungsanzahl 16",
+        "//  Sprache \"de-DE\"",
+        "//  Meldenummer-Start 1",
+        "//  Trigger_Var_Name \"DB_Stoer\"",
+        "//  Triggerbit-Start 0",
+        "//  QuitLesen_Var_Name \"NONE\"",
+        "//  QuitLesen-Start NONE",
+        "//  QuitSchreiben-Start 16",
+        "//Velkamorin_END",
+        "//",
+        "//",
+        "//",
+        "//",
+        "VERSION : 0.1",
+        "",
+        "",
+        "STRUCT",
+        "   stoer_0009 : BOOL ; //St\xF6rung Nr. 9",
+        "   stoer_0010 : BOOL ; //Meldung 10",
+        "   stoer_0011 : BOOL ; //Meldung 11",
+        "   stoer_0012 : BOOL ; //Meldung 12",
+        "   stoer_0013 : BOOL ; //Meldung 13",
+        "   stoer_0014 : BOOL ; //Meldung 14",
+        "   stoer_0015 : BOOL ; //Meldung 15",
+        "   stoer_0016 : BOOL ; //Meldung 16",
+        "   stoer_0001 : BOOL ; //Meldung 1",
+        "   stoer_0002 : BOOL ; //Meldung 2",
+        "   stoer_0003 : BOOL ; //Meldung 3",
+        "   stoer_0004 : BOOL ; //Meldung 4",
+        "   stoer_0005 : BOOL ; //Meldung 5",
+        "   stoer_0006 : BOOL ; //Meldung 6",
+        "   stoer_0007 : BOOL ; //Meldung 7",
+        "   stoer_0008 : BOOL ; //Meldung 8",
+        "   Qt_0009 : BOOL ; // Quittierung 0009",
+        "   Qt_0010 : BOOL ; // Quittierung 0010",
+        "   Qt_0011 : BOOL ; // Quittierung 0011",
+        "   Qt_0012 : BOOL ; // Quittierung 0012",
+        "   Qt_0013 : BOOL ; // Quittierung 0013",
+        "   Qt_0014 : BOOL ; // Quittierung 0014",
+        "   Qt_0015 : BOOL ; // Quittierung 0015",
+        "   Qt_0016 : BOOL ; // Quittierung 0016",
+        "   Qt_0001 : BOOL ; // Quittierung 0001",
+        "   Qt_0002 : BOOL ; // Quittierung 0002",
+        "   Qt_0003 : BOOL ; // Quittierung 0003",
+        "   Qt_0004 : BOOL ; // Quittierung 0004",
+        "   Qt_0005 : BOOL ; // Quittierung 0005",
+        "   Qt_0006 : BOOL ; // Quittierung 0006",
+        "   Qt_0007 : BOOL ; // Quittierung 0007",
+        "   Qt_0008 : BOOL ; // Quittierung 0008",
+        "  END_STRUCT ;",
+        "",
+        "",
+        "BEGIN",
+        "END_DATA_BLOCK",
+        "",
+        "",
+    };
+    std::string bytes;
+    for (const auto& l : expected) bytes += l + "\r\n";
+    ASSERT_TRUE(src);
+    EXPECT_EQ(*src, bytes);
+    EXPECT_EQ(rec.all, (std::vector<std::string>{"---------- Erzeuge neue AWL-Quelle ------- ", "AWL-Quelle erzeugt"}));
+    EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle erzeugt");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::Aqua);  // from choosing the name; not changed
+    EXPECT_EQ(w.MELDEANZAHL, 16);
+}
+
+TEST_F(ExportWindow, GeneratorTakesTheFieldsAsTheyStand) {
+    auto alarms = sixteenAlarms();
+    alarms[11].texts = {"de-DE="};  // alarm 12 without text
+    read(alarms);
+
+    w.Ack_plc_Checkbox = false;
+    auto src = generate();
+    EXPECT_TRUE(hasLine(src, "//  QuitSchreiben-Start NONE"));
+    EXPECT_TRUE(hasLine(src, "   Qt_0001 : BOOL ; // Quittierung 0001"));  // the PLC still has the bits
+    EXPECT_TRUE(hasLine(src, "   stoer_0012 : BOOL ; //stoertext 0012"));
+
+    w.MeldeAnzahl_Edit.setText("32");
+    w.Ack_hmi_Checkbox = true;  // the export has no acknowledge-read tag
+    src = generate();
+    EXPECT_EQ(w.MELDEANZAHL, 32);
+    EXPECT_TRUE(hasLine(src, "//  QuitLesen-Start NONE"));
+    EXPECT_TRUE(hasLine(src, "   stoer_0025 : BOOL ; //stoertext 0025"));
+    EXPECT_TRUE(hasLine(src, "   Qt_0032 : BOOL ; // Quittierung 0032"));
+}
+
+TEST_F(ExportWindow, FirstAlarmNumberZeroGetsAPlaceholder) {
+    std::vector<Alarm> alarms;
+    for (int n = 5; n <= 20; ++n) alarms.push_back(Alarm(n, "T", n + 3).text("de-DE=Text " + std::to_string(n)));
+    read(alarms);
+    ASSERT_EQ(w.Edit_Meldenummer.text(), "0");
+    ASSERT_EQ(w.MeldeAnzahl_Edit.text(), "32");
+    const auto l = lines(generate());
+    ASSERT_GT(l.size(), 53u);
+    EXPECT_EQ(l[21], "   stoer_0008 : BOOL ; //Text 8");
+    EXPECT_EQ(l[29], "   stoer_0000 : BOOL ; //stoertext 0000");
+    EXPECT_EQ(l[53], "  END_STRUCT ;");  // 32 elements, no acknowledge elements
+}
+
+TEST_F(ExportWindow, GeneratorPreconditionsInOrder) {
+    const std::string afterRead = "---------- Erzeuge neue AWL-Quelle ------- ";
+    w.AWL_Gen_Strt_ButtonClick();
+    EXPECT_EQ(rec.all, (std::vector<std::string>{afterRead, "AWL-Quelle-Datei: zuerst Datei-Auswahl"}));
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+
+    rec.all.clear();
+    EXPECT_FALSE(generate());
+    EXPECT_EQ(rec.all, (std::vector<std::string>{
+                           afterRead, "Triggervariable noch nicht ausgewählt: zuerst Triggervariable wählen"}));
+    EXPECT_EQ(w.Trigger_OpenCombo.colour, FieldColour::Red);
+
+    std::vector<Alarm> alarms;
+    for (int n = 1; n <= 16; ++n) alarms.push_back(Alarm(n, "T", n - 1).text("de-DE=a").text("en-US=b"));
+    read(alarms, {"de-DE", "en-US"});
+    EXPECT_EQ(w.Trigger_OpenCombo.colour, FieldColour::WindowBackground);
+    rec.all.clear();
+    EXPECT_FALSE(generate());
+    EXPECT_EQ(rec.all, (std::vector<std::string>{afterRead, "Sprache noch nicht ausgewählt: zuerst Sprache wählen"}));
+    EXPECT_EQ(w.Sprache_OpenCombo.colour, FieldColour::Red);
+    EXPECT_EQ(w.Feedback_1.text, "Sprache noch nicht ausgewählt: zuerst Sprache wählen");
+}
+
+TEST_F(ExportWindow, CreateFailurePropagates) {
+    read(sixteenAlarms());
+    w.AWL_Name_Edit.setText(dir.file("fehlt/out.awl"));
+    rec.all.clear();
+    EXPECT_THROW(w.AWL_Gen_Strt_ButtonClick(), text::FileError);
+    EXPECT_FALSE(rec.saw("AWL-Quelle erzeugt"));
+    EXPECT_EQ(testutil::countEntries(dir.path()), 1);  // the export only
+}

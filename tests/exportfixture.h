@@ -1,0 +1,92 @@
+#pragma once
+// Small WinCC flexible export files for the export tests: alarm lines as WinCC writes
+// them (TAB-separated, every non-empty field quoted) and the UTF-16LE file around them.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "text/stringc.h"
+
+namespace exportfixture {
+
+/// One alarm line's values; empty acknowledge tags leave their two fields empty.
+struct Alarm {
+    Alarm(int n, std::string trig, int b) : nr(n), trigger(std::move(trig)), bit(b) {}
+    Alarm& read(std::string tag, int b) {
+        ackRead = std::move(tag);
+        ackReadBit = b;
+        return *this;
+    }
+    Alarm& write(std::string tag, int b) {
+        ackWrite = std::move(tag);
+        ackWriteBit = b;
+        return *this;
+    }
+    Alarm& text(std::string t) {
+        texts.push_back(std::move(t));
+        return *this;
+    }
+
+    int nr;
+    std::string trigger;
+    int bit;
+    std::string ackRead;
+    int ackReadBit = 0;
+    std::string ackWrite;
+    int ackWriteBit = 0;
+    std::vector<std::string> texts;  ///< e.g. "de-DE=Motor gestört"
+    std::string cls = "Alarms";
+};
+
+inline std::string quoted(const std::string& s) { return '"' + s + '"'; }
+
+inline std::string alarmLine(const Alarm& a) {
+    std::vector<std::string> f = {quoted("D"),
+                                  quoted(std::to_string(a.nr)),
+                                  quoted(a.cls),
+                                  quoted(a.trigger),
+                                  quoted(std::to_string(a.bit)),
+                                  a.ackRead.empty() ? "" : quoted(a.ackRead),
+                                  a.ackRead.empty() ? "" : quoted(std::to_string(a.ackReadBit)),
+                                  a.ackWrite.empty() ? "" : quoted(a.ackWrite),
+                                  a.ackWrite.empty() ? "" : quoted(std::to_string(a.ackWriteBit)),
+                                  "",
+                                  quoted("0")};
+    for (const auto& t : a.texts) f.push_back(quoted(t));
+    std::string line;
+    for (std::size_t i = 0; i < f.size(); ++i) line += (i ? "\t" : "") + f[i];
+    return line;
+}
+
+/// The four comment lines and the column line of an export with the given languages.
+inline std::vector<std::string> headerLines(const std::vector<std::string>& langs) {
+    std::string columns =
+        "//Meldetyp\tMeldenummer\tMeldeklasse\tTrigger-Variable\tBitnummer Trigger-Variable\t"
+        "Quittiervariable Lesen\tBit Quittiervariable Lesen\tQuittiervariable Schreiben\t"
+        "Bit Quittiervariable Schreiben\tMeldegruppe\tProtokolliert";
+    for (const auto& l : langs) columns += "\tText[" + l + "]";
+    return {"// WinCC flexible 2008 SP1 Advanced K 1.3 SP 1 HF 3 (1.02.03)", "// Exportdatei für Meldungen.",
+            "// (Datum)", "// @V1.0.0", columns};
+}
+
+/// The header and one line per alarm.
+inline std::vector<std::string> exportLines(const std::vector<Alarm>& alarms, const std::vector<std::string>& langs) {
+    std::vector<std::string> lines = headerLines(langs);
+    for (const auto& a : alarms) lines.push_back(alarmLine(a));
+    return lines;
+}
+
+/// UTF-16LE bytes with byte-order mark; every line followed by eol (units up to U+00FF).
+inline std::string utf16File(const std::vector<std::string>& lines, std::string_view eol = "\r\n") {
+    std::string out = text::UTF8TOMS16BOM();
+    const std::string end = text::UTF8TOMS16STRING(eol);
+    for (const auto& l : lines) {
+        out += text::UTF8TOMS16STRING(l);
+        out += end;
+    }
+    return out;
+}
+
+}  // namespace exportfixture
