@@ -34,59 +34,73 @@ RowParams rowParamsOf(const model::MainFields& f) {
     return p;
 }
 
-void MSWRITE(text::BufferedWriter& FI, std::string_view S) { FI.write(text::UTF8TOMS16STRING(S)); }
+void MSWRITE(text::BufferedWriter& FI, std::string_view S) {
+    const std::string iso = text::UTF8TOISO01STRING(S);
+    // One scratch buffer for all pieces: the import file is written piece by piece.
+    thread_local std::string units;
+    units.assign(iso.size() * 2, '\0');
+    for (std::size_t i = 0; i < iso.size(); ++i) units[2 * i] = iso[i];
+    FI.write(units);
+}
 
 void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& RAM) {
     MSWRITE(FI, "// WinCC flexible 2008 SP1 Advanced K 1.3 SP 1 HF 3 (1.02.03)\r\n");
     MSWRITE(FI, "// Von Velkamorin automatisch generierte Importdatei für Meldungen.\r\n");
     MSWRITE(FI, "// (Datum)\r\n");
     MSWRITE(FI, "// @V1.0.0\r\n");
-    static constexpr const char* names[] = {
-        "//Meldetyp",
-        "Meldenummer",
-        "Meldeklasse",
-        "Trigger-Variable",
-        "Bitnummer Trigger-Variable",
-        "Quittiervariable Lesen",
-        "Bit Quittiervariable Lesen",
-        "Quittiervariable Schreiben",
-        "Bit Quittiervariable Schreiben",
-        "Meldegruppe",
-        "Protokolliert",
-    };
-    MSWRITE(FI, names[0]);
-    for (std::size_t i = 1; i < std::size(names); ++i) MSWRITE(FI, std::string("\t") + names[i]);
+    std::string line =
+        "//Meldetyp\tMeldenummer\tMeldeklasse\tTrigger-Variable\tBitnummer Trigger-Variable\t"
+        "Quittiervariable Lesen\tBit Quittiervariable Lesen\tQuittiervariable Schreiben\t"
+        "Bit Quittiervariable Schreiben\tMeldegruppe\tProtokolliert";
     for (std::int32_t J = 1; J <= model::LANG_MAX; ++J) {
         const std::string& L = RAM.HEADLINE[J].SPRACHE;
         if (L.empty()) continue;
-        MSWRITE(FI, "\tText[" + L + "]");
-        MSWRITE(FI, "\tFeldinfo[" + text::STRLNULLINT(J, 2) + "]");
-        MSWRITE(FI, "\tHilfetext[" + L + "]");
+        line += "\tText[" + L + "]";
+        line += "\tFeldinfo[" + text::STRLNULLINT(J, 2) + "]";
+        line += "\tHilfetext[" + L + "]";
     }
-    MSWRITE(FI, "\r\n");
+    line += "\r\n";
+    MSWRITE(FI, line);
 }
 
 void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R, std::int32_t I, const RowParams& p) {
+    // The line is handed over whole: the file is saved atomically, so no partial line can
+    // ever be left in it.
     const model::DSET_TYPE& z = R.Z[static_cast<std::size_t>(I)];
-    MSWRITE(FI, "\"D\"\t");
-    MSWRITE(FI, quoted(std::to_string(z.MELDENR)) + "\t");
-    MSWRITE(FI, quoted(p.alarmClass) + "\t");
-    MSWRITE(FI, quoted(p.triggerTag) + "\t");
-    MSWRITE(FI, quoted(std::to_string(bitOf(p.triggerStart, I))) + "\t");
-    MSWRITE(FI, p.hmiAck ? quoted(p.ackReadTag) + "\t" : std::string("\t"));
-    MSWRITE(FI, p.hmiAck ? quoted(std::to_string(bitOf(p.ackReadStart, I))) + "\t" : std::string("\t"));
-    MSWRITE(FI, p.plcAck ? quoted(p.triggerTag) + "\t" : std::string("\t"));
-    MSWRITE(FI, p.plcAck ? quoted(std::to_string(bitOf(p.ackWriteStart, I))) + "\t" : std::string("\t"));
-    MSWRITE(FI, "\t");  // Meldegruppe, always empty
-    MSWRITE(FI, quoted(std::to_string(z.PROTOKOLLIERT)));
+    std::string line;
+    line.reserve(256);
+    const auto field = [&line](std::string_view v) {
+        line += '"';
+        line += v;
+        line += "\"\t";
+    };
+    const auto optional = [&](bool on, std::string_view v) {
+        if (on) {
+            field(v);
+        } else {
+            line += '\t';
+        }
+    };
+    field("D");
+    field(std::to_string(z.MELDENR));
+    field(p.alarmClass);
+    field(p.triggerTag);
+    field(std::to_string(bitOf(p.triggerStart, I)));
+    optional(p.hmiAck, p.ackReadTag);
+    optional(p.hmiAck, std::to_string(bitOf(p.ackReadStart, I)));
+    optional(p.plcAck, p.triggerTag);
+    optional(p.plcAck, std::to_string(bitOf(p.ackWriteStart, I)));
+    line += '\t';  // Meldegruppe, always empty
+    line += quoted(std::to_string(z.PROTOKOLLIERT));
     for (std::int32_t J = 1; J <= R.SPRACHE_CNT && J <= model::LANG_MAX; ++J) {
         const std::string& L = R.HEADLINE[J].SPRACHE;
         const model::TXT_REC& t = z.SPRACHE[J];
-        MSWRITE(FI, "\t" + quoted(L + "=" + t.TXT));
-        MSWRITE(FI, t.FELDINFO.empty() ? std::string("\t") : "\t" + quoted(t.FELDINFO));
-        MSWRITE(FI, "\t" + quoted(L + "=" + t.HILFETEXT));
+        line += "\t" + quoted(L + "=" + t.TXT);
+        line += t.FELDINFO.empty() ? std::string("\t") : "\t" + quoted(t.FELDINFO);
+        line += "\t" + quoted(L + "=" + t.HILFETEXT);
     }
-    MSWRITE(FI, "\r\n");
+    line += "\r\n";
+    MSWRITE(FI, line);
 }
 
 void writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
