@@ -15,7 +15,7 @@ TWCC_lesen_Form::TWCC_lesen_Form(exportfile::WccLesen& m, Dialogs dialogs, QWidg
 
     addLabel("Label1", "Velkam für WinCCFlex", 11, 16, 269, 32, 27, false);
     addLabel("Label2", "WinCC-Export-Datei lesen und Erzeugen einer AWL-Quelle", 11, 56, 600, 26, 21, false);
-    addLabel("Label4", "WinFlex-Export-Datei:", 11, 103, 170, 20, 14, true);
+    addLabel("Label4", "WinFlex-Export-Datei:", 11, 103, 170, 20, 16, true);
     addLabel("Label5", "(Doppelklick auf Dateiname öffnet Browser)", 190, 84, 249, 17);
     auto* exportName = addEdit("WinFlex_AlarmsName_Edit", m.WinFlex_AlarmsName_Edit, 190, 101, 500, 24);
     onDoubleClick(exportName, [this] { model_.WinFlex_AlarmsName_OnDblClick(chooseFile(false)); });
@@ -36,33 +36,33 @@ TWCC_lesen_Form::TWCC_lesen_Form(exportfile::WccLesen& m, Dialogs dialogs, QWidg
               [this, land] { openPickList(land, [this] { model_.Land_openCombo_OnClick(); }); }, &m.Sprache_OpenCombo);
 
     addLabel("Label7", "Triggervariable ", 57, 199, 87, 17);
-    addEdit("Edit_Triggervariable", m.Edit_Triggervariable, 190, 195, 150, 24);
-    auto* trigger = addPickList("ComboBox1", m.ComboBox1, 190, 195, 186, 24,
+    addEdit("Edit_Triggervariable", m.Edit_Triggervariable, 180, 195, 200, 24);
+    auto* trigger = addPickList("ComboBox1", m.ComboBox1, 180, 195, 236, 24,
                                 [this] { model_.ComboBox1_OnCloseUp(); });
-    addButton("Trigger_OpenCombo", "...", 344, 195, 32, 24,
+    addButton("Trigger_OpenCombo", "...", 384, 195, 32, 24,
               [this, trigger] { openPickList(trigger, [this] { model_.Trigger_openCombo_OnClick(); }); },
               &m.Trigger_OpenCombo);
-    addLabel("Label10", "Bitnummer (Start)", 382, 199, 104, 17);
-    addEdit("TriggerBitNr_Edit", m.TriggerBitNr_Edit, 487, 195, 50, 24);
-    addLabel("Label17", "DB-Nr", 554, 199, 36, 17);
-    addEdit("TriggerDB_Nr_Edit", m.TriggerDB_Nr_Edit, 601, 195, 225, 24);
+    addLabel("Label10", "Bitnummer (Start)", 430, 199, 104, 17);
+    addEdit("TriggerBitNr_Edit", m.TriggerBitNr_Edit, 542, 195, 50, 24);
+    addLabel("Label17", "DB-Nr", 604, 199, 36, 17);
+    addEdit("TriggerDB_Nr_Edit", m.TriggerDB_Nr_Edit, 648, 195, 200, 24);
 
     auto* hmi = addCheckBox("Ack_hmi_Checkbox", m.Ack_hmi_Checkbox, 11, 242, 23, 21);
     hmi->setToolTip("Quittieren aus HMI : dann EIN");
     addLabel("Label11", "Quittiervariable lesen\n(in diese Variable SCHREIBT das OP !!)", 40, 236, 230, 36);
-    addEdit("QuittiervariableLesen_Edit", m.QuittiervariableLesen_Edit, 272, 240, 105, 24);
-    addLabel("Label12", "Bitnummer (Start)", 382, 244, 104, 17);
-    addEdit("QuittierbitLesenNr_Edit", m.QuittierbitLesenNr_Edit, 487, 240, 50, 24);
-    addLabel("Label18", "DB-Nr", 554, 244, 36, 17);
-    addEdit("QuittierDB_Nr_Edit", m.QuittierDB_Nr_Edit, 601, 240, 226, 24);
+    addEdit("QuittiervariableLesen_Edit", m.QuittiervariableLesen_Edit, 280, 240, 136, 24);
+    addLabel("Label12", "Bitnummer (Start)", 430, 244, 104, 17);
+    addEdit("QuittierbitLesenNr_Edit", m.QuittierbitLesenNr_Edit, 542, 240, 50, 24);
+    addLabel("Label18", "DB-Nr", 604, 244, 36, 17);
+    addEdit("QuittierDB_Nr_Edit", m.QuittierDB_Nr_Edit, 648, 240, 200, 24);
 
     auto* plc = addCheckBox("Ack_plc_Checkbox", m.Ack_plc_Checkbox, 11, 288, 23, 21);
     plc->setToolTip("Quittieren aus AG : dann EIN");
     addLabel("Label13", "Quittiervariable schreiben.. (Array = Triggervariable)\n( Ack_PLC )", 40, 284, 336, 36);
-    addLabel("Label14", "Bitnummer (Start)", 382, 289, 104, 17);
-    addEdit("QuittierbitSchreiben_Edit", m.QuittierbitSchreiben_Edit, 487, 285, 50, 24);
+    addLabel("Label14", "Bitnummer (Start)", 430, 289, 104, 17);
+    addEdit("QuittierbitSchreiben_Edit", m.QuittierbitSchreiben_Edit, 542, 285, 50, 24);
 
-    addLabel("Label16", "S7-AWL-Quelle", 11, 341, 130, 20, 14, true);
+    addLabel("Label16", "S7-AWL-Quelle", 11, 341, 130, 20, 16, true);
     auto* awlName = addEdit("AWL_Name_Edit", m.AWL_Name_Edit, 190, 338, 500, 24);
     onDoubleClick(awlName, [this] { model_.Hole_AWL_DateiName_OnDblClick(chooseFile(true)); });
     addButton("AWL_Gen_Strt_Button", "Erzeuge AWLQuelle", 700, 338, 148, 24, [this] { model_.AWL_Gen_Strt_ButtonClick(); });
