@@ -1,8 +1,12 @@
 #pragma once
 // Helpers shared by the tests: a temporary folder per test and whole-file access.
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
+
+#include "text/textfile.h"
 
 namespace testutil {
 
@@ -24,5 +28,23 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 /// Number of entries in a folder (to see that no temporary file was left).
 int countEntries(const std::filesystem::path& dir);
+
+/// A file in memory that hands out its bytes at most `chunk` at a time, so lines cross
+/// buffer refills.
+class MemoryInput final : public text::InputFile {
+public:
+    MemoryInput(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+    std::size_t read(char* buf, std::size_t n) override {
+        const std::size_t k = std::min({n, chunk_, bytes_.size() - pos_});
+        std::memcpy(buf, bytes_.data() + pos_, k);
+        pos_ += k;
+        return k;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t chunk_;
+    std::size_t pos_ = 0;
+};
 
 }  // namespace testutil

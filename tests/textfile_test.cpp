@@ -20,22 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Hands out the bytes at most `chunk` at a time, so lines cross buffer refills.
-class MemoryInput final : public InputFile {
-public:
-    MemoryInput(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
-    std::size_t read(char* buf, std::size_t n) override {
-        const std::size_t k = std::min({n, chunk_, bytes_.size() - pos_});
-        std::memcpy(buf, bytes_.data() + pos_, k);
-        pos_ += k;
-        return k;
-    }
-
-private:
-    std::string bytes_;
-    std::size_t chunk_;
-    std::size_t pos_ = 0;
-};
+using testutil::MemoryInput;
 
 std::vector<std::string> readLines(const std::string& bytes, std::size_t chunk) {
     BufferedReader in(std::make_unique<MemoryInput>(bytes, chunk));
