@@ -139,6 +139,18 @@ TEST(StlWriter, WorkedExampleAndItsVariants) {
     EXPECT_NE(big.find("   stoer_9993 : BOOL ; // stoertext 9993\r\n"), std::string::npos);
 }
 
+TEST(StlWriter, LineBreaksInsideValuesStayInTheirLine) {
+    testutil::TempDir dir;
+    auto v = exampleValues();
+    v.alarmClass = "A\rB";
+    const std::string s = writeToFile(dir.file("a.AWL"), v, [](std::int32_t E) {
+        return E == 9 ? std::string("Pumpe\n\x1a") + "Ende" : stl::placeholderComment(E);
+    });
+    EXPECT_NE(s.find("//  Meldeklasse \"A?B\"\r\n"), std::string::npos);
+    EXPECT_NE(s.find("   stoer_0009 : BOOL ; //Pumpe??Ende\r\n"), std::string::npos);
+    EXPECT_EQ(s.size(), 1752u);  // the worked example less 3 + 4 characters, no extra line end
+}
+
 TEST(SetAwlSet, FillsByteBitAndSwappedNumber) {
     struct Case {
         std::int32_t BIT, byte, bit, mnr;

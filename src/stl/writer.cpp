@@ -16,6 +16,10 @@ void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR) { FI.write(text:
 void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment) {
     const auto line = [&FI](std::string_view s) {
         std::string l(s);
+        // One element per line: a CR, LF or 0x1A inside a value (an export can carry them as
+        // the low byte of a unit) would break the line or end the file early for the reader.
+        for (char& c : l)
+            if (c == '\r' || c == '\n' || c == '\x1a') c = '?';
         l += "\r\n";
         WRITE_ANSI(FI, l);
     };

@@ -42,6 +42,7 @@ std::int32_t elementNumber(std::int32_t S, std::int32_t k);
 void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR);
 
 /// Writes the whole source (every line with CR LF) into an open file; does not close it.
+/// A CR, LF or 0x1A inside a value is written as "?", so every line stays one line.
 void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment);
 
 }  // namespace stl
