@@ -4,10 +4,13 @@
 #   ./dev.sh test   install what is missing, build, run every test
 #   ./dev.sh asan   the same tests under AddressSanitizer and UBSan
 #   ./dev.sh bench  build and run the benchmarks
+#   ./dev.sh package  build the Debian package (build/dev/package/velkamorin_*.deb)
+#   ./dev.sh fuzz [SECONDS]  build the libFuzzer targets (clang) and run each for SECONDS (60)
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+          desktop-file-utils dpkg-dev file)
 
 install_missing() {
     local missing=()
@@ -25,6 +28,35 @@ install_missing() {
 build() {
     cmake --preset "$1" >/dev/null
     cmake --build --preset "$1"
+}
+
+fuzz_targets=(stlreader exportreader conversions scanners)
+
+# Runs every fuzz target for $1 seconds on a fresh copy of its seeds (the checked-in seeds
+# stay untouched); a crash, a broken property, a leak, a timeout or too much memory fails.
+fuzz_all() {
+    local seconds=$1 dir=build/fuzz failed=0
+    for t in "${fuzz_targets[@]}"; do
+        local work="$dir/corpus/$t" findings="$dir/findings/$t" log="$dir/logs/$t.log" status=ok
+        rm -rf "$work" "$findings"
+        mkdir -p "$work" "$findings" "$dir/logs"
+        cp fuzz/corpus/"$t"/* "$work"/
+        if ! "$dir/fuzz/${t}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 \
+                -print_final_stats=1 -artifact_prefix="$findings/" "$work" >"$log" 2>&1; then
+            status=FINDING
+            failed=1
+        fi
+        local runs rate
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+        printf '%-13s %-7s %10s executions, %6s per second\n' "$t" "$status" "${runs:-?}" "${rate:-?}"
+        if [ "$status" != ok ]; then
+            grep -m 5 -E "property broken|ERROR:|runtime error|SUMMARY" "$log" || true
+            tail -n 25 "$log"
+            echo "Reproducer(s) in $findings/; full log in $log"
+        fi
+    done
+    return "$failed"
 }
 
 case "${1:-}" in
@@ -48,8 +80,26 @@ case "${1:-}" in
         build dev
         build/dev/bench/velkamorin_bench
         ;;
+    package)
+        install_missing
+        build dev
+        (cd build/dev && cpack -G DEB)
+        dpkg-deb --info build/dev/package/velkamorin_*.deb
+        ;;
+    fuzz)
+        seconds="${2:-60}"
+        if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+            echo "usage: $0 fuzz [SECONDS]" >&2
+            exit 2
+        fi
+        # libFuzzer comes with clang; Qt Core is only looked up when configuring.
+        packages=(cmake ninja-build qt6-base-dev clang-14 libclang-rt-14-dev)
+        install_missing
+        build fuzz
+        fuzz_all "$seconds"
+        ;;
     *)
-        echo "usage: $0 run|test|asan|bench" >&2
+        echo "usage: $0 run|test|asan|bench|package|fuzz [SECONDS]" >&2
         exit 2
         ;;
 esac

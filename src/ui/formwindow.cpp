@@ -1,14 +1,21 @@
 #include "ui/formwindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
+#include <algorithm>
 #include <exception>
 
 namespace ui {
@@ -23,6 +30,21 @@ QColor colourOf(model::FieldColour c, const QPalette& base) {
     }
     return base.color(QPalette::Base);
 }
+
+namespace {
+
+/// The path of a drop that names exactly one local file; nothing for several files, a folder,
+/// a remote URL or plain text.
+std::optional<QString> droppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+    const QString path = urls.front().toLocalFile();
+    if (path.isEmpty() || QFileInfo(path).isDir()) return std::nullopt;
+    return path;
+}
+
+}  // namespace
 
 /// Follows the model's message list; the lines reach the widget in one batch per refresh,
 /// so ten thousand lines cost one repaint, not ten thousand.
@@ -95,7 +117,7 @@ QLineEdit* FormWindow::addEdit(const char* name, model::EditField& field, int x,
     e->setObjectName(name);
     e->setGeometry(x, y, w, h);
     e->installEventFilter(this);
-    edits_.push_back({e, &field, {}, {}});
+    edits_.push_back({e, &field, {}, {}, {}});
     connect(e, &QLineEdit::textChanged, this, [this, &field](const QString& t) {
         if (syncing_) return;
         run([&field, t] { field.setText(t.toStdString()); });
@@ -172,7 +194,41 @@ QListWidget* FormWindow::addMessageList(int x, int y, int w, int h) {
     list_->setObjectName("ListBox1");
     list_->setGeometry(x, y, w, h);
     list_->setUniformItemSizes(true);
+    // The lines are the user's record of what happened: they can be selected and copied.
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->installEventFilter(this);
+    copy_ = new QAction("Kopieren", list_);
+    copy_->setObjectName("Kopieren");
+    copy_->setShortcut(QKeySequence::Copy);
+    copy_->setShortcutContext(Qt::WidgetShortcut);
+    copy_->setEnabled(false);
+    connect(copy_, &QAction::triggered, this, [this] { copyMessages(true); });
+    copyAll_ = new QAction("Alles kopieren", list_);
+    copyAll_->setObjectName("AllesKopieren");
+    copyAll_->setEnabled(false);
+    connect(copyAll_, &QAction::triggered, this, [this] { copyMessages(false); });
+    list_->addAction(copy_);
+    list_->addAction(copyAll_);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(list_, &QListWidget::itemSelectionChanged, this,
+            [this] { copy_->setEnabled(list_->selectionModel()->hasSelection()); });
     return list_;
+}
+
+void FormWindow::copyMessages(bool selectedOnly) {
+    QStringList lines;
+    if (selectedOnly) {
+        // In list order, whatever order the user selected them in.
+        QModelIndexList rows = list_->selectionModel()->selectedRows();
+        if (rows.isEmpty()) return;
+        std::sort(rows.begin(), rows.end(),
+                  [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        for (const QModelIndex& i : rows) lines << i.data().toString();
+    } else {
+        if (list_->count() == 0) return;
+        for (int i = 0; i < list_->count(); ++i) lines << list_->item(i)->text();
+    }
+    QGuiApplication::clipboard()->setText(lines.join('\n'));
 }
 
 void FormWindow::onEditingDone(QLineEdit* edit, std::function<void()> handler) {
@@ -185,6 +241,51 @@ void FormWindow::onDoubleClick(QLineEdit* edit, std::function<void()> handler) {
         if (b.widget == edit) b.doubleClick = std::move(handler);
 }
 
+void FormWindow::onFileDrop(QLineEdit* edit, std::function<void(const std::string&)> handler) {
+    edit->setAcceptDrops(true);
+    for (auto& b : edits_)
+        if (b.widget == edit) b.fileDrop = std::move(handler);
+}
+
+void FormWindow::orderTabsByLayout() {
+    std::vector<QWidget*> widgets;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if ((w->focusPolicy() & Qt::TabFocus) != 0) widgets.push_back(w);
+    std::stable_sort(widgets.begin(), widgets.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    // A row is the topmost remaining widget and every widget whose top lies within its height:
+    // fields of one row are not all aligned to the pixel, and buttons beside a tall list
+    // belong to the list's row.
+    std::vector<QWidget*> ordered;
+    for (auto first = widgets.begin(); first != widgets.end();) {
+        const int bottom = (*first)->y() + (*first)->height();
+        auto last = std::find_if(first, widgets.end(), [bottom](QWidget* w) { return w->y() >= bottom; });
+        std::vector<QWidget*> row(first, last);
+        std::stable_sort(row.begin(), row.end(), [](QWidget* a, QWidget* b) {
+            return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
+        });
+        ordered.insert(ordered.end(), row.begin(), row.end());
+        first = last;
+    }
+    for (std::size_t i = 1; i < ordered.size(); ++i) setTabOrder(ordered[i - 1], ordered[i]);
+}
+
+bool FormWindow::dropFilter(EditBinding& b, QEvent* event) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    const std::optional<QString> path = droppedFile(drop->mimeData());
+    if (!path) {
+        drop->ignore();
+        return true;
+    }
+    // A copy: the file stays where it is, whatever the source proposed.
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (event->type() == QEvent::Drop) {
+        const std::string chosen = path->toStdString();
+        run([handler = b.fileDrop, &chosen] { handler(chosen); });
+    }
+    return true;
+}
+
 FormWindow::EditBinding* FormWindow::bindingOf(QObject* o) {
     for (auto& b : edits_)
         if (b.widget == o) return &b;
@@ -192,6 +293,13 @@ FormWindow::EditBinding* FormWindow::bindingOf(QObject* o) {
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && list_ != nullptr && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        // Ctrl+C copies the selected lines (also when the shortcut is off for want of a
+        // selection); the list's own copy would take the current line, selected or not.
+        copyMessages(true);
+        return true;
+    }
     EditBinding* b = bindingOf(watched);
     if (b == nullptr) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -218,6 +326,11 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (b->fileDrop) return dropFilter(*b, event);
+            break;
         default: break;
     }
     return QWidget::eventFilter(watched, event);
@@ -234,6 +347,8 @@ void FormWindow::flushMessages() {
         follower_->pending.clear();
         list_->scrollToBottom();
     }
+    copy_->setEnabled(list_->selectionModel()->hasSelection());
+    copyAll_->setEnabled(list_->count() > 0);
 }
 
 void FormWindow::refresh() {

@@ -6,11 +6,13 @@
 #include <QComboBox>
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "model/form.h"
 #include "ui/dialogs.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -73,6 +75,12 @@ protected:
     /// Editing done: Return/Enter in the field, or the field losing the focus.
     void onEditingDone(QLineEdit* edit, std::function<void()> handler);
     void onDoubleClick(QLineEdit* edit, std::function<void()> handler);
+    /// A single local file dropped onto the field: the handler gets its full path, as if the
+    /// field's file dialog had answered with it. Other drops are refused.
+    void onFileDrop(QLineEdit* edit, std::function<void(const std::string&)> handler);
+    /// Tab order in reading order: rows top to bottom, each row left to right. Widgets that
+    /// are hidden now take their place in the chain and are skipped while hidden.
+    void orderTabsByLayout();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -85,6 +93,7 @@ private:
         model::EditField* field;
         std::function<void()> editingDone;
         std::function<void()> doubleClick;
+        std::function<void(const std::string&)> fileDrop;
     };
     struct ButtonBinding {
         QPushButton* widget;
@@ -100,6 +109,9 @@ private:
     };
     EditBinding* bindingOf(QObject* o);
     void flushMessages();
+    bool dropFilter(EditBinding& b, QEvent* event);
+    /// Copies lines of the message list to the clipboard, one per line.
+    void copyMessages(bool selectedOnly);
 
     class ListFollower;
     std::vector<EditBinding> edits_;
@@ -108,6 +120,8 @@ private:
     std::vector<PickBinding> picks_;
     QLabel* feedback_ = nullptr;
     QListWidget* list_ = nullptr;
+    QAction* copy_ = nullptr;
+    QAction* copyAll_ = nullptr;
     ListFollower* follower_ = nullptr;
     bool syncing_ = false;
     bool inHandler_ = false;

@@ -18,6 +18,7 @@ TNeue_AWL_Quelle_Erzeugen::TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelle& m
     addLabel("Label16", "S7-AWL-Quelle", 24, 112, 91, 17);
     name_ = addEdit("AWL_Name_Edit", m.AWL_Name_Edit, 122, 109, 699, 24);
     onDoubleClick(name_, [this] { model_.Hole_AWL_DateiName_OnDblClick(chooseFile(true)); });
+    onFileDrop(name_, [this](const std::string& path) { model_.Hole_AWL_DateiName_OnDblClick(path); });
 
     addLabel("Label8", "Meldenummer (Anfang)", 24, 151, 135, 17);
     onEditingDone(addEdit("Edit_Meldenummer", m.Edit_Meldenummer, 169, 148, 90, 24),
@@ -62,6 +63,7 @@ TNeue_AWL_Quelle_Erzeugen::TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelle& m
     addMessageList(24, 385, 705, 215);
     addButton("Listbox_Reset", "Melde-Reset", 737, 385, 90, 32, [this] { model_.Listbox1_Clear_ButtonClick(); });
     addButton("Ende_Button", "ZURÜCK", 737, 432, 90, 33, [this] { hide(); });
+    orderTabsByLayout();
     refresh();
 }
 

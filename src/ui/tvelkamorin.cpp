@@ -26,6 +26,7 @@ TVelkamorin::TVelkamorin(app::Velkamorin& m, Dialogs dialogs, QWidget* parent)
     addLabel("Label5", "(Doppelklick auf Dateiname öffnet Browser)", 182, 60, 249, 17);
     auto* source = addEdit("AWL_Quelle_Name_Edit", m.AWL_Quelle_Name_Edit, 137, 75, 564, 24);
     onDoubleClick(source, [this] { model_.Hole_AWL_DateiName_ButtonClick(chooseFile(false)); });
+    onFileDrop(source, [this](const std::string& path) { model_.Hole_AWL_DateiName_ButtonClick(path); });
     addButton("LeseAWLQuelle_Button", "Lese AWLQuelle", 706, 75, 148, 24, [this] { model_.LeseAWLQuelle_ButtonClick(); });
 
     addLabel("Label8", "Meldenummer (Anfang)", 19, 113, 135, 17);
@@ -69,6 +70,7 @@ TVelkamorin::TVelkamorin(app::Velkamorin& m, Dialogs dialogs, QWidget* parent)
     addLabel("Label4", "WinFlex-\nImport-Datei:", 11, 283, 100, 43, 16, true);
     auto* importName = addEdit("WinFlex_AlarmsName_Edit", m.WinFlex_AlarmsName_Edit, 137, 292, 564, 24);
     onDoubleClick(importName, [this] { model_.WinFlex_AlarmsName_OnDblClick(chooseFile(false)); });
+    onFileDrop(importName, [this](const std::string& path) { model_.WinFlex_AlarmsName_OnDblClick(path); });
     addButton("Schreibe_WinCCF_Button", "Import-Datei schreiben", 706, 292, 148, 24,
               [this] { model_.Schreibe_WinCCF_ButtonClick(); });
 
@@ -83,6 +85,7 @@ TVelkamorin::TVelkamorin(app::Velkamorin& m, Dialogs dialogs, QWidget* parent)
     addButton("Wcc_zu_AWL", "Erzeuge AWL-Quelle aus WinCCFlex", 479, 580, 236, 28, [this] { showWindow(exportWindow_); });
 
     for (auto* box : findChildren<QCheckBox*>()) box->setFocusPolicy(Qt::StrongFocus);
+    orderTabsByLayout();
     compat_->setFocus();
     refresh();
 }

@@ -19,6 +19,7 @@ TWCC_lesen_Form::TWCC_lesen_Form(exportfile::WccLesen& m, Dialogs dialogs, QWidg
     addLabel("Label5", "(Doppelklick auf Dateiname öffnet Browser)", 190, 84, 249, 17);
     auto* exportName = addEdit("WinFlex_AlarmsName_Edit", m.WinFlex_AlarmsName_Edit, 190, 101, 500, 24);
     onDoubleClick(exportName, [this] { model_.WinFlex_AlarmsName_OnDblClick(chooseFile(false)); });
+    onFileDrop(exportName, [this](const std::string& path) { model_.WinFlex_AlarmsName_OnDblClick(path); });
     read_ = addButton("WinFlex_lesen", "Export-Datei lesen", 700, 101, 148, 24,
                       [this] { model_.WinFlex_lesen_ButtonClick(); });
 
@@ -65,12 +66,14 @@ TWCC_lesen_Form::TWCC_lesen_Form(exportfile::WccLesen& m, Dialogs dialogs, QWidg
     addLabel("Label16", "S7-AWL-Quelle", 11, 341, 130, 20, 16, true);
     auto* awlName = addEdit("AWL_Name_Edit", m.AWL_Name_Edit, 190, 338, 500, 24);
     onDoubleClick(awlName, [this] { model_.Hole_AWL_DateiName_OnDblClick(chooseFile(true)); });
+    onFileDrop(awlName, [this](const std::string& path) { model_.Hole_AWL_DateiName_OnDblClick(path); });
     addButton("AWL_Gen_Strt_Button", "Erzeuge AWLQuelle", 700, 338, 148, 24, [this] { model_.AWL_Gen_Strt_ButtonClick(); });
 
     addFeedback(24, 380, 705, 24);
     addMessageList(24, 412, 705, 280);
     addButton("Listbox_Reset", "Melde-Reset", 745, 412, 90, 32, [this] { model_.Listbox1_Clear_ButtonClick(); });
     addButton("Ende_Button", "ZURÜCK", 745, 458, 90, 33, [this] { hide(); });
+    orderTabsByLayout();
     refresh();
 }
 

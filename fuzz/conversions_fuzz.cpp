@@ -1,0 +1,237 @@
+// The conversions between UTF-8 and the file encodings, and the 8-bit and UTF-16 line
+// readers, on arbitrary bytes: the bytes are taken as UTF-8, as Windows-1252, as UTF-16LE
+// units and as a file.
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "fuzzutil.h"
+#include "text/rawwidestr.h"
+#include "text/stringc.h"
+#include "text/textfile.h"
+
+namespace {
+
+using fuzzutil::check;
+
+/// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no
+/// surrogates, nothing above U+10FFFF.
+bool validUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+            cp = c & 0x1Fu;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            cp = c & 0x0Fu;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            cp = c & 0x07u;
+        } else {
+            return false;
+        }
+        if (s.size() - i <= n) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0u) != 0x80u) return false;
+            cp = (cp << 6) | (b & 0x3Fu);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+/// The codes 0x80..0x9F that have a character in the Windows-1252 table: € Š Œ Ž š œ ž Ÿ.
+bool cp1252Only(unsigned char b) {
+    return b == 0x80 || b == 0x8A || b == 0x8C || b == 0x8E || b == 0x9A || b == 0x9C || b == 0x9E || b == 0x9F;
+}
+
+/// An 8-bit text after the trip through UTF-8 and back to Windows-1252 (or ISO 8859-1):
+/// codes without a character are gone, 0xA0 is a plain space, and the eight letters of
+/// Windows-1252 become "?" in ISO 8859-1.
+std::string afterRoundTrip(std::string_view x, bool iso) {
+    std::string out;
+    for (const char ch : x) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80 && b <= 0x9F) {
+            if (cp1252Only(b)) out.push_back(iso ? '?' : ch);
+        } else if (b == 0xA0) {
+            out.push_back(' ');
+        } else if (b != 0xAD) {
+            out.push_back(ch);
+        }
+    }
+    return out;
+}
+
+/// Whether a character of more than one byte has an entry in the table.
+bool inTable(std::string_view ch, const text::TCODETRATAB& T) {
+    for (const std::string_view e : T)
+        if (e == ch) return true;
+    return false;
+}
+
+/// UTF-8 to 8-bit: one byte per character, ASCII and lone bytes unchanged, every other
+/// character its table code or "?" when the table does not hold it; MS16 is the ISO form
+/// with a zero after each byte.
+void checkToEightBit(std::string_view s) {
+    const std::string cp = text::UTF8TOCP1252STRING(s);
+    const std::string iso = text::UTF8TOISO01STRING(s);
+    std::size_t idx = 0;
+    std::size_t n = 0;
+    while (idx < s.size()) {
+        const std::size_t before = idx;
+        std::size_t len = 0;
+        const std::string ch = text::UTF8CHAR(s, idx, len);
+        check(idx > before && len >= 1 && len <= 8 && idx - before == len, "UTF8CHAR advances by LEN, 1..8 bytes");
+        check(ch == s.substr(before, len), "UTF8CHAR returns the bytes it passed");
+        check(n < cp.size() && n < iso.size(), "one 8-bit byte per character");
+        for (const auto& [out, table] : {std::pair{cp[n], &text::CP1252}, std::pair{iso[n], &text::ISO8859_1}}) {
+            const auto code = static_cast<unsigned char>(out);
+            if (len == 1) {
+                check(out == ch[0], "a one-byte character stays as it is");
+            } else if (code == '?') {
+                check(!inTable(ch, *table), "only a character outside the table becomes ?");
+            } else {
+                check(code >= 0x80 && (*table)[static_cast<std::size_t>(code - 0x80)] == ch, "a character becomes its table code");
+            }
+        }
+        ++n;
+    }
+    check(n == cp.size() && n == iso.size(), "one 8-bit byte per character");
+
+    const std::string ms16 = text::UTF8TOMS16STRING(s);
+    check(ms16.size() == 2 * iso.size(), "MS16 has two bytes per character");
+    for (std::size_t i = 0; i < iso.size(); ++i)
+        check(ms16[2 * i] == iso[i] && ms16[2 * i + 1] == '\0', "MS16 is the ISO byte and a zero");
+}
+
+void checkFromEightBit(std::string_view x) {
+    const std::string u = text::CP1252TOUTF8STRING(x);
+    check(validUtf8(u), "CP1252TOUTF8STRING gives well-formed UTF-8");
+    check(text::UTF8TOCP1252STRING(u) == afterRoundTrip(x, false), "Windows-1252 survives the trip through UTF-8");
+    check(text::UTF8TOISO01STRING(u) == afterRoundTrip(x, true), "ISO 8859-1 of a Windows-1252 text");
+}
+
+/// A UTF-16 line converts by the low byte of each unit through the Windows-1252 table,
+/// after a leading byte-order mark.
+void checkFromUtf16(std::string_view x) {
+    static text::TRAWWIDESTRING w;
+    text::RWIDESTR_DELETE(w);
+    for (std::size_t i = 0; i + 1 < x.size(); i += 2)
+        text::RWIDESTR_ADD(w, static_cast<std::uint16_t>(static_cast<unsigned char>(x[i]) |
+                                                         static_cast<unsigned char>(x[i + 1]) << 8));
+    check(static_cast<std::size_t>(text::RWIDESTRLENGTH(w)) ==
+              std::min(x.size() / 2, static_cast<std::size_t>(text::RAW_WIDESTR_MAX)),
+          "RWIDESTR_ADD keeps up to RAW_WIDESTR_MAX units");
+    std::string low;
+    for (std::int32_t i = w.LEN > 0 && w.W[0] == 0xFEFF ? 1 : 0; i < w.LEN; ++i)
+        low.push_back(static_cast<char>(w.W[static_cast<std::size_t>(i)] & 0xFF));
+    const std::string u = text::WIN16TOUTF8STRING(w);
+    check(u == text::CP1252TOUTF8STRING(low), "WIN16TOUTF8STRING takes the low bytes as Windows-1252");
+    check(validUtf8(u), "WIN16TOUTF8STRING gives well-formed UTF-8");
+}
+
+/// 8-bit lines: CR LF, LF or a lone CR ends a line; 0x1A ends the file.
+std::vector<std::string> linesOf8(std::string_view x) {
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    while (i < x.size()) {
+        const std::size_t end = x.find_first_of("\r\n\x1a", i);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(x.substr(i));
+            break;
+        }
+        if (x[end] == '\x1a') {
+            if (end > i) lines.emplace_back(x.substr(i, end - i));
+            break;
+        }
+        lines.emplace_back(x.substr(i, end - i));
+        i = end + 1;
+        if (x[end] == '\r' && i < x.size() && x[i] == '\n') ++i;
+    }
+    return lines;
+}
+
+/// UTF-16LE lines: the unit CR ends a line and the unit after it is dropped unseen; the
+/// unit LF ends a line; units past RAW_WIDESTR_MAX are dropped; a lone last byte is ignored.
+std::vector<std::vector<std::uint16_t>> linesOf16(std::string_view x) {
+    std::vector<std::vector<std::uint16_t>> lines;
+    std::size_t i = 0;
+    while (i < x.size()) {
+        std::vector<std::uint16_t> line;
+        while (i < x.size()) {
+            if (x.size() - i == 1) {
+                i = x.size();
+                break;
+            }
+            const auto a = static_cast<unsigned char>(x[i]);
+            const auto b = static_cast<unsigned char>(x[i + 1]);
+            i += 2;
+            if (a == 0x0D && b == 0) {
+                i = std::min(i + 2, x.size());
+                break;
+            }
+            if (a == 0x0A && b == 0) break;
+            if (line.size() < static_cast<std::size_t>(text::RAW_WIDESTR_MAX))
+                line.push_back(static_cast<std::uint16_t>(b << 8 | a));
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void checkLineReaders(std::string_view x) {
+    {
+        text::BufferedReader in(std::make_unique<fuzzutil::ChunkedInput>(x));
+        std::vector<std::string> got;
+        std::string line;
+        while (in.readLine8(line)) got.push_back(line);
+        check(got == linesOf8(x), "readLine8 splits the lines");
+        check(in.eof(), "readLine8 reads to the end");
+    }
+    {
+        static text::TRAWWIDESTRING w;
+        text::BufferedReader in(std::make_unique<fuzzutil::ChunkedInput>(x));
+        const auto expected = linesOf16(x);
+        std::size_t n = 0;
+        while (!in.eof()) {
+            const std::int32_t len = text::MS16READLN(in, w);
+            check(len == w.LEN && len >= 0 && len <= text::RAW_WIDESTR_MAX, "MS16READLN returns LEN");
+            check(n < expected.size(), "MS16READLN reads no more lines than the file has");
+            const auto& e = expected[n];
+            check(std::equal(e.begin(), e.end(), w.W.begin(), w.W.begin() + len) &&
+                      e.size() == static_cast<std::size_t>(len),
+                  "MS16READLN reads the units of the line");
+            ++n;
+        }
+        check(n == expected.size(), "MS16READLN reads every line");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view x = fuzzutil::bytesOf(data, size);
+    checkToEightBit(x);
+    checkFromEightBit(x);
+    checkFromUtf16(x);
+    checkLineReaders(x);
+    return 0;
+}

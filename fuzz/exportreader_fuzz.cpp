@@ -1,0 +1,211 @@
+// The export window fed a whole file: reading, analysis and suggestion; then the first
+// trigger tag and language picked and an STL source generated, which the main window's
+// reader must read back with the export's texts.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/velkamorin.h"
+#include "export/wcclesen.h"
+#include "fuzzutil.h"
+#include "model/tables.h"
+#include "text/stringc.h"
+
+namespace {
+
+using exportfile::TWCCIN_ROW;
+using exportfile::TWCCIN_VARBLOCK;
+using exportfile::WINCCIN;
+using fuzzutil::check;
+
+model::SharedData& shared() {
+    static model::SharedData d;
+    return d;
+}
+
+fuzzutil::MemoryFileSystem& files() {
+    static fuzzutil::MemoryFileSystem fs;
+    return fs;
+}
+
+// One window for the whole run, as in the program: its model holds 10000 rows.
+struct Window : exportfile::WccLesen {
+    Window() : WccLesen(shared(), files()) {
+        WinFlex_AlarmsName_Edit.setText("export.txt");
+        AWL_Name_Edit.setText("quelle.awl");
+    }
+};
+
+Window& window() {
+    static Window w;
+    return w;
+}
+
+/// Rows in use hold their own number, a trigger tag and a class; texts fill slots from 1.
+void checkRows(const WINCCIN& W) {
+    for (std::int32_t n = 1; n <= model::DSET_MAX; ++n) {
+        const TWCCIN_ROW& r = W.B[static_cast<std::size_t>(n)];
+        check(r.ALARM_NR == -1 || r.ALARM_NR == n, "a row is free or holds its own alarm number");
+        if (r.ALARM_NR < 0) continue;
+        check(!r.TRIGGER_STR.empty() && !r.ALARM_CLASS_STR.empty(), "a stored row has its mandatory texts");
+        check(r.LAND_CNT >= 0 && r.LAND_CNT <= model::LANG_MAX, "LAND_CNT in 0..LANG_MAX");
+        for (std::int32_t j = 1; j <= model::LANG_MAX; ++j) {
+            const auto& t = r.TXT[static_cast<std::size_t>(j)];
+            if (j <= r.LAND_CNT)
+                check(t.LAND.size() == 5, "a language code has five characters");
+            else
+                check(t.LAND.empty() && t.TXT.empty(), "no text beyond LAND_CNT");
+        }
+    }
+}
+
+/// After a finished analysis: the invariants the suggestions and the generator rely on.
+void checkAnalysis(const WINCCIN& W) {
+    for (std::int32_t i = 1; i <= W.LANG_CNT; ++i)
+        for (std::int32_t j = i + 1; j <= W.LANG_CNT; ++j)
+            check(W.LANG[static_cast<std::size_t>(i)].NAME != W.LANG[static_cast<std::size_t>(j)].NAME,
+                  "each language is registered once");
+
+    struct Kind {
+        const TWCCIN_VARBLOCK& blk;
+        std::string TWCCIN_ROW::*name;
+        std::int32_t TWCCIN_ROW::*bit;
+        std::int32_t TWCCIN_ROW::*idx;
+    };
+    const Kind kinds[] = {
+        {W.TRIGGER, &TWCCIN_ROW::TRIGGER_STR, &TWCCIN_ROW::TRIGGER_NR, &TWCCIN_ROW::TRIGGER_IDX},
+        {W.ACK_HMI, &TWCCIN_ROW::ACK_HMI_STR, &TWCCIN_ROW::ACK_HMI_BIT, &TWCCIN_ROW::ACK_HMI_IDX},
+        {W.ACK_PLC, &TWCCIN_ROW::ACK_PLC_STR, &TWCCIN_ROW::ACK_PLC_BIT, &TWCCIN_ROW::ACK_PLC_IDX},
+    };
+    for (const Kind& kind : kinds) {
+        check(kind.blk.CNT >= 0 && kind.blk.CNT <= model::VAR_MAX, "block CNT in 0..VAR_MAX");
+        for (std::int32_t k = 1; k <= kind.blk.CNT; ++k) {
+            const auto& v = kind.blk.V[static_cast<std::size_t>(k)];
+            check(!v.NAME.empty(), "a block has a name");
+            check(v.ALARM_NR_STRT <= v.ALARM_NR_END && v.BIT_NR_STRT <= v.BIT_NR_END, "a block's ranges are ordered");
+        }
+    }
+    for (std::int32_t k = 1; k <= W.TRIGGER.CNT; ++k) {
+        const std::int32_t B = W.TRIGGER.V[static_cast<std::size_t>(k)].ASSUMED_BIT_CNT;
+        check(B < 0 || B % 16 == 0, "a block length is a multiple of 16");
+    }
+
+    for (std::int32_t n = 1; n <= model::DSET_MAX; ++n) {
+        const TWCCIN_ROW& r = W.B[static_cast<std::size_t>(n)];
+        if (r.ALARM_NR < 0) continue;
+        check(r.LAND_CNT == W.LANG_CNT, "every row has every language");
+        for (std::int32_t j = 1; j <= W.LANG_CNT; ++j)
+            check(r.TXT[static_cast<std::size_t>(j)].LAND == W.LANG[static_cast<std::size_t>(j)].NAME,
+                  "a language keeps its column");
+        for (const Kind& kind : kinds) {
+            const std::int32_t k = r.*kind.idx;
+            check(k >= 0 && k <= kind.blk.CNT, "a row's block number is within its kind");
+            check(k > 0 || (r.*kind.name).empty() || kind.blk.CNT == model::VAR_MAX,
+                  "only a tag beyond the capacity has no block");
+            if (k == 0) continue;
+            const auto& v = kind.blk.V[static_cast<std::size_t>(k)];
+            check(v.NAME == r.*kind.name, "a row points to the block of its tag");
+            check(v.ALARM_NR_STRT <= n && n <= v.ALARM_NR_END, "a block's alarm range covers its rows");
+            check(v.BIT_NR_STRT <= r.*kind.bit && r.*kind.bit <= v.BIT_NR_END, "a block's bit range covers its rows");
+        }
+    }
+}
+
+bool holdsLineBreak(std::string_view s) { return s.find_first_of("\r\n\x1a") != std::string_view::npos; }
+
+/// The generated source read back in the main window gives one bit per trigger element,
+/// with the alarm number of the element and the export's text as its alarm text. Only
+/// a source whose texts hold no line end and no END_STRUCT can be read back whole.
+void checkReadBack(Window& w) {
+    const WINCCIN& W = w.WINCCIN_();
+    const std::int32_t N = text::integerValue(w.MeldeAnzahl_Edit.text());
+    const std::int32_t S = text::integerValue(w.Edit_Meldenummer.text());
+    if (N < 1 || N > model::DSET_MAX) return;
+    for (const model::EditField* f :
+         {&w.TriggerDB_Nr_Edit, &w.Meldeklasse_Edit, &w.MeldeAnzahl_Edit, &w.Sprache_Edit, &w.Edit_Meldenummer,
+          &w.Edit_Triggervariable, &w.TriggerBitNr_Edit, &w.QuittiervariableLesen_Edit, &w.QuittierbitLesenNr_Edit,
+          &w.QuittierbitSchreiben_Edit})
+        if (holdsLineBreak(f->text())) return;
+
+    const auto L = static_cast<std::size_t>(w.SELECTED_LANG);
+    const auto comment = [&](std::int32_t E) -> std::string {
+        if (E >= 1 && E <= model::DSET_MAX && L <= static_cast<std::size_t>(model::LANG_MAX)) {
+            const std::string& t = W.B[static_cast<std::size_t>(E)].TXT[L].TXT;
+            if (!t.empty()) return t;
+        }
+        return "stoertext " + text::STRLNULLINT(E, 4);
+    };
+    for (std::int32_t k = 0; k < N; ++k) {
+        const std::string c = comment(fuzzutil::wrap(std::int64_t{S} + (k ^ 8)));
+        if (holdsLineBreak(c) || c.find("END_STRUCT") != std::string::npos) return;
+    }
+
+    // The main window as after a start: no language registered yet.
+    model::SharedData& d = shared();
+    for (auto& h : d.RAM.HEADLINE) h = {};
+    d.RAM.SPRACHE_CNT = 0;
+    fuzzutil::MemoryFileSystem& fs = files();
+    fs.serve(fs.saved);
+    app::Velkamorin reader(d, fs);
+    reader.AWL_Quelle_Name_Edit.setText("quelle.awl");
+    reader.LeseAWLQuelle_ButtonClick();
+    check(d.RAM_VALID && d.AWL_ANZ == N, "the generated source reads back with all its elements");
+    for (std::int32_t k = 0; k < N; ++k) {
+        const model::AWL_SET_TYPE& a = d.AWL[static_cast<std::size_t>(k + 1)];
+        const std::int32_t E = fuzzutil::wrap(std::int64_t{S} + (k ^ 8));
+        check(a.MNR == E, "a read-back element has the number it was written with");
+        check(a.TEXT == fuzzutil::trimmed(comment(E)), "a read-back element has the export's text");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Window& w = window();
+    fuzzutil::MemoryFileSystem& fs = files();
+    fs.serve(fuzzutil::bytesOf(data, size));
+    w.Listbox1_Clear_ButtonClick();
+
+    w.WinFlex_lesen_ButtonClick();
+    const WINCCIN& W = w.WINCCIN_();
+    check(W.LANG_CNT >= 0 && W.LANG_CNT <= model::LANG_MAX, "LANG_CNT in 0..LANG_MAX");
+    checkRows(W);
+    if (W.VORSCHLAG_MOEGLICH) {
+        checkAnalysis(W);
+        check(w.SELECTED_TRIGGER == 1, "a finished analysis selects the first trigger block");
+        check(w.ComboBox1.items.size() == static_cast<std::size_t>(W.TRIGGER.CNT) + 1,
+              "the trigger list offers every tag");
+        const bool automatic = W.TRIGGER.CNT == 1 && W.LANG_CNT == 1;
+        check(w.SELECTED_LANG == (automatic ? 1 : 0), "a single tag and language are chosen at once");
+
+        w.Trigger_openCombo_OnClick();
+        w.ComboBox1.itemIndex = 1;
+        w.ComboBox1_OnCloseUp();
+        w.Land_openCombo_OnClick();
+        w.Land_ComboBox.itemIndex = 1;
+        w.Land_ComboBox_OnCloseUp();
+    } else {
+        check(w.ComboBox1.items.size() == 1, "without an analysis the trigger list offers nothing");
+    }
+
+    fs.clearSaved();
+    try {
+        w.AWL_Gen_Strt_ButtonClick();
+    } catch (const text::FileError&) {
+        // More than the memory file system holds: a write error for the caller.
+        check(!fs.committed, "a failed generation saves nothing");
+        return 0;
+    }
+    const bool chosen = w.SELECTED_TRIGGER >= 1 && w.SELECTED_LANG >= 1;
+    check(fs.committed == chosen, "a source is generated exactly when trigger and language are chosen");
+    if (!fs.committed) return 0;
+    check(w.Feedback_1.text == "AWL-Quelle erzeugt", "the generator reports its file");
+    const std::string& src = fs.saved;
+    static const std::string tail = "  END_STRUCT ;\r\n\r\n\r\nBEGIN\r\nEND_DATA_BLOCK\r\n\r\n\r\n";
+    check(src.rfind("DATA_BLOCK DB ", 0) == 0, "a source starts with its block");
+    check(src.size() >= tail.size() && src.compare(src.size() - tail.size(), tail.size(), tail) == 0,
+          "a source ends with its block tail");
+    checkReadBack(w);
+    return 0;
+}

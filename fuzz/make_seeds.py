@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into fuzz/corpus/<target>/.
+
+Run it from anywhere: python3 fuzz/make_seeds.py. It replaces the files it writes and
+leaves every other file in the folders alone (findings kept as regression seeds stay).
+"""
+
+from pathlib import Path
+
+CORPUS = Path(__file__).resolve().parent / "corpus"
+
+
+def write(target, name, data):
+    folder = CORPUS / target
+    folder.mkdir(parents=True, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    (folder / name).write_bytes(data)
+
+
+# ---- STL alarm sources (Windows-1252) --------------------------------------------------
+
+def element_number(first, k):
+    return first + k + (8 if (k // 8) % 2 == 0 else -8)
+
+
+def stl_source(db="DB 92", cls="Alarms", count=16, lang="de-DE", first=1,
+               trigger="PT_Störmeldungen  1", hmi=None, plc=None, texts=None,
+               blank_comment=True, elements=None, eol="\r\n"):
+    """A source as the generators write it; hmi = (tag, start), plc = start."""
+    lines = [f"DATA_BLOCK {db}", "TITLE = Stoermeldungen", "//Velkamorin_BEGIN",
+             f'//  Meldeklasse "{cls}"', f"//  Meldungsanzahl {count}", f'//  Sprache "{lang}"',
+             f"//  Meldenummer-Start {first}", f'//  Trigger_Var_Name "{trigger}"', "//  Triggerbit-Start 0"]
+    if hmi:
+        lines += [f'//  QuitLesen_Var_Name "{hmi[0]}"', f"//  QuitLesen-Start {hmi[1]}"]
+    else:
+        lines += ['//  QuitLesen_Var_Name "NONE"', "//  QuitLesen-Start NONE"]
+    lines.append(f"//  QuitSchreiben-Start {plc}" if plc is not None else "//  QuitSchreiben-Start NONE")
+    lines += ["//Velkamorin_END", "//", "//", "//", "//", "VERSION : 0.1", "", "", "STRUCT"]
+    n = count if elements is None else elements
+    sep = " " if blank_comment else ""
+    for k in range(n):
+        e = element_number(first, k)
+        text = texts[k % len(texts)] if texts else f"stoertext {e:04d}"
+        lines.append(f"   stoer_{e:04d} : BOOL ; //{sep}{text}")
+    if plc is not None:
+        for k in range(n):
+            e = element_number(first, k)
+            lines.append(f"   Qt_{e:04d} : BOOL ; // Quittierung {e:04d}")
+    lines += ["  END_STRUCT ;", "", "", "BEGIN", "END_DATA_BLOCK", "", ""]
+    return (eol.join(lines) + eol).encode("cp1252")
+
+
+def stl_seeds():
+    texts = ["Motor 1 Störung", "Not-Aus gedrückt", "Übertemperatur Öl", "Kosten 5 € überschritten",
+             "Ventil Š3 offen", "Druck  zu hoch ", "Füllstand „leer“",
+             "Tür offen"]
+    write("stlreader", "quelle_16_quittierung.awl",
+          stl_source(hmi=("PT_Quittierung-OP  1", 0), plc=16, texts=texts))
+    write("stlreader", "quelle_16_ohne_quittierung.awl", stl_source(texts=None))
+    write("stlreader", "quelle_export_stil.awl",
+          stl_source(cls="Warnungen", lang="en-US", first=101, count=32, trigger="Warn_DB",
+                     texts=["Pump dry", "Valve stuck"], blank_comment=False))
+    # A symbolic block name, LF line ends and the DOS end-of-file byte.
+    write("stlreader", "quelle_symbolisch_lf.awl",
+          stl_source(db='"Alarms"', lang="fr-FR", first=17, eol="\n") + b"\x1a")
+    # Reads that fail: too few elements, no header block, a blank line among the elements.
+    write("stlreader", "quelle_zu_kurz.awl", stl_source(count=32, elements=16))
+    write("stlreader", "quelle_ohne_header.awl",
+          b"DATA_BLOCK DB 7\r\nTITLE = x\r\nVERSION : 0.1\r\nSTRUCT\r\n   a : BOOL ; // x\r\n  END_STRUCT ;\r\n")
+    lines = stl_source(count=16).split(b"\r\n")
+    lines.insert(25, b"")
+    write("stlreader", "quelle_leerzeile.awl", b"\r\n".join(lines))
+    # A count of 0: the first element line completes the read.
+    write("stlreader", "quelle_anzahl_null.awl", stl_source(count=0, elements=3, lang="it-IT"))
+
+
+# ---- WinCC flexible export files (UTF-16LE) ----------------------------------------------
+
+COLUMNS = ["//Meldetyp", "Meldenummer", "Meldeklasse", "Trigger-Variable", "Bitnummer Trigger-Variable",
+           "Quittiervariable Lesen", "Bit Quittiervariable Lesen", "Quittiervariable Schreiben",
+           "Bit Quittiervariable Schreiben", "Meldegruppe", "Protokolliert"]
+
+
+def q(s):
+    return f'"{s}"'
+
+
+def alarm_line(nr, trigger, bit, texts, cls="Alarms", read=None, write_=None, bare=False):
+    num = (lambda v: str(v)) if bare else (lambda v: q(v))
+    fields = [q("D"), num(nr), q(cls), q(trigger), num(bit),
+              q(read[0]) if read else "", num(read[1]) if read else "",
+              q(write_[0]) if write_ else "", num(write_[1]) if write_ else "", "", q("0")]
+    fields += [q(t) for t in texts]
+    return "\t".join(fields)
+
+
+def export_file(lines, langs, header=True, bom=True, eol="\r\n"):
+    out = []
+    if header:
+        out += ["// WinCC flexible 2008 SP1 Advanced K 1.3 SP 1 HF 3 (1.02.03)", "// Exportdatei für Meldungen.",
+                "// (Datum)", "// @V1.0.0",
+                "\t".join(COLUMNS + [c for l in langs for c in (f"Text[{l}]", "Feldinfo[01]", f"Hilfetext[{l}]")])]
+    out += lines
+    data = (eol.join(out) + eol).encode("utf-16-le")
+    return (b"\xff\xfe" if bom else b"") + data
+
+
+def export_seeds():
+    texts = ["Motor gestört", "Not-Aus", "Öldruck", "Tür offen", "Lüfter", "Kühlung", "Heizung", "Druck"]
+    lines = [alarm_line(n, "Alarms_DB", n - 1, [f"de-DE={texts[(n - 1) % 8]} {n}"], write_=("Alarms_DB", 15 + n))
+             for n in range(1, 17)]
+    write("exportreader", "export_16_quittierung.txt", export_file(lines, ["de-DE"]))
+
+    lines = []
+    for n in range(1, 5):
+        lines.append(alarm_line(n, "Stoer_A", n - 1, [f"de-DE=Störung {n}", f"en-US=Fault {n}"],
+                                read=("Quit_A", n - 1)))
+    for n in range(17, 21):
+        lines.append(alarm_line(n, "Stoer_B", n - 1, [f"de-DE=Warnung {n}", f"en-US=Warning {n} €"],
+                                cls="Warnings", read=("Quit_A", n + 15)))
+    write("exportreader", "export_2_tags_2_sprachen_lf.txt", export_file(lines, ["de-DE", "en-US"], eol="\n"))
+
+    # No byte-order mark and no column line, bare numbers, a line without its trigger tag,
+    # a comment line between the alarms, and a text that is no language text.
+    lines = [alarm_line(101, "Bits", 16, ["de-DE=A"], bare=True),
+             alarm_line(102, "Bits", 17, ["de-DE=B"], bare=True),
+             "// Kommentar",
+             alarm_line(103, "", 18, ["de-DE=C"]),
+             alarm_line(104, "Bits", 19, ["de-DE=D", "kein Text"])]
+    write("exportreader", "export_ohne_kopf.txt", export_file(lines, [], header=False, bom=False))
+
+    # Rows with different numbers of texts: the analysis refuses.
+    lines = [alarm_line(1, "T", 0, ["de-DE=eins"]), alarm_line(2, "T", 1, ["de-DE=zwei", "en-US=two"])]
+    write("exportreader", "export_sprachfehler.txt", export_file(lines, ["de-DE"]))
+
+    # Eleven language texts in one line: the row keeps ten.
+    lines = [alarm_line(1, "T", 0, [f"{chr(97 + i) * 2}-LL=Text {i}" for i in range(11)])]
+    write("exportreader", "export_elf_sprachen.txt", export_file(lines, [], header=False))
+
+
+# ---- texts for the conversions and the scanners -------------------------------------------
+
+def conversion_seeds():
+    write("conversions", "utf8_umlaute.txt", "Störung an Pumpe 3: Öl über 90 °C, Grüße")
+    write("conversions", "utf8_euro_zitat.txt", "€ 5 – „Zitat“ … Ÿ Œ ž · ¬ \u00ad\u00a0")
+    write("conversions", "utf8_japanisch.txt", "Alarm 日本語 🙂")
+    write("conversions", "cp1252_bytes.bin", "Störung € Š\xa0x".encode("cp1252") + b"\x84\x81\xad\x9f")
+    write("conversions", "utf8_kaputt.bin", b"A\x85B\xe2\x82C\xc3\xff\xfe\xbf\xbf\xbf\xbf\xbf\xbf\xbf\xbf\xbf")
+    write("conversions", "utf16_zeilen.bin", b"\xff\xfe" + "A\r\nB\nÄ€".encode("utf-16-le") + b"\x0d\x00Z")
+    write("conversions", "zeilen_8bit.bin", b"eins\r\nzwei\ndrei\rvier\r\r\nf\xfcnf\x1aweg")
+
+
+def scanner_seeds():
+    for name, text in [("hex_dollar", "$1F"), ("negativ", " -12"), ("binaer", "%1010"), ("oktal", "&17"),
+                       ("hex_0x", "\t0x7FFFFFFF"), ("minimum", "-2147483648"), ("zu_gross", "2147483648"),
+                       ("zu_klein", "-2147483649"), ("hex_minimum", "-$80000000"),
+                       ("leer_am_ende", "12 "), ("dezimal", "12.5"), ("db_zeile", "DATA_BLOCK DB 92"),
+                       ("zuweisung", "x = -12;"), ("zwei_punkte", "1.5.2"), ("quotes", 'a "b" "c"'),
+                       ("kopfzeile", '//  Meldenummer-Start 16')]:
+        write("scanners", name + ".txt", text)
+    write("scanners", "alarmzeile.txt",
+          alarm_line(7, "PT_Störmeldungen  1", 6, ["de-DE=Motor gestört", "en-US=Motor fault"],
+                     read=("Quit", 6), write_=("PT_Störmeldungen  1", 22)))
+    write("scanners", "alarmzeile_bar.txt", alarm_line(12, "Bits", 3, ["de-DE="], bare=True) + '\t"12abc"')
+    write("scanners", "alarmzeile_elf_sprachen.txt",
+          alarm_line(5, "T", 4, [f"{chr(97 + i) * 2}-LL=Text {i}" for i in range(11)]))
+
+
+if __name__ == "__main__":
+    stl_seeds()
+    export_seeds()
+    conversion_seeds()
+    scanner_seeds()
