@@ -35,7 +35,7 @@ fuzz_targets=(stlreader exportreader conversions scanners)
 # Runs every fuzz target for $1 seconds on a fresh copy of its seeds (the checked-in seeds
 # stay untouched); a crash, a broken property, a leak, a timeout or too much memory fails.
 fuzz_all() {
-    local seconds=$1 dir=build/fuzz failed=0
+    local seconds=$1 dir=build/fuzz failed=0 passed=0 findings_total=0
     for t in "${fuzz_targets[@]}"; do
         local work="$dir/corpus/$t" findings="$dir/findings/$t" log="$dir/logs/$t.log" status=ok
         rm -rf "$work" "$findings"
@@ -50,12 +50,14 @@ fuzz_all() {
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
         printf '%-13s %-7s %10s executions, %6s per second\n' "$t" "$status" "${runs:-?}" "${rate:-?}"
+        if [ "$status" = ok ]; then passed=$((passed + 1)); else findings_total=$((findings_total + 1)); fi
         if [ "$status" != ok ]; then
             grep -m 5 -E "property broken|ERROR:|runtime error|SUMMARY" "$log" || true
             tail -n 25 "$log"
             echo "Reproducer(s) in $findings/; full log in $log"
         fi
     done
+    echo "fuzz: $passed passed, $findings_total failed"
     return "$failed"
 }
 
