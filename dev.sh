@@ -12,18 +12,8 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
           desktop-file-utils dpkg-dev file)
 
-install_missing() {
-    local missing=()
-    for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
-}
+# shellcheck source=scripts/install_missing.sh
+source scripts/install_missing.sh
 
 build() {
     cmake --preset "$1" >/dev/null
@@ -63,27 +53,27 @@ fuzz_all() {
 
 case "${1:-}" in
     run)
-        install_missing
+        install_missing "${packages[@]}"
         build dev
         exec build/dev/src/ui/velkamorin
         ;;
     test)
-        install_missing
+        install_missing "${packages[@]}"
         build dev
         ctest --preset dev
         ;;
     asan)
-        install_missing
+        install_missing "${packages[@]}"
         build asan
         ctest --preset asan
         ;;
     bench)
-        install_missing
+        install_missing "${packages[@]}"
         build dev
         build/dev/bench/velkamorin_bench
         ;;
     package)
-        install_missing
+        install_missing "${packages[@]}"
         build dev
         (cd build/dev && cpack -G DEB)
         dpkg-deb --info build/dev/package/velkamorin_*.deb
@@ -96,7 +86,7 @@ case "${1:-}" in
         fi
         # libFuzzer comes with clang; Qt Core is only looked up when configuring.
         packages=(cmake ninja-build qt6-base-dev clang-14 libclang-rt-14-dev)
-        install_missing
+        install_missing "${packages[@]}"
         build fuzz
         fuzz_all "$seconds"
         ;;

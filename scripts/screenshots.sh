@@ -8,21 +8,11 @@ cd "$(dirname "$0")/.."
 
 packages=(xvfb xauth xdotool imagemagick fonts-dejavu-core)
 
-install_missing() {
-    local missing=()
-    for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
-}
+# shellcheck source=scripts/install_missing.sh
+source scripts/install_missing.sh
 
 if [ -z "${VELKAMORIN_SCREENSHOTS_INNER:-}" ]; then
-    install_missing
+    install_missing "${packages[@]}"
     build="${1:-build/dev}"
     if [ ! -x "$build/src/ui/velkamorin" ] || [ ! -x "$build/src/cli/velkamorin-cli" ]; then
         cmake --preset dev >/dev/null
