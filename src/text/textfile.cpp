@@ -149,6 +149,11 @@ public:
         }
         return std::make_unique<PosixOutputFile>(path, target);
     }
+    bool sameFile(const std::string& a, const std::string& b) override {
+        struct stat sa {}, sb {};
+        if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    }
 };
 
 }  // namespace

@@ -46,6 +46,9 @@ public:
     /// Starts saving `path`. An existing target that is not writable, or a folder, is refused
     /// here; a new file gets the mode 0666 less the umask, a replaced one keeps its mode.
     virtual std::unique_ptr<OutputFile> create(const std::string& path) = 0;
+    /// True when both names lead to one existing file (same device and inode, links
+    /// followed), however they are spelt. A name that cannot be looked up is no file.
+    virtual bool sameFile(const std::string& a, const std::string& b) { return a == b; }
 };
 
 /// The real file system (POSIX).
