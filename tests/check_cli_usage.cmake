@@ -1,4 +1,5 @@
-# Without arguments the command-line companion prints its usage to standard error and exits 2.
+# Without arguments the command-line companion names the mistake and prints its usage to
+# standard error, every line marked with its name, and exits 2.
 execute_process(COMMAND ${CLI} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 2)
   message(FATAL_ERROR "exit status ${rc}, expected 2")
@@ -6,6 +7,26 @@ endif()
 if(NOT out STREQUAL "")
   message(FATAL_ERROR "unexpected standard output: ${out}")
 endif()
+if(NOT err MATCHES "^velkamorin-cli: Unterbefehl fehlt\n")
+  message(FATAL_ERROR "mistake not named first: ${err}")
+endif()
 if(NOT err MATCHES "velkamorin-cli new-source")
   message(FATAL_ERROR "no usage on standard error: ${err}")
+endif()
+string(REGEX REPLACE "\n$" "" body "${err}")
+string(REPLACE "\n" ";" lines "${body}")
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^velkamorin-cli: ")
+    message(FATAL_ERROR "unmarked line on standard error: '${line}'")
+  endif()
+endforeach()
+
+# The program needs no toolkit: it is built for systems without Qt.
+if(CMAKE_HOST_UNIX)
+  file(GET_RUNTIME_DEPENDENCIES EXECUTABLES ${CLI} RESOLVED_DEPENDENCIES_VAR deps UNRESOLVED_DEPENDENCIES_VAR missing)
+  foreach(lib IN LISTS deps missing)
+    if(lib MATCHES "Qt")
+      message(FATAL_ERROR "linked with ${lib}")
+    endif()
+  endforeach()
 endif()

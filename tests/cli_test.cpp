@@ -22,12 +22,14 @@ struct Result {
 struct Cli : ::testing::Test {
     testutil::TempDir dir;
 
-    Result run(const std::vector<std::string>& args) {
+    /// Runs the program in the test's folder; `stdoutTo` replaces the captured standard output.
+    Result run(const std::vector<std::string>& args, const std::string& stdoutTo = {}) {
         std::string cmd = "cd '" + dir.path().string() + "' && '" VELKAMORIN_CLI "'";
         for (const auto& a : args) cmd += " '" + a + "'";
-        cmd += " >'" + dir.file(".out") + "' 2>'" + dir.file(".err") + "' </dev/null";
+        cmd += " >'" + (stdoutTo.empty() ? dir.file(".out") : stdoutTo) + "' 2>'" + dir.file(".err") + "' </dev/null";
         const int raw = std::system(cmd.c_str());
-        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testutil::readFile(dir.file(".out")),
+        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+                 stdoutTo.empty() ? testutil::readFile(dir.file(".out")) : std::string(),
                  testutil::readFile(dir.file(".err"))};
         std::remove(dir.file(".out").c_str());
         std::remove(dir.file(".err").c_str());
@@ -47,7 +49,7 @@ TEST_F(Cli, NewSource) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(file("b.AWL").size(), 1759u);
 
-    r = run({"new-source", "c.AWL", "--count", "32", "--first", "101", "--ack-hmi", "--ack-plc", "--ack-write-bit", "32"});
+    r = run({"new-source", "c.AWL", "--ack-hmi", "--ack-plc", "--ack-write-bit", "32", "--count", "32", "--first", "101"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(file("c.AWL").find("   stoer_0109 : BOOL ; // stoertext 0109\r\n"), std::string::npos);
 
@@ -104,11 +106,12 @@ TEST_F(Cli, ImportFailures) {
               "---------- AWL-Quelle lesen ------- \n"
               "Fehler: VELKAMORIN- Header fehlt in der AWL-Quelle, Lesen nicht möglich\n"
               "AWL-Quelle lesen mit Fehler beendet\n");
+    EXPECT_EQ(r.err, "velkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n");
     EXPECT_FALSE(exists("x.csv"));
 
     r = run({"import", "x.csv", "missing.AWL"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "missing.AWL: No such file or directory\n");
+    EXPECT_EQ(r.err, "velkamorin-cli: missing.AWL: No such file or directory\n");
 }
 
 TEST_F(Cli, AnalyseReportsTheExport) {
@@ -144,6 +147,7 @@ TEST_F(Cli, AnalyseReportsTheExport) {
                            "unterschiedliche Sprachen in gleichen Spalten\n"
                            " die Erstellung eines Vorschlags ist nicht möglich\n"),
               std::string::npos);
+    EXPECT_EQ(bad.err, "velkamorin-cli:  die Erstellung eines Vorschlags ist nicht möglich\n");
 }
 
 TEST_F(Cli, ExportToSourceAndBack) {
@@ -164,12 +168,16 @@ TEST_F(Cli, ExportToSourceAndBack) {
     EXPECT_TRUE(r.out.ends_with("---------- Erzeuge neue AWL-Quelle ------- \n"
                                 "Sprache noch nicht ausgewählt: zuerst Sprache wählen\n"))
         << r.out;
+    EXPECT_EQ(r.err, "velkamorin-cli: Sprache noch nicht ausgewählt: zuerst Sprache wählen\n");
     EXPECT_FALSE(exists("a.AWL"));
 
     r = run({"export-to-source", "a.AWL", "e.txt", "--pick-trigger", "9"});
     EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.starts_with("velkamorin-cli: Triggervariable »9« steht nicht in der Liste\n")) << r.err;
     r = run({"export-to-source", "a.AWL", "e.txt", "--pick-language", "fr-FR"});
     EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.starts_with("velkamorin-cli: Sprache »fr-FR« steht nicht in der Liste\n")) << r.err;
+    EXPECT_FALSE(exists("a.AWL"));
 
     r = run({"export-to-source", "a.AWL", "e.txt", "--pick-trigger", "PT_Alarme", "--pick-language", "1", "--db", "120"});
     EXPECT_EQ(r.status, 0) << r.out;
@@ -199,23 +207,141 @@ TEST_F(Cli, ExportToSourceAndBack) {
     EXPECT_NE(b.find("   stoer_0012 : BOOL ; //Motor 12 fault\r\n"), std::string::npos);
 }
 
-TEST_F(Cli, Usage) {
+/// Every line of `err` carries the program's name.
+void expectMarkedLines(const std::string& err) {
+    std::size_t pos = 0;
+    while (pos < err.size()) {
+        EXPECT_EQ(err.compare(pos, 16, "velkamorin-cli: "), 0) << err.substr(pos);
+        const std::size_t end = err.find('\n', pos);
+        ASSERT_NE(end, std::string::npos) << "unterminated line: " << err.substr(pos);
+        pos = end + 1;
+    }
+}
+
+TEST_F(Cli, UsageErrorsNameTheMistake) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* mistake;
+    };
+    const Case cases[] = {
+        {{}, "Unterbefehl fehlt"},
+        {{"--", "new-source", "a.AWL"}, "Unterbefehl fehlt"},
+        {{"frobnicate", "a.AWL"}, "unbekannter Unterbefehl »frobnicate«"},
+        {{"--count", "5", "new-source", "a.AWL"}, "unbekannte Option »--count«"},
+        {{"new-source"}, "AUSGABE fehlt"},
+        {{"new-source", "a.AWL", "b.AWL"}, "überzähliges Argument »b.AWL«"},
+        {{"new-source", "a.AWL", "--colour", "red"}, "unbekannte Option »--colour«"},
+        {{"new-source", "a.AWL", "--cont=20"}, "unbekannte Option »--cont«"},
+        {{"new-source", "a.AWL", "-cont"}, "unbekannte Option »-cont«"},
+        {{"new-source", "a.AWL", "--count"}, "Option »--count« braucht einen Wert"},
+        {{"new-source", "a.AWL", "--ack-hmi=1"}, "Option »--ack-hmi« nimmt keinen Wert"},
+        {{"new-source", "a.AWL", "--pick-trigger", "1"}, "unbekannte Option »--pick-trigger«"},
+        {{"import", "a.csv"}, "QUELLE fehlt"},
+        {{"export-to-source", "a.AWL"}, "EXPORT fehlt"},
+        {{"export-to-source", "a.AWL", "e.txt", "--pick-language", "1", "--pick-language", "2"},
+         "Option »--pick-language« mehrfach angegeben"},
+        {{"analyse"}, "EXPORT fehlt"},
+        {{"analyse", "e.txt", "--count", "16"}, "unbekannte Option »--count«"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with("velkamorin-cli: " + std::string(c.mistake) + "\n")) << r.err;
+        EXPECT_NE(r.err.find("velkamorin-cli new-source AUSGABE"), std::string::npos);
+        expectMarkedLines(r.err);
+        EXPECT_EQ(testutil::countEntries(dir.path()), 0);
+    }
+}
+
+TEST_F(Cli, HelpAndVersion) {
+    struct Case {
+        std::vector<std::string> args;
+        bool version;
+    };
+    const Case cases[] = {
+        {{"--help"}, false},
+        {{"-h"}, false},
+        {{"import", "--help"}, false},
+        {{"new-source", "a.AWL", "b.AWL", "--help"}, false},  // help before the operands are checked
+        {{"--version"}, true},
+        {{"analyse", "--version"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        if (c.version) {
+            EXPECT_EQ(r.out, "velkamorin-cli " VELKAMORIN_VERSION "\n");
+        } else {
+            EXPECT_TRUE(r.out.starts_with("Aufruf:\n  velkamorin-cli new-source AUSGABE")) << r.out;
+            for (const char* option : {"--ack-write-bit TEXT", "--no-ack-plc", "--pick-language CODE|N", "--version"})
+                EXPECT_NE(r.out.find(option), std::string::npos) << option;
+        }
+    }
+}
+
+TEST_F(Cli, OptionSpellingsAndPlaces) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"new-source", "a.AWL", "--first=5"}, "a.AWL", "//  Meldenummer-Start 5\r\n"},
+        {{"new-source", "--first", "6", "b.AWL"}, "b.AWL", "//  Meldenummer-Start 6\r\n"},
+        {{"new-source", "-first", "-7", "c.AWL"}, "c.AWL", "//  Meldenummer-Start -7\r\n"},
+        {{"new-source", "--class=A=B", "d.AWL"}, "d.AWL", "//  Meldeklasse \"A=B\"\r\n"},
+        {{"new-source", "--class", "--x", "--", "-e.AWL"}, "-e.AWL", "//  Meldeklasse \"--x\"\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        ASSERT_TRUE(exists(c.file));
+        EXPECT_NE(file(c.file).find(c.line), std::string::npos) << file(c.file).substr(0, 400);
+    }
+}
+
+TEST_F(Cli, FirstRedOptionStopsTheCommand) {
+    ASSERT_EQ(run({"new-source", "a.AWL"}).status, 0);
     struct Case {
         std::vector<std::string> args;
         int status;
+        const char* out;
+        const char* err;
     };
+    const std::string count = "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert";
+    const std::string warning = "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein";
     const Case cases[] = {
-        {{}, 2},
-        {{"convert"}, 2},
-        {{"new-source"}, 2},
-        {{"new-source", "a", "b"}, 2},
-        {{"new-source", "a", "--colour", "red"}, 2},
-        {{"new-source", "a", "--count"}, 2},
-        {{"import", "a.csv"}, 2},
-        {{"analyse"}, 2},
-        {{"analyse", "x", "--count", "16"}, 2},
-        {{"--help"}, 0},
-        {{"import", "--help"}, 0},
+        // A later option that clears the line does not undo the error.
+        {{"import", "o.csv", "a.AWL", "--count", "20", "--first", "5"}, 1,
+         "---------- AWL-Quelle lesen ------- \nAWL-Quelle gelesen : 16 Meldungen\n"
+         "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n",
+         "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert"},
+        {{"new-source", "o.AWL", "--count", "40", "--first", "5"}, 1,
+         "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n",
+         "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert"},
+        // Later options are not applied: the second error is never reported.
+        {{"new-source", "o.AWL", "--count", "x", "--ack-write-bit", "20"}, 1, "Integer-Zahl erforderlich\n",
+         "Integer-Zahl erforderlich"},
+        // The acknowledge bits must make room before the count grows.
+        {{"new-source", "o.AWL", "--count", "32", "--ack-write-bit", "32"}, 1,
+         "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert\n",
+         "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert"},
+        // A warning does not stop; the error after it does.
+        {{"new-source", "o.AWL", "--trigger-bit", "8", "--count", "40"}, 1,
+         "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein\n"
+         "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n",
+         "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert"},
+        {{"new-source", "o.AWL", "--trigger-bit", "8", "--first", "5"}, 0,
+         "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein\n"
+         "---------- Erzeuge neue AWL-Quelle ------- \nAWL-Quelle erzeugt\n",
+         nullptr},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -223,9 +349,79 @@ TEST_F(Cli, Usage) {
         SCOPED_TRACE(joined);
         const Result r = run(c.args);
         EXPECT_EQ(r.status, c.status);
-        const std::string& usage = c.status == 0 ? r.out : r.err;
-        EXPECT_NE(usage.find("velkamorin-cli new-source"), std::string::npos);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err ? "velkamorin-cli: " + std::string(c.err) + "\n" : std::string());
+        EXPECT_EQ(exists(c.args[1]), c.status == 0);
+        std::filesystem::remove(dir.file(c.args[1]));
     }
+}
+
+TEST_F(Cli, OutputThatIsAnInputIsRefused) {
+    using exportfixture::Alarm;
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    testutil::writeFile(dir.file("e.txt"), exportfixture::utf16File(exportfixture::exportLines(
+                                               {Alarm(1, "T", 0).text("de-DE=x")}, {"de-DE"})));
+    std::filesystem::create_symlink("de.AWL", dir.file("link.AWL"));
+    std::filesystem::create_hard_link(dir.file("de.AWL"), dir.file("hard.AWL"));
+    std::filesystem::create_directory(dir.file("sub"));
+    const std::string source = file("de.AWL");
+    const std::string exported = file("e.txt");
+
+    const std::vector<std::string> cases[] = {
+        {"import", "de.AWL", "de.AWL"},
+        {"import", "./de.AWL", "de.AWL"},
+        {"import", "link.AWL", "de.AWL"},
+        {"import", "de.AWL", "link.AWL"},
+        {"import", "hard.AWL", "de.AWL"},
+        {"import", "sub/../de.AWL", "e.txt", "de.AWL", "--count", "32"},
+        {"export-to-source", "./e.txt", "e.txt", "--pick-language", "1"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[1] + " " + args[2]);
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "velkamorin-cli: Ausgabe »" + args[1] + "« ist zugleich eine Eingabe: Abbruch\n");
+        EXPECT_EQ(file("de.AWL"), source);
+        EXPECT_EQ(file("e.txt"), exported);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.AWL")));
+    }
+    EXPECT_EQ(testutil::countEntries(dir.path()), 5);
+}
+
+TEST_F(Cli, FailedStandardOutputIsExitTwo) {
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    const std::vector<std::string> cases[] = {
+        {"--help"},
+        {"--version"},
+        {"import", "o.csv", "de.AWL"},
+        {"import", "o.csv", "de.AWL", "--count", "20"},  // exit 1 becomes 2, its message stays
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front() + " " + std::to_string(args.size()));
+        const Result r = run(args, "/dev/full");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.ends_with("velkamorin-cli: Standardausgabe: No space left on device\n")) << r.err;
+        expectMarkedLines(r.err);
+    }
+}
+
+TEST_F(Cli, FileNamesPassAsBytes) {
+    // Latin-1 'ä', as older shares store names: not UTF-8, and must not become U+FFFD.
+    const std::string source = "\xE4.AWL";
+    const std::string output = "\xE4.csv";
+    Result r = run({"new-source", source});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(exists(source));
+
+    r = run({"import", output, source});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(exists(output));
+    EXPECT_EQ(testutil::countEntries(dir.path()), 2);
+
+    r = run({"import", output, "m\xE4.AWL"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "velkamorin-cli: m\xE4.AWL: No such file or directory\n");
 }
 
 }  // namespace

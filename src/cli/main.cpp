@@ -2,17 +2,19 @@
 // Each subcommand runs the form model of its window as a user would, so every message,
 // correction and output byte is the window's own.
 
-#include <QCommandLineParser>
-#include <QStringList>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/application.h"
+#include "cli/arguments.h"
 #include "text/stringc.h"
 
 namespace {
@@ -20,12 +22,16 @@ namespace {
 constexpr int EXIT_ERROR = 1;
 constexpr int EXIT_USAGE = 2;
 
-const char* const USAGE =
+constexpr std::string_view PROGRAM = "velkamorin-cli";
+
+const char* const SYNOPSIS =
     "Aufruf:\n"
     "  velkamorin-cli new-source AUSGABE [Feldoptionen]\n"
     "  velkamorin-cli import AUSGABE QUELLE [QUELLE ...] [Feldoptionen]\n"
     "  velkamorin-cli export-to-source AUSGABE EXPORT [--pick-trigger NAME|N] [--pick-language CODE|N] [Feldoptionen]\n"
-    "  velkamorin-cli analyse EXPORT\n"
+    "  velkamorin-cli analyse EXPORT\n";
+
+const char* const DETAILS =
     "\n"
     "  new-source        erzeugt eine neue, vorbesetzte AWL-Quelle (Fenster \"Erzeuge neue AWLQuelle\")\n"
     "  import            liest AWL-Quellen (eine je Sprache) und schreibt die WinCC-flexible-Importdatei\n"
@@ -46,22 +52,84 @@ const char* const USAGE =
     "  --ack-write-bit TEXT  Bitnummer (Start) der Quittiervariablen schreiben\n"
     "  --ack-hmi, --no-ack-hmi  Quittieren aus HMI ein/aus\n"
     "  --ack-plc, --no-ack-plc  Quittieren aus AG ein/aus\n"
+    "  Die erste Feldoption, die das Fenster als Fehler meldet, bricht den Befehl ab.\n"
     "\n"
     "  --pick-trigger NAME|N    wählt die Triggervariable (Name oder Nummer 1..n)\n"
     "  --pick-language CODE|N   wählt die Sprache (Code oder Nummer 1..n)\n"
     "  --help                   zeigt diese Hilfe\n"
+    "  --version                zeigt die Version\n"
     "\n"
     "Exit-Status: 0 Erfolg, 1 Fehlermeldung der Operation, 2 Aufruf- oder Dateifehler.\n";
 
-struct UsageError {};
+/// Standard output as the command writes it. The first failure is kept and reported at the
+/// end: a script reading the output must not take a cut-off report for a whole one.
+class Output {
+public:
+    void write(std::string_view s) {
+        if (std::fwrite(s.data(), 1, s.size(), stdout) != s.size()) failed();
+    }
+    void line(std::string_view s) {
+        write(s);
+        write("\n");
+    }
+    void flush() {
+        if (std::fflush(stdout) != 0) failed();
+    }
+    /// Flushes; the system's description of the first failure, if any.
+    std::optional<std::string> finish() {
+        flush();
+        if (std::ferror(stdout)) failed();
+        if (err_ == 0) return std::nullopt;
+        return std::string(std::strerror(err_));
+    }
+
+private:
+    void failed() {
+        if (err_ == 0) err_ = errno != 0 ? errno : EIO;
+    }
+    int err_ = 0;
+};
+
+Output out;
+
+/// One line on standard error, after what standard output already holds.
+void complain(const std::string& what) {
+    out.flush();
+    std::string line(PROGRAM);
+    line += ": ";
+    line += what;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+/// A usage error: the mistake, then how the program is called, each line marked as ours.
+int usageError(const std::string& mistake) {
+    complain(mistake);
+    std::string_view rest = SYNOPSIS;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        complain(std::string(rest.substr(0, end)));
+        rest.remove_prefix(end + 1);
+    }
+    complain("»velkamorin-cli --help« zeigt alle Optionen.");
+    return EXIT_USAGE;
+}
+
+int help() {
+    out.write(SYNOPSIS);
+    out.write(DETAILS);
+    return 0;
+}
+
+int version() {
+    out.line(std::string(PROGRAM) + " " + VELKAMORIN_VERSION);
+    return 0;
+}
 
 /// Prints every line the window appends to its message list, as it is appended.
 class ListPrinter final : public model::MessageList::Observer {
 public:
-    void appended(const std::string& line) override {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-    }
+    void appended(const std::string& line) override { out.line(line); }
     void cleared() override {}
 };
 
@@ -73,15 +141,37 @@ struct FieldTarget {
 
 /// The field options of one window, and its two check boxes.
 struct WindowFields {
-    std::map<QString, FieldTarget> fields;
+    std::map<std::string, FieldTarget, std::less<>> fields;
     bool* ackHmi = nullptr;
     bool* ackPlc = nullptr;
 };
 
-const char* const FIELD_OPTIONS[] = {"first",        "count",        "class",        "language",
-                                     "trigger-tag",  "trigger-bit",  "db",           "ack-db",
-                                     "ack-read-tag", "ack-read-bit", "ack-write-bit"};
-const char* const FLAG_OPTIONS[] = {"ack-hmi", "no-ack-hmi", "ack-plc", "no-ack-plc"};
+const std::vector<cli::OptionSpec> GENERAL_OPTIONS = {{"help"}, {"h"}, {"version"}};
+
+const std::vector<cli::OptionSpec> FIELD_OPTIONS = {
+    {"first", true},        {"count", true},        {"class", true},         {"language", true},
+    {"trigger-tag", true},  {"trigger-bit", true},  {"db", true},            {"ack-db", true},
+    {"ack-read-tag", true}, {"ack-read-bit", true}, {"ack-write-bit", true}, {"ack-hmi"},
+    {"no-ack-hmi"},         {"ack-plc"},            {"no-ack-plc"}};
+
+const std::vector<cli::OptionSpec> PICK_OPTIONS = {{"pick-trigger", true}, {"pick-language", true}};
+
+/// A subcommand: its operands (the last one may repeat) and whether it takes field options
+/// and picks.
+struct Subcommand {
+    std::string_view name;
+    std::vector<std::string_view> operands;
+    bool repeatsLast = false;
+    bool fieldOptions = false;
+    bool picks = false;
+};
+
+const Subcommand SUBCOMMANDS[] = {
+    {"new-source", {"AUSGABE"}, false, true, false},
+    {"import", {"AUSGABE", "QUELLE"}, true, true, false},
+    {"export-to-source", {"AUSGABE", "EXPORT"}, false, true, true},
+    {"analyse", {"EXPORT"}, false, false, false},
+};
 
 template <class W>
 WindowFields commonFields(W& w) {
@@ -111,39 +201,26 @@ void withValidation(WindowFields& f, W& w) {
     f.fields["ack-write-bit"].editingDone = [&w] { w.QuittierbitSchreiben_EditEditingDone(); };
 }
 
-/// The options in the order given, with their values.
-std::vector<std::pair<QString, QString>> orderedOptions(const QCommandLineParser& p) {
-    std::vector<std::pair<QString, QString>> out;
-    std::map<QString, int> seen;
-    for (const QString& name : p.optionNames()) {
-        const QStringList values = p.values(name);
-        const int i = seen[name]++;
-        out.emplace_back(name, i < values.size() ? values[i] : QString());
-    }
-    return out;
-}
-
-/// Applies the field options as a user would type them and leave the field. Returns false
-/// when the feedback line is left red by a handler: an error the user would see before
-/// pressing the final button. A later handler that clears the line (a corrected entry
-/// followed by other edits) lets the command go on, as the window would.
-bool applyFieldOptions(const std::vector<std::pair<QString, QString>>& options, WindowFields& w, model::Form& form) {
-    bool redByHandler = false;
+/// Applies the field options in the order given, as a user would type them and leave the
+/// field. The first option whose handler turns the feedback line red stops there: later
+/// options are not applied. Returns false then.
+bool applyFieldOptions(const std::vector<cli::GivenOption>& options, WindowFields& w, model::Form& form) {
     for (const auto& [name, value] : options) {
-        const std::string textBefore = form.Feedback_1.text;
-        const model::FieldColour colourBefore = form.Feedback_1.colour;
+        const model::Feedback before = form.Feedback_1;
         if (name == "ack-hmi" || name == "no-ack-hmi") {
             *w.ackHmi = name == "ack-hmi";
         } else if (name == "ack-plc" || name == "no-ack-plc") {
             *w.ackPlc = name == "ack-plc";
         } else if (auto it = w.fields.find(name); it != w.fields.end()) {
-            it->second.field->setText(value.toStdString());
+            it->second.field->setText(value);
             if (it->second.editingDone) it->second.editingDone();
+        } else {
+            continue;  // not a field option: the picks, applied before
         }
-        if (form.Feedback_1.text != textBefore || form.Feedback_1.colour != colourBefore)
-            redByHandler = form.Feedback_1.colour == model::FieldColour::Red;
+        const bool changed = form.Feedback_1.text != before.text || form.Feedback_1.colour != before.colour;
+        if (changed && form.Feedback_1.colour == model::FieldColour::Red) return false;
     }
-    return !redByHandler;
+    return true;
 }
 
 bool lastLineIs(const model::Form& form, const std::string& prefix) {
@@ -151,9 +228,16 @@ bool lastLineIs(const model::Form& form, const std::string& prefix) {
     return !lines.empty() && lines.back().rfind(prefix, 0) == 0;
 }
 
+/// The message that ended an operation with an error: the red feedback line, else the
+/// latest line of the list.
+std::string stoppingMessage(const model::Form& form) {
+    if (form.Feedback_1.colour == model::FieldColour::Red && !form.Feedback_1.text.empty()) return form.Feedback_1.text;
+    const auto& lines = form.ListBox1.lines();
+    return lines.empty() ? std::string("Abbruch") : lines.back();
+}
+
 /// A pick by name, or by number 1..n; nothing when it names no entry.
-std::optional<int> pickIndex(const model::PickList& list, const QString& pick) {
-    const std::string wanted = pick.toStdString();
+std::optional<int> pickIndex(const model::PickList& list, const std::string& wanted) {
     for (std::size_t i = 1; i < list.items.size(); ++i)
         if (list.items[i] == wanted) return static_cast<int>(i);
     const auto n = text::toInteger(wanted);
@@ -161,139 +245,151 @@ std::optional<int> pickIndex(const model::PickList& list, const QString& pick) {
     return std::nullopt;
 }
 
-int newSource(app::Application& a, const QStringList& pos, const std::vector<std::pair<QString, QString>>& opts) {
-    if (pos.size() != 1) throw UsageError{};
+/// Which window a subcommand drives.
+model::Form& windowOf(app::Application& a, std::string_view command) {
+    if (command == "new-source") return a.newSource;
+    if (command == "import") return a.main;
+    return a.exportWindow;
+}
+
+int newSource(app::Application& a, const cli::Arguments& args) {
     auto& w = a.newSource;
-    w.AWL_Name_Edit.setText(pos[0].toStdString());
+    w.AWL_Name_Edit.setText(args.operands[0]);
     w.AWL_DEFINED = true;  // a name given on the command line counts as chosen
     WindowFields f = commonFields(w);
     withValidation(f, w);
-    if (!applyFieldOptions(opts, f, w)) return EXIT_ERROR;
+    if (!applyFieldOptions(args.options, f, w)) return EXIT_ERROR;
     w.AWL_Gen_Strt_ButtonClick();
     return lastLineIs(w, "AWL-Quelle erzeugt") ? 0 : EXIT_ERROR;
 }
 
-int importSources(app::Application& a, const QStringList& pos, const std::vector<std::pair<QString, QString>>& opts) {
-    if (pos.size() < 2) throw UsageError{};
+int importSources(app::Application& a, const cli::Arguments& args) {
     auto& w = a.main;
-    for (qsizetype i = 1; i < pos.size(); ++i) {
-        w.AWL_Quelle_Name_Edit.setText(pos[i].toStdString());
+    for (std::size_t i = 1; i < args.operands.size(); ++i) {
+        w.AWL_Quelle_Name_Edit.setText(args.operands[i]);
         a.shared.AWL_FINAME_DEFINED = true;
         w.LeseAWLQuelle_ButtonClick();
         if (!a.shared.RAM_VALID) return EXIT_ERROR;
     }
     WindowFields f = commonFields(w);
     withValidation(f, w);
-    if (!applyFieldOptions(opts, f, w)) return EXIT_ERROR;
-    w.WinFlex_AlarmsName_Edit.setText(pos[0].toStdString());
+    if (!applyFieldOptions(args.options, f, w)) return EXIT_ERROR;
+    w.WinFlex_AlarmsName_Edit.setText(args.operands[0]);
     a.shared.WCC_FINAME_DEFINED = true;
     w.Schreibe_WinCCF_ButtonClick();
     return lastLineIs(w, "WinCCflexible Import-Datei: ") ? 0 : EXIT_ERROR;
 }
 
-bool readExport(exportfile::WccLesen& w, const QString& path) {
-    w.WinFlex_AlarmsName_Edit.setText(path.toStdString());
+bool readExport(exportfile::WccLesen& w, const std::string& path) {
+    w.WinFlex_AlarmsName_Edit.setText(path);
     w.WCC_DEFINED = true;
     w.WinFlex_lesen_ButtonClick();
     return w.WINCCIN_().VORSCHLAG_MOEGLICH;
 }
 
-int exportToSource(app::Application& a, const QStringList& pos, const QCommandLineParser& parser,
-                   const std::vector<std::pair<QString, QString>>& opts) {
-    if (pos.size() != 2) throw UsageError{};
+/// Picks an entry of a list as the user would: open it, select, close it up.
+void pick(model::PickList& list, const std::string& wanted, const char* what, const std::function<void()>& open,
+          const std::function<void()>& closeUp) {
+    open();
+    const auto idx = pickIndex(list, wanted);
+    if (!idx) throw cli::UsageError(std::string(what) + " »" + wanted + "« steht nicht in der Liste");
+    list.itemIndex = *idx;
+    closeUp();
+}
+
+int exportToSource(app::Application& a, const cli::Arguments& args) {
     auto& w = a.exportWindow;
-    if (!readExport(w, pos[1])) return EXIT_ERROR;
-    if (parser.isSet("pick-trigger")) {
-        w.Trigger_openCombo_OnClick();
-        const auto idx = pickIndex(w.ComboBox1, parser.value("pick-trigger"));
-        if (!idx) throw UsageError{};
-        w.ComboBox1.itemIndex = *idx;
-        w.ComboBox1_OnCloseUp();
-    }
-    if (parser.isSet("pick-language")) {
-        w.Land_openCombo_OnClick();
-        const auto idx = pickIndex(w.Land_ComboBox, parser.value("pick-language"));
-        if (!idx) throw UsageError{};
-        w.Land_ComboBox.itemIndex = *idx;
-        w.Land_ComboBox_OnCloseUp();
-    }
+    if (!readExport(w, args.operands[1])) return EXIT_ERROR;
+    if (args.count("pick-trigger") != 0)
+        pick(w.ComboBox1, args.value("pick-trigger"), "Triggervariable", [&w] { w.Trigger_openCombo_OnClick(); },
+             [&w] { w.ComboBox1_OnCloseUp(); });
+    if (args.count("pick-language") != 0)
+        pick(w.Land_ComboBox, args.value("pick-language"), "Sprache", [&w] { w.Land_openCombo_OnClick(); },
+             [&w] { w.Land_ComboBox_OnCloseUp(); });
     WindowFields f = commonFields(w);
-    if (!applyFieldOptions(opts, f, w)) return EXIT_ERROR;
-    w.AWL_Name_Edit.setText(pos[0].toStdString());
+    if (!applyFieldOptions(args.options, f, w)) return EXIT_ERROR;
+    w.AWL_Name_Edit.setText(args.operands[0]);
     w.AWL_DEFINED = true;
     w.AWL_Gen_Strt_ButtonClick();
     return lastLineIs(w, "AWL-Quelle erzeugt") ? 0 : EXIT_ERROR;
 }
 
-int usage(FILE* to, int status) {
-    std::fputs(USAGE, to);
-    return status;
+/// The words before the subcommand may only ask for help or the version.
+int generalOption(const std::string& word) {
+    const cli::Arguments given = cli::parseArguments({word}, GENERAL_OPTIONS);
+    if (given.count("version") != 0) return version();
+    if (given.options.empty()) throw cli::UsageError("Unterbefehl fehlt");  // a lone "--"
+    return help();
 }
 
-int run(const QStringList& args) {
-    if (args.size() < 2) return usage(stderr, EXIT_USAGE);
-    const QString command = args[1];
-    if (command == "--help" || command == "-h") return usage(stdout, 0);
-    const bool fieldsAllowed = command == "new-source" || command == "import" || command == "export-to-source";
-    if (!fieldsAllowed && command != "analyse") return usage(stderr, EXIT_USAGE);
+/// Checks the operands' count; names the first missing or extra one.
+void checkOperands(const Subcommand& sub, const std::vector<std::string>& operands) {
+    const std::size_t needed = sub.operands.size();
+    if (operands.size() < needed) throw cli::UsageError(std::string(sub.operands[operands.size()]) + " fehlt");
+    if (operands.size() > needed && !sub.repeatsLast)
+        throw cli::UsageError("überzähliges Argument »" + operands[needed] + "«");
+}
 
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOption(QCommandLineOption(QStringList{"help", "h"}));
-    if (fieldsAllowed) {
-        for (const char* o : FIELD_OPTIONS) parser.addOption(QCommandLineOption(o, QString(), "TEXT"));
-        for (const char* o : FLAG_OPTIONS) parser.addOption(QCommandLineOption(o));
-    }
-    if (command == "export-to-source") {
-        parser.addOption(QCommandLineOption("pick-trigger", QString(), "NAME"));
-        parser.addOption(QCommandLineOption("pick-language", QString(), "CODE"));
-    }
-    QStringList rest = args;
-    rest.removeAt(1);
-    if (!parser.parse(rest)) {
-        std::fprintf(stderr, "%s\n", parser.errorText().toLocal8Bit().constData());
-        return usage(stderr, EXIT_USAGE);
-    }
-    if (parser.isSet("help")) return usage(stdout, 0);
-    if (command == "export-to-source" &&
-        (parser.values("pick-trigger").size() > 1 || parser.values("pick-language").size() > 1))
-        return usage(stderr, EXIT_USAGE);
+int run(const std::vector<std::string>& words) {
+    if (words.empty()) throw cli::UsageError("Unterbefehl fehlt");
+    const std::string& command = words[0];
+    if (command.size() > 1 && command[0] == '-') return generalOption(command);
+    const Subcommand* sub = nullptr;
+    for (const Subcommand& s : SUBCOMMANDS)
+        if (s.name == command) sub = &s;
+    if (!sub) throw cli::UsageError("unbekannter Unterbefehl »" + command + "«");
 
-    const QStringList pos = parser.positionalArguments();
-    const auto opts = orderedOptions(parser);
+    std::vector<cli::OptionSpec> known = GENERAL_OPTIONS;
+    if (sub->fieldOptions) known.insert(known.end(), FIELD_OPTIONS.begin(), FIELD_OPTIONS.end());
+    if (sub->picks) known.insert(known.end(), PICK_OPTIONS.begin(), PICK_OPTIONS.end());
+    cli::Arguments args = cli::parseArguments({words.begin() + 1, words.end()}, known);
+    if (args.count("help") != 0 || args.count("h") != 0) return help();
+    if (args.count("version") != 0) return version();
+    checkOperands(*sub, args.operands);
+    for (const auto& o : PICK_OPTIONS)
+        if (args.count(o.name) > 1) throw cli::UsageError("Option »--" + std::string(o.name) + "« mehrfach angegeben");
+
+    // An output that is one of the inputs would destroy that input: refuse before anything runs.
+    if (sub->operands.front() == "AUSGABE") {
+        const std::string& output = args.operands[0];
+        for (std::size_t i = 1; i < args.operands.size(); ++i)
+            if (text::systemFileSystem().sameFile(output, args.operands[i])) {
+                complain("Ausgabe »" + output + "« ist zugleich eine Eingabe: Abbruch");
+                return EXIT_USAGE;
+            }
+    }
 
     app::Application a;
     ListPrinter printer;
     for (model::Form* form : std::initializer_list<model::Form*>{&a.main, &a.newSource, &a.exportWindow})
         form->ListBox1.addObserver(&printer);
-    try {
-        if (command == "new-source") return newSource(a, pos, opts);
-        if (command == "import") return importSources(a, pos, opts);
-        if (command == "export-to-source") return exportToSource(a, pos, parser, opts);
-        if (pos.size() != 1) throw UsageError{};
-        return readExport(a.exportWindow, pos[0]) ? 0 : EXIT_ERROR;
-    } catch (const UsageError&) {
-        std::fflush(stdout);
-        return usage(stderr, EXIT_USAGE);
-    }
+    int status = 0;
+    if (command == "new-source") status = newSource(a, args);
+    else if (command == "import") status = importSources(a, args);
+    else if (command == "export-to-source") status = exportToSource(a, args);
+    else status = readExport(a.exportWindow, args.operands[0]) ? 0 : EXIT_ERROR;
+    if (status == EXIT_ERROR) complain(stoppingMessage(windowOf(a, command)));
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QStringList args;
-    for (int i = 0; i < argc; ++i) args << QString::fromUtf8(argv[i]);
+    // The words stay the bytes the system gave: a file name need not be UTF-8.
+    const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+    int status = EXIT_USAGE;
     try {
-        const int status = run(args);
-        std::fflush(stdout);
-        return status;
+        status = run(words);
+    } catch (const cli::UsageError& e) {
+        status = usageError(e.what());
     } catch (const text::FileError& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", e.what());
-        return EXIT_USAGE;
+        complain(e.what());
     } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", e.what());
-        return EXIT_USAGE;
+        complain(e.what());
     }
+    if (const auto failure = out.finish()) {
+        complain("Standardausgabe: " + *failure);
+        status = EXIT_USAGE;
+    }
+    return status;
 }
