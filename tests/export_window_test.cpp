@@ -495,9 +495,9 @@ TEST_F(ExportWindow, RefusesToWriteTheSourceOverTheExportRead) {
     std::filesystem::create_symlink(path, dir.file("link.txt"));
     std::filesystem::create_hard_link(path, dir.file("hard.txt"));
     const std::string refused = "AWL-Quelle ist die gelesene Export-Datei: Abbruch";
-    for (const std::string& name :
-         {path, dir.path().string() + "/./export.txt", dir.path().string() + "/../" + dir.path().filename().string() + "/export.txt",
-          dir.file("link.txt"), dir.file("hard.txt")}) {
+    const std::string folder = dir.path().string();
+    const std::string viaParent = folder + "/../" + dir.path().filename().string() + "/export.txt";
+    for (const std::string& name : {path, folder + "/./export.txt", viaParent, dir.file("link.txt"), dir.file("hard.txt")}) {
         SCOPED_TRACE(name);
         rec.all.clear();
         w.Feedback_1.colour = FieldColour::Aqua;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
@@ -17,7 +18,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -340,13 +340,23 @@ TEST(AtomicWriter, ADeviceOrFifoIsWrittenDirectly) {
     ::chmod(fifo.c_str(), 0620);
     const std::string link = dir.file("fifo-link");
     fs::create_symlink(fifo, link);
+    const std::string bytes(5000, 'f');  // fits the pipe: no second thread needed to read
     for (const std::string& target : {fifo, link}) {
         SCOPED_TRACE(target);
-        std::string received;
-        std::thread reader([&] { received = testutil::readFile(fifo); });
-        save(target, std::string(100000, 'f'));
-        reader.join();
-        EXPECT_EQ(received, std::string(100000, 'f'));
+        // Without a reader: refused at once, not waited for.
+        try {
+            systemFileSystem().create(target);
+            FAIL() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.what(), errorText(target, ENXIO));
+        }
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        save(target, bytes);
+        std::string received(2 * bytes.size(), '\0');
+        const ssize_t got = ::read(reader, received.data(), received.size());
+        ::close(reader);
+        EXPECT_EQ(received.substr(0, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), bytes);
         EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
         EXPECT_EQ(modeOf(fifo), 0620u);
         EXPECT_TRUE(fs::is_symlink(link));

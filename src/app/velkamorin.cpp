@@ -100,7 +100,8 @@ void Velkamorin::LeseAWLQuelle_ButtonClick() {
     stl::LeseAWLQuelle_ButtonClick(*this, shared_, fs_);
     // A read that failed with a file error left the list as it was; any other may have
     // added to it.
-    if (opens && std::find(sourcesRead_.begin(), sourcesRead_.end(), name) == sourcesRead_.end()) sourcesRead_.push_back(name);
+    if (opens && std::find(sourcesRead_.begin(), sourcesRead_.end(), name) == sourcesRead_.end())
+        sourcesRead_.push_back(name);
 }
 
 void Velkamorin::Schreibe_WinCCF_ButtonClick() {

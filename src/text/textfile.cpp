@@ -200,11 +200,13 @@ private:
     enum class Mode { Replace, InPlace, Device };
 
     // Opens the target itself; without O_TRUNC, so a save abandoned before its first
-    // byte leaves the file as it was.
+    // byte leaves the file as it was. A FIFO without a reader fails at once (ENXIO)
+    // instead of holding the program until one comes; the writes then wait as usual.
     void openDirect(Mode mode) {
         mode_ = mode;
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | (mode == Mode::Device ? O_NONBLOCK : 0));
         if (fd_ < 0) throwFileError(shown_, errno);
+        if (mode == Mode::Device && ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) fail(errno);
     }
     // A failed save leaves nothing behind, also when the failure is in the constructor
     // (where the destructor would not run). A file written in place has lost its earlier
