@@ -136,7 +136,7 @@ void WccLesen::AWL_Gen_Strt_ButtonClick() {
         Sprache_OpenCombo.colour = FieldColour::Red;
         return;
     }
-    // The export is still needed after this: the source must not replace it.
+    // Written over the export it comes from, the source would destroy what it was made of.
     if (fs_.sameFile(AWL_Name_Edit.text(), exportRead_)) {
         ERROR_MSG("AWL-Quelle ist die gelesene Export-Datei: Abbruch");
         return;
