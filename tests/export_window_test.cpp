@@ -487,3 +487,37 @@ TEST_F(ExportWindow, CreateFailurePropagates) {
     EXPECT_FALSE(rec.saw("AWL-Quelle erzeugt"));
     EXPECT_EQ(testutil::countEntries(dir.path()), 1);  // the export only
 }
+
+TEST_F(ExportWindow, RefusesToWriteTheSourceOverTheExportRead) {
+    read(sixteenAlarms());
+    const std::string path = dir.file("export.txt");
+    const std::string bytes = testutil::readFile(path);
+    std::filesystem::create_symlink(path, dir.file("link.txt"));
+    std::filesystem::create_hard_link(path, dir.file("hard.txt"));
+    const std::string refused = "AWL-Quelle ist die gelesene Export-Datei: Abbruch";
+    const std::string folder = dir.path().string();
+    const std::string viaParent = folder + "/../" + dir.path().filename().string() + "/export.txt";
+    for (const std::string& name : {path, folder + "/./export.txt", viaParent, dir.file("link.txt"), dir.file("hard.txt")}) {
+        SCOPED_TRACE(name);
+        rec.all.clear();
+        w.Feedback_1.colour = FieldColour::Aqua;
+        w.AWL_Name_Edit.setText(name);
+        w.AWL_Gen_Strt_ButtonClick();
+        EXPECT_EQ(rec.all, (std::vector<std::string>{"---------- Erzeuge neue AWL-Quelle ------- ", refused}));
+        EXPECT_EQ(w.Feedback_1.text, refused);
+        EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+        EXPECT_EQ(testutil::readFile(path), bytes);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.txt")));
+        EXPECT_EQ(testutil::countEntries(dir.path()), 3);
+    }
+    // Another name is written as usual, and the export may be named again once another one was read.
+    EXPECT_TRUE(generate());
+    const std::string other = dir.file("other.txt");
+    std::filesystem::copy_file(path, other);
+    w.WinFlex_AlarmsName_Edit.setText(other);
+    w.WinFlex_lesen_ButtonClick();
+    w.AWL_Name_Edit.setText(path);
+    w.AWL_Gen_Strt_ButtonClick();
+    EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle erzeugt");
+    EXPECT_NE(testutil::readFile(path), bytes);
+}

@@ -5,6 +5,8 @@
 // temporary file and leave the window as the failing step found it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -275,6 +277,76 @@ TEST(FaultInjection, ImportFileWriter) {
         .run();
     EXPECT_EQ(a.main.MeldeAnzahl_Edit.text(), "1024");
     EXPECT_EQ(a.main.ListBox1.lines().back(), "WinCCflexible Import-Datei: 1024 Meldungen geschrieben");
+}
+
+// A target with a second name is written in place, so a failure cannot keep the earlier
+// file: the bytes written stand over the earlier ones (the real writer's message then says
+// the file may be incomplete; here the seam's own fault speaks). The two names must stay
+// one file, nothing may be left beside it, and the next save completes both.
+TEST(FaultInjection, ImportFileWriterInPlace) {
+    FaultyFileSystem fs;
+    app::Application a(fs);
+    testutil::TempDir dir;
+    const std::string source = dir.file("quelle.AWL");
+    newSource(a, source, "1024", "de-DE");
+    a.main.AWL_Quelle_Name_Edit.setText(source);
+    a.main.LeseAWLQuelle_ButtonClick();
+    ASSERT_TRUE(a.shared.RAM_VALID);
+    const std::string target = dir.file("Alarme.csv");
+    const std::string second = dir.file("Alarme-zweiter-Name.csv");
+    testutil::writeFile(target, EARLIER);
+    ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    a.main.WinFlex_AlarmsName_Edit.setText(target);
+    const auto click = [&] {
+        a.main.Listbox1_Clear_ButtonClick();
+        a.main.Schreibe_WinCCF_ButtonClick();
+    };
+    const auto stillOneFile = [&] {
+        struct stat st {};
+        ASSERT_EQ(::stat(second.c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino, before.st_ino);
+        EXPECT_EQ(st.st_nlink, 2u);
+        EXPECT_EQ(testutil::readFile(target), testutil::readFile(second));
+        EXPECT_EQ(testutil::countEntries(dir.path()), 3);
+    };
+
+    fs.arm(FaultyFileSystem::none());
+    ASSERT_EQ(fileErrorOf(click), "");
+    const std::string full = testutil::readFile(target);
+    ASSERT_GT(full.size(), EARLIER.size() + BUFFER);
+    stillOneFile();
+
+    struct Attempt {
+        FaultyFileSystem::Faults faults;
+        int err;
+        std::string left;  // the file after the failure
+    };
+    std::vector<Attempt> attempts = {{FaultyFileSystem::atCreate(EACCES), EACCES, EARLIER},
+                                     {FaultyFileSystem::atCommit(EIO), EIO, full}};
+    for (const std::size_t n : {std::size_t{0}, std::size_t{1}, BUFFER - 1, BUFFER, BUFFER + 1, full.size() - 1})
+        attempts.push_back({FaultyFileSystem::afterWriting(n), ENOSPC,
+                            full.substr(0, n) + (n < EARLIER.size() ? EARLIER.substr(n) : std::string())});
+    for (const auto& at : attempts) {
+        SCOPED_TRACE(at.faults.writeLimit ? "failing after " + std::to_string(*at.faults.writeLimit) + " bytes"
+                                          : std::string(at.err == EIO ? "failing at commit" : "failing at create"));
+        testutil::writeFile(target, EARLIER);  // truncates the one file both names lead to
+        fs.arm(at.faults);
+        EXPECT_EQ(fileErrorOf(click), describe(target, at.err));
+        EXPECT_EQ(fs.fired, 1);
+        EXPECT_EQ(fs.openFiles, 0);
+        EXPECT_EQ(testutil::readFile(target), at.left);
+        EXPECT_EQ(a.main.ListBox1.lines(),
+                  std::vector<std::string>{"---------- WinCC Flexible Importdatei Schreiben ------- "});
+        stillOneFile();
+        if (::testing::Test::HasFailure()) return;
+    }
+
+    fs.arm(FaultyFileSystem::afterWriting(full.size()));
+    EXPECT_EQ(fileErrorOf(click), "");
+    EXPECT_EQ(testutil::readFile(second), full);
+    stillOneFile();
 }
 
 TEST(FaultInjection, NewSourceGenerator) {

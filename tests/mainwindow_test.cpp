@@ -1,9 +1,12 @@
 // The main window's field events: file choice, the count and acknowledge-write checks,
-// the DB-number check and the compatibility display.
+// the DB-number check, the compatibility display and the import file's name.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/application.h"
+#include "testutil.h"
 
 namespace {
 
@@ -197,6 +200,52 @@ TEST(MainWindow, CompatibilityDisplayNarrowsAndRestores) {
     EXPECT_EQ(w.QuittierDB_Nr_Edit.width, 225);  // takes the trigger DB field's width
     EXPECT_EQ(w.ListBox1.width, 729);
     EXPECT_EQ(w.Feedback_1.width, 729);
+}
+
+TEST(MainWindow, RefusesToWriteTheImportFileOverASourceRead) {
+    app::Application a;
+    testutil::TempDir dir;
+    auto& w = a.main;
+    // Two sources in two languages, both read: the list in memory holds parts of each.
+    const std::string de = dir.file("de.AWL");
+    const std::string en = dir.file("en.AWL");
+    for (const std::string& path : {de, en}) {
+        a.newSource.AWL_Name_Edit.setText(path);
+        a.newSource.AWL_Gen_Strt_ButtonClick();
+        ASSERT_EQ(a.newSource.Feedback_1.text, "AWL-Quelle erzeugt");
+    }
+    std::string english = testutil::readFile(en);
+    english.replace(english.find("\"de-DE\""), 7, "\"en-US\"");
+    testutil::writeFile(en, english);
+    for (const std::string& path : {de, en}) {
+        w.AWL_Quelle_Name_Edit.setText(path);
+        w.LeseAWLQuelle_ButtonClick();
+        ASSERT_TRUE(a.shared.RAM_VALID);
+    }
+    ASSERT_EQ(a.shared.RAM.SPRACHE_CNT, 2);
+    const std::string german = testutil::readFile(de);
+    std::filesystem::create_symlink(de, dir.file("link.AWL"));
+
+    const std::string refused = "Import-Datei ist eine gelesene AWL-Quelle: Abbruch";
+    for (const std::string& name : {de, dir.path().string() + "/./de.AWL", dir.file("link.AWL"), en}) {
+        SCOPED_TRACE(name);
+        w.Listbox1_Clear_ButtonClick();
+        w.WinFlex_AlarmsName_Edit.setText(name);
+        w.Schreibe_WinCCF_ButtonClick();
+        EXPECT_EQ(w.ListBox1.lines(),
+                  (std::vector<std::string>{"---------- WinCC Flexible Importdatei Schreiben ------- ", refused}));
+        EXPECT_EQ(w.Feedback_1.text, refused);
+        EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+        EXPECT_EQ(testutil::readFile(de), german);
+        EXPECT_EQ(testutil::readFile(en), english);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.AWL")));
+        EXPECT_EQ(testutil::countEntries(dir.path()), 3);
+    }
+
+    w.WinFlex_AlarmsName_Edit.setText(dir.file("Alarme.csv"));
+    w.Schreibe_WinCCF_ButtonClick();
+    EXPECT_EQ(w.Feedback_1.text, "WinCCflexible Import-Datei: 16 Meldungen geschrieben");
+    EXPECT_EQ(testutil::countEntries(dir.path()), 4);
 }
 
 }  // namespace

@@ -8,11 +8,17 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace text;
@@ -45,6 +51,63 @@ void save(const std::string& path, const std::string& bytes) {
     BufferedWriter out(systemFileSystem().create(path));
     out.write(bytes);
     out.close();
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+const char* const INCOMPLETE = " (Datei möglicherweise unvollständig)";
+
+/// Lowers the file size limit to `limit` bytes until destroyed; writes beyond it fail with EFBIG.
+class SizeLimit {
+public:
+    explicit SizeLimit(rlim_t limit) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = limit;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~SizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int);
+};
+
+/// Runs `body` in a child process; returns the child's wait status. The child's result is
+/// its exit code (0 = as expected), as gtest's assertions do not cross the fork.
+int inChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+constexpr uid_t NOBODY = 65534;
+
+/// Runs `body` as the ordinary user nobody in a child process; the child's exit code.
+/// Only root can switch users: otherwise the caller skips.
+int asNobody(const std::function<int()>& body) {
+    const int status = inChild([&] {
+        const gid_t group = NOBODY;
+        if (::setgroups(1, &group) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) return 98;
+        return body();
+    });
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 class UmaskGuard {
@@ -238,4 +301,253 @@ TEST(AtomicWriter, SavingThroughALinkReplacesTheLinkedFile) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(testutil::readFile(real), "new");
     EXPECT_EQ(testutil::countEntries(dir.path()), 2);
+}
+
+TEST(OpenRead, ThingsThatAreNoRegularFileAreRefusedAtOnce) {
+    testutil::TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = dir.file("zero-link");
+    fs::create_symlink("/dev/zero", link);
+    // Each of them would block or never end: a hang here is the failure.
+    for (const std::string& path : {std::string("/dev/zero"), fifo, link}) {
+        SCOPED_TRACE(path);
+        try {
+            systemFileSystem().openRead(path);
+            FAIL() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.what(), path + ": Keine reguläre Datei");
+        }
+    }
+}
+
+TEST(OpenRead, ARegularFileReadsAsUsual) {
+    // The open is non-blocking; the reads after it must not be.
+    testutil::TempDir dir;
+    const std::string path = dir.file("a.awl");
+    const std::string bytes(200000, 'q');
+    testutil::writeFile(path, bytes);
+    BufferedReader in(systemFileSystem().openRead(path));
+    std::string got;
+    while (!in.eof()) got += static_cast<char>(in.get());
+    EXPECT_EQ(got, bytes);
+}
+
+TEST(AtomicWriter, ADeviceOrFifoIsWrittenDirectly) {
+    testutil::TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::chmod(fifo.c_str(), 0620);
+    const std::string link = dir.file("fifo-link");
+    fs::create_symlink(fifo, link);
+    const std::string bytes(5000, 'f');  // fits the pipe: no second thread needed to read
+    for (const std::string& target : {fifo, link}) {
+        SCOPED_TRACE(target);
+        // Without a reader: refused at once, not waited for.
+        try {
+            systemFileSystem().create(target);
+            FAIL() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.what(), errorText(target, ENXIO));
+        }
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        save(target, bytes);
+        std::string received(2 * bytes.size(), '\0');
+        const ssize_t got = ::read(reader, received.data(), received.size());
+        ::close(reader);
+        EXPECT_EQ(received.substr(0, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), bytes);
+        EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
+        EXPECT_EQ(modeOf(fifo), 0620u);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(testutil::countEntries(dir.path()), 2);
+    }
+
+    // A device node of its own (the null device), so that a fault cannot harm the system's.
+    const std::string device = dir.file("null");
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 || ::access(device.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no device node can be made or opened here (needs root): " << std::strerror(errno);
+    save(device, "abc");
+    EXPECT_TRUE(S_ISCHR(statOf(device).st_mode));
+    EXPECT_EQ(statOf(device).st_rdev, makedev(1, 3));
+    EXPECT_EQ(testutil::countEntries(dir.path()), 3);
+}
+
+TEST(AtomicWriter, SavingThroughADanglingLinkCreatesItsFile) {
+    testutil::TempDir dir;
+    fs::create_directory(dir.file("sub"));
+    // Relative links, one pointing at the next, the last at a file not there yet.
+    fs::create_symlink("sub/second", dir.file("first"));
+    fs::create_symlink("real.awl", dir.file("sub/second"));
+    save(dir.file("first"), "neu");
+    EXPECT_TRUE(fs::is_symlink(dir.file("first")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("sub/second")));
+    EXPECT_EQ(testutil::readFile(dir.file("sub/real.awl")), "neu");
+    EXPECT_EQ(testutil::countEntries(dir.path()), 2);
+    EXPECT_EQ(testutil::countEntries(dir.file("sub")), 2);
+}
+
+TEST(AtomicWriter, AHardLinkedFileIsWrittenInPlace) {
+    testutil::TempDir dir;
+    const std::string path = dir.file("quelle.awl");
+    const std::string other = dir.file("zweiter-name.awl");
+    testutil::writeFile(path, std::string(100000, 'o'));
+    ::chmod(path.c_str(), 0640);
+    fs::create_hard_link(path, other);
+    const ino_t inode = statOf(path).st_ino;
+
+    // Shorter than before: the earlier end must go.
+    BufferedWriter out(systemFileSystem().create(path));
+    out.write(std::string(70000, 'n'));
+    out.write("ende");
+    EXPECT_EQ(testutil::countEntries(dir.path()), 2);  // no temporary file
+    out.close();
+
+    const std::string expected = std::string(70000, 'n') + "ende";
+    EXPECT_EQ(testutil::readFile(path), expected);
+    EXPECT_EQ(testutil::readFile(other), expected);
+    EXPECT_EQ(statOf(other).st_ino, inode);
+    EXPECT_EQ(statOf(path).st_nlink, 2u);
+    EXPECT_EQ(modeOf(path), 0640u);
+    EXPECT_EQ(testutil::countEntries(dir.path()), 2);
+}
+
+TEST(AtomicWriter, AFailureInPlaceSaysTheFileMayBeIncomplete) {
+    testutil::TempDir dir;
+    const std::string path = dir.file("quelle.awl");
+    testutil::writeFile(path, "earlier");
+    fs::create_hard_link(path, dir.file("link.awl"));
+
+    std::string what;
+    {
+        auto file = systemFileSystem().create(path);
+        const SizeLimit limit(1000);
+        try {
+            file->write(std::string(5000, 'x').data(), 5000);
+        } catch (const FileError& e) {
+            what = e.what();
+        }
+    }
+    EXPECT_EQ(what, errorText(path, EFBIG) + INCOMPLETE);
+    EXPECT_EQ(statOf(path).st_nlink, 2u);
+    EXPECT_EQ(testutil::countEntries(dir.path()), 2);
+
+    // Refused before anything was written: the plain message, the file as it was.
+    ::chmod(path.c_str(), 0444);
+    try {
+        systemFileSystem().create(path);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.what(), errorText(path, EACCES));
+    }
+}
+
+TEST(AtomicWriter, AFileOfAnotherOwnerKeepsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to the user nobody (65534)";
+    testutil::TempDir dir;
+    const std::string path = dir.file("fremd.awl");
+    testutil::writeFile(path, "earlier, longer");
+    ASSERT_EQ(::chown(path.c_str(), NOBODY, NOBODY), 0);
+    ::chmod(path.c_str(), 0604);
+    const ino_t inode = statOf(path).st_ino;
+    save(path, "neu");
+    EXPECT_EQ(testutil::readFile(path), "neu");
+    EXPECT_EQ(statOf(path).st_uid, NOBODY);
+    EXPECT_EQ(statOf(path).st_gid, NOBODY);
+    EXPECT_EQ(statOf(path).st_ino, inode);
+    EXPECT_EQ(modeOf(path), 0604u);
+    EXPECT_EQ(testutil::countEntries(dir.path()), 1);
+}
+
+TEST(AtomicWriter, AsAnOrdinaryUserAWritableFileInAReadOnlyFolderIsWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the case as the user nobody (65534)";
+    testutil::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string folder = dir.file("nur-lesen");
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0755);  // root's: nobody may not add a file
+    const std::string mine = folder + "/quelle.awl";
+    testutil::writeFile(mine, "earlier, longer");
+    ASSERT_EQ(::chown(mine.c_str(), NOBODY, NOBODY), 0);
+    const std::string fresh = folder + "/neu.awl";
+
+    const int code = asNobody([&] {
+        try {
+            save(mine, "neu");
+        } catch (const FileError&) {
+            return 1;
+        }
+        // A new file there is still refused, with the system's reason.
+        try {
+            save(fresh, "x");
+            return 2;
+        } catch (const FileError& e) {
+            return e.what() == errorText(fresh, EACCES) ? 0 : 3;
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(testutil::readFile(mine), "neu");
+    EXPECT_EQ(statOf(mine).st_uid, NOBODY);
+    EXPECT_EQ(testutil::countEntries(folder), 1);
+}
+
+TEST(AtomicWriter, InterruptedSaveRemovesItsTemporaryFile) {
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        struct sigaction current {};
+        ::sigaction(sig, nullptr, &current);
+        if (current.sa_handler == SIG_IGN) {
+            // Started in the background or under nohup: the signal is meant to do nothing.
+            std::printf("skipped signal %d: ignored in this process\n", sig);
+            continue;
+        }
+        testutil::TempDir dir;
+        const std::string path = dir.file("ziel.awl");
+        testutil::writeFile(path, "earlier");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            auto file = systemFileSystem().create(path);
+            file->write(std::string(100000, 'x').data(), 100000);
+            const char c = 'r';
+            (void)!::write(ready[1], &c, 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        EXPECT_EQ(testutil::countEntries(dir.path()), 2);  // the save under way
+        ::kill(pid, sig);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(testutil::countEntries(dir.path()), 1);
+        EXPECT_EQ(testutil::readFile(path), "earlier");
+    }
+}
+
+TEST(AtomicWriter, BeyondTheFileSizeLimitTheSaveFailsWithAMessage) {
+    testutil::TempDir dir;
+    const std::string path = dir.file("ziel.awl");
+    testutil::writeFile(path, "earlier");
+    // In a child with SIGXFSZ as the process found it: the save itself must keep it from
+    // killing the process.
+    const int status = inChild([&] {
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 1000;
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return 1;
+        try {
+            save(path, std::string(200000, 'x'));
+        } catch (const FileError& e) {
+            return e.what() == errorText(path, EFBIG) ? 0 : 2;
+        }
+        return 3;
+    });
+    EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(testutil::readFile(path), "earlier");
+    EXPECT_EQ(testutil::countEntries(dir.path()), 1);
 }

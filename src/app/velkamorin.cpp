@@ -1,5 +1,8 @@
 #include "app/velkamorin.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "importfile/importfile.h"
 #include "stl/construction.h"
 #include "stl/reader.h"
@@ -16,6 +19,27 @@ constexpr std::int32_t NARROW_DB = 23;
 constexpr std::int32_t NARROW_LIST = 50;
 // A bit number may be at most twice the alarm capacity.
 constexpr std::int32_t BIT_MAX = 2 * model::DSET_MAX;
+
+struct OverSourceRead {};
+
+// The import-file writer saves through this: a name that leads to a source read (however
+// spelt, through links too) is refused before anything is created, after the writer's own
+// checks.
+class SourceGuard final : public text::FileSystem {
+public:
+    SourceGuard(text::FileSystem& fs, const std::vector<std::string>& sources) : fs_(fs), sources_(sources) {}
+    std::unique_ptr<text::InputFile> openRead(const std::string& path) override { return fs_.openRead(path); }
+    std::unique_ptr<text::OutputFile> create(const std::string& path) override {
+        for (const std::string& s : sources_)
+            if (fs_.sameFile(path, s)) throw OverSourceRead{};
+        return fs_.create(path);
+    }
+    bool sameFile(const std::string& a, const std::string& b) override { return fs_.sameFile(a, b); }
+
+private:
+    text::FileSystem& fs_;
+    const std::vector<std::string>& sources_;
+};
 }  // namespace
 
 Velkamorin::Velkamorin(model::SharedData& shared, text::FileSystem& fs) : shared_(shared), fs_(fs) {
@@ -70,11 +94,24 @@ void Velkamorin::WinFlex_AlarmsName_OnDblClick(const std::optional<std::string>&
     Feedback_1.colour = FieldColour::Aqua;
 }
 
-void Velkamorin::LeseAWLQuelle_ButtonClick() { stl::LeseAWLQuelle_ButtonClick(*this, shared_, fs_); }
+void Velkamorin::LeseAWLQuelle_ButtonClick() {
+    const std::string name = AWL_Quelle_Name_Edit.text();
+    const bool opens = shared_.AWL_FINAME_DEFINED;
+    stl::LeseAWLQuelle_ButtonClick(*this, shared_, fs_);
+    // A read that failed with a file error left the list as it was; any other may have
+    // added to it.
+    if (opens && std::find(sourcesRead_.begin(), sourcesRead_.end(), name) == sourcesRead_.end())
+        sourcesRead_.push_back(name);
+}
 
 void Velkamorin::Schreibe_WinCCF_ButtonClick() {
     if (!CHECK_ACK_PLC_BOUNDS_OK()) return;
-    importfile::writeImportFile(*this, shared_, fs_);
+    SourceGuard guard(fs_, sourcesRead_);
+    try {
+        importfile::writeImportFile(*this, shared_, guard);
+    } catch (const OverSourceRead&) {
+        ERROR_MSG("Import-Datei ist eine gelesene AWL-Quelle: Abbruch");
+    }
 }
 
 void Velkamorin::WinccCompatModeClick() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/mainfields.h"
 #include "model/tables.h"
@@ -33,6 +34,7 @@ public:
     void WinFlex_AlarmsName_OnDblClick(const std::optional<std::string>& chosen);
 
     void LeseAWLQuelle_ButtonClick();
+    /// Writes the import file; refused when its name leads to a source read before.
     void Schreibe_WinCCF_ButtonClick();
     void WinccCompatModeClick();
 
@@ -55,6 +57,9 @@ private:
 
     model::SharedData& shared_;
     text::FileSystem& fs_;
+    /// The names of the sources read since the start: the list in memory is never cleared,
+    /// so each of them may hold part of it.
+    std::vector<std::string> sourcesRead_;
 };
 
 }  // namespace app

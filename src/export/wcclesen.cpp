@@ -57,6 +57,7 @@ void WccLesen::WinFlex_lesen_ButtonClick() {
     WINCC_IN_INIT(winccin_, SELECTED_TRIGGER, SELECTED_LANG);
 
     text::BufferedReader F(fs_.openRead(WinFlex_AlarmsName_Edit.text()));
+    exportRead_ = WinFlex_AlarmsName_Edit.text();
 
     Feedback_1.text.clear();
     Feedback_1.colour = FieldColour::WindowBackground;
@@ -133,6 +134,11 @@ void WccLesen::AWL_Gen_Strt_ButtonClick() {
     if (SELECTED_LANG < 1) {
         ERROR_MSG("Sprache noch nicht ausgewählt: zuerst Sprache wählen");
         Sprache_OpenCombo.colour = FieldColour::Red;
+        return;
+    }
+    // Written over the export it comes from, the source would destroy what it was made of.
+    if (fs_.sameFile(AWL_Name_Edit.text(), exportRead_)) {
+        ERROR_MSG("AWL-Quelle ist die gelesene Export-Datei: Abbruch");
         return;
     }
 

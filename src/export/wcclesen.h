@@ -85,6 +85,7 @@ private:
     model::SharedData& shared_;
     text::FileSystem& fs_;
     WINCCIN winccin_;
+    std::string exportRead_;  ///< the name the model was read from
 };
 
 }  // namespace exportfile

@@ -1,7 +1,8 @@
 #pragma once
 // File access for the readers and writers: one exception type for every file
 // failure, buffered byte reading, and atomic saving (a temporary file beside the
-// target, renamed over it when complete).
+// target, renamed over it when complete; written in place where a new file would lose
+// a link, the owner or a device).
 
 #include <cstddef>
 #include <memory>
@@ -28,7 +29,8 @@ public:
 };
 
 /// Raw byte sink of one file being saved. Nothing replaces the target before commit();
-/// destroying an uncommitted file discards everything written.
+/// destroying an uncommitted file discards everything written. A target written in place
+/// (see FileSystem::create) changes with every write instead.
 class OutputFile {
 public:
     virtual ~OutputFile() = default;
@@ -42,16 +44,24 @@ public:
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
+    /// Opens a regular file for reading; anything else (a device, a FIFO) is refused at once
+    /// with "<path>: Keine reguläre Datei", a folder with EISDIR.
     virtual std::unique_ptr<InputFile> openRead(const std::string& path) = 0;
     /// Starts saving `path`. An existing target that is not writable, or a folder, is refused
     /// here; a new file gets the mode 0666 less the umask, a replaced one keeps its mode.
+    /// Through a symbolic link (also a dangling one) the file it points to is saved. A target
+    /// with several hard links, of another owner, or in a folder that takes no new file is
+    /// written in place; a failure there adds " (Datei möglicherweise unvollständig)" to the
+    /// message. A device or FIFO is written directly.
     virtual std::unique_ptr<OutputFile> create(const std::string& path) = 0;
     /// True when both names lead to one existing file (same device and inode, links
     /// followed), however they are spelt. A name that cannot be looked up is no file.
     virtual bool sameFile(const std::string& a, const std::string& b) { return a == b; }
 };
 
-/// The real file system (POSIX).
+/// The real file system (POSIX). Its first save takes over SIGINT and SIGTERM where they
+/// have their default action (a temporary file under way is removed before the process
+/// ends) and ignores SIGXFSZ (a write beyond the size limit fails with EFBIG).
 FileSystem& systemFileSystem();
 
 /// Buffered reading of an InputFile, byte by byte or by 8-bit text lines.
