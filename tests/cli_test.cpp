@@ -389,6 +389,29 @@ TEST_F(Cli, OutputThatIsAnInputIsRefused) {
     EXPECT_EQ(testutil::countEntries(dir.path()), 5);
 }
 
+TEST_F(Cli, ImportOverASourceNotReadIsRefused) {
+    // The output name forgotten: the first source becomes the output.
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    ASSERT_EQ(run({"new-source", "en.AWL", "--language", "en-US"}).status, 0);
+    std::filesystem::create_symlink("de.AWL", dir.file("link"));
+    const std::string german = file("de.AWL");
+    for (const std::string output : {"de.AWL", "./de.AWL", "link"}) {
+        SCOPED_TRACE(output);
+        const Result r = run({"import", output, "en.AWL"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "velkamorin-cli: Ausgabe »" + output + "« ist eine AWL-Quelle: Abbruch\n");
+        EXPECT_EQ(file("de.AWL"), german);
+    }
+    // An earlier import file, or any other file, is replaced as before.
+    ASSERT_EQ(run({"import", "out.csv", "en.AWL"}).status, 0);
+    testutil::writeFile(dir.file("notes.txt"), "DATA BLOCK is not a source\r\n");
+    for (const std::string output : {"out.csv", "notes.txt"}) {
+        SCOPED_TRACE(output);
+        EXPECT_EQ(run({"import", output, "en.AWL"}).status, 0);
+    }
+}
+
 TEST_F(Cli, FailedStandardOutputIsExitTwo) {
     ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
     const std::vector<std::string> cases[] = {

@@ -248,4 +248,27 @@ TEST(MainWindow, RefusesToWriteTheImportFileOverASourceRead) {
     EXPECT_EQ(testutil::countEntries(dir.path()), 4);
 }
 
+TEST(MainWindow, RefusesToWriteTheImportFileOverASourceNotRead) {
+    app::Application a;
+    testutil::TempDir dir;
+    const std::string other = dir.file("other.AWL");
+    a.newSource.AWL_Name_Edit.setText(other);
+    a.newSource.AWL_Gen_Strt_ButtonClick();
+    const std::string kept = testutil::readFile(other);
+    auto& w = a.main;
+    w.AWL_Quelle_Name_Edit.setText(dir.file("missing.AWL"));  // tried, not read: no guard by name
+    EXPECT_THROW(w.LeseAWLQuelle_ButtonClick(), text::FileError);
+    a.newSource.AWL_Name_Edit.setText(dir.file("de.AWL"));
+    a.newSource.AWL_Gen_Strt_ButtonClick();
+    w.AWL_Quelle_Name_Edit.setText(dir.file("de.AWL"));
+    w.LeseAWLQuelle_ButtonClick();
+    ASSERT_TRUE(a.shared.RAM_VALID);
+
+    w.WinFlex_AlarmsName_Edit.setText(other);
+    w.Schreibe_WinCCF_ButtonClick();
+    EXPECT_EQ(w.Feedback_1.text, "Import-Datei ist eine AWL-Quelle: Abbruch");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+    EXPECT_EQ(testutil::readFile(other), kept);
+}
+
 }  // namespace

@@ -21,10 +21,11 @@ constexpr std::int32_t NARROW_LIST = 50;
 constexpr std::int32_t BIT_MAX = 2 * model::DSET_MAX;
 
 struct OverSourceRead {};
+struct OverSource {};
 
 // The import-file writer saves through this: a name that leads to a source read (however
-// spelt, through links too) is refused before anything is created, after the writer's own
-// checks.
+// spelt, through links too) or to any STL source is refused before anything is created,
+// after the writer's own checks.
 class SourceGuard final : public text::FileSystem {
 public:
     SourceGuard(text::FileSystem& fs, const std::vector<std::string>& sources) : fs_(fs), sources_(sources) {}
@@ -32,6 +33,9 @@ public:
     std::unique_ptr<text::OutputFile> create(const std::string& path) override {
         for (const std::string& s : sources_)
             if (fs_.sameFile(path, s)) throw OverSourceRead{};
+        // An STL source not read in this run (the import name mistyped as a source's) is
+        // refused just as well: the hand-edited texts in it would be lost.
+        if (stl::holdsSource(fs_, path)) throw OverSource{};
         return fs_.create(path);
     }
     bool sameFile(const std::string& a, const std::string& b) override { return fs_.sameFile(a, b); }
@@ -111,6 +115,8 @@ void Velkamorin::Schreibe_WinCCF_ButtonClick() {
         importfile::writeImportFile(*this, shared_, guard);
     } catch (const OverSourceRead&) {
         ERROR_MSG("Import-Datei ist eine gelesene AWL-Quelle: Abbruch");
+    } catch (const OverSource&) {
+        ERROR_MSG("Import-Datei ist eine AWL-Quelle: Abbruch");
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/application.h"
 #include "cli/arguments.h"
+#include "stl/reader.h"
 #include "text/stringc.h"
 
 namespace {
@@ -357,6 +358,12 @@ int run(const std::vector<std::string>& words) {
                 complain("Ausgabe »" + output + "« ist zugleich eine Eingabe: Abbruch");
                 return EXIT_USAGE;
             }
+        // An alarm list over an STL source is the classic slip of a forgotten output name
+        // (`import de.AWL en.AWL`): the source's texts would be gone.
+        if (command == "import" && stl::holdsSource(text::systemFileSystem(), output)) {
+            complain("Ausgabe »" + output + "« ist eine AWL-Quelle: Abbruch");
+            return EXIT_USAGE;
+        }
     }
 
     app::Application a;

@@ -321,4 +321,31 @@ void LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
     }
 }
 
+bool holdsSource(text::FileSystem& fs, const std::string& path) {
+    std::string head(4096, '\0');
+    std::size_t got = 0;
+    try {
+        const auto file = fs.openRead(path);
+        while (got < head.size()) {
+            const std::size_t n = file->read(head.data() + got, head.size() - got);
+            if (n == 0) break;
+            got += n;
+        }
+    } catch (const text::FileError&) {
+        return false;  // nothing there to lose, or nothing it could read
+    }
+    head.resize(got);
+    // UTF-16 with a byte-order mark is an alarm list, never a source.
+    if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0xFF && static_cast<unsigned char>(head[1]) == 0xFE)
+        return false;
+    for (std::size_t pos = 0; pos < head.size();) {
+        std::size_t start = head.find_first_not_of(" \\t", pos);
+        if (start != std::string::npos && head.compare(start, 10, "DATA_BLOCK") == 0) return true;
+        const std::size_t end = head.find_first_of("\\r\\n", pos);
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return false;
+}
+
 }  // namespace stl
