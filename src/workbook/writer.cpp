@@ -35,6 +35,18 @@ std::string cellText(std::string_view s) {
             ++i;
             continue;
         }
+        // A carriage return would come back as a line feed, and U+FFFE and U+FFFF are no XML
+        // characters at all: they are written as Excel writes them.
+        if (s[i] == '\r') {
+            out += "_x000D_";
+            ++i;
+            continue;
+        }
+        if (s.substr(i, 3) == "\xEF\xBF\xBE" || s.substr(i, 3) == "\xEF\xBF\xBF") {
+            out += s[i + 2] == '\xBE' ? "_xFFFE_" : "_xFFFF_";
+            i += 3;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(s[i]);
         std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
         bool ok = len > 0 && i + len <= s.size() && !(c == 0xC0 || c == 0xC1 || c > 0xF4);
