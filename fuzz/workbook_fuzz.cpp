@@ -1,17 +1,25 @@
 // The alarm sheet reader fed any bytes: what it gives must fill the export table so that
 // the analysis accepts its languages; and what it read, written again as a sheet, must read
-// back with the same numbers and texts.
+// back with the same numbers and texts. An input that is no ZIP container is taken as the
+// worksheet's XML (and, after a NUL byte, the shared strings' XML) and packed into a
+// workbook here, so that mutations reach the XML instead of failing the checksums.
 
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <zlib.h>
 
 #include "export/analyse.h"
 #include "export/wccin.h"
 #include "fuzzutil.h"
 #include "model/tables.h"
 #include "workbook/workbook.h"
+
 
 namespace {
 
@@ -34,6 +42,83 @@ exportfile::WINCCIN& table() {
 model::WCC_RAM_TYPE& ram() {
     static auto* R = new model::WCC_RAM_TYPE;
     return *R;
+}
+
+void put16(std::string& out, std::uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+/// A ZIP container of uncompressed parts.
+std::string storedZip(const std::vector<std::pair<std::string, std::string_view>>& parts) {
+    std::string zip;
+    std::string directory;
+    for (const auto& [name, content] : parts) {
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+        const auto size = static_cast<std::uint32_t>(content.size());
+        const auto offset = static_cast<std::uint32_t>(zip.size());
+        put32(zip, 0x04034b50);
+        for (const std::uint32_t v : {20u, 0u, 0u, 0u, 0u}) put16(zip, v);  // version, flags, method, time, date
+        put32(zip, crc);
+        put32(zip, size);
+        put32(zip, size);
+        put16(zip, static_cast<std::uint32_t>(name.size()));
+        put16(zip, 0);
+        zip += name;
+        zip += content;
+
+        put32(directory, 0x02014b50);
+        for (const std::uint32_t v : {20u, 20u, 0u, 0u, 0u, 0u}) put16(directory, v);
+        put32(directory, crc);
+        put32(directory, size);
+        put32(directory, size);
+        put16(directory, static_cast<std::uint32_t>(name.size()));
+        for (const std::uint32_t v : {0u, 0u, 0u, 0u}) put16(directory, v);  // extra, comment, disk, attributes
+        put32(directory, 0);
+        put32(directory, offset);
+        directory += name;
+    }
+    const auto directoryOffset = static_cast<std::uint32_t>(zip.size());
+    zip += directory;
+    put32(zip, 0x06054b50);
+    put16(zip, 0);
+    put16(zip, 0);
+    put16(zip, static_cast<std::uint32_t>(parts.size()));
+    put16(zip, static_cast<std::uint32_t>(parts.size()));
+    put32(zip, static_cast<std::uint32_t>(directory.size()));
+    put32(zip, directoryOffset);
+    put16(zip, 0);
+    return zip;
+}
+
+std::string workbookAround(std::string_view input) {
+    static const std::string NS =
+        R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
+        R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+    static const std::string RELS =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
+        R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+        R"(</Relationships>)";
+    static const std::string WORKBOOK =
+        "<workbook" + NS + R"(><sheets><sheet name="DiscreteAlarms" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+    static const std::string STYLES =
+        "<styleSheet" + NS + R"(><numFmts count="1"><numFmt numFmtId="164" formatCode="[h]:mm"/></numFmts>)"
+        R"(<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/></cellXfs></styleSheet>)";
+    const std::size_t nul = input.find('\0');
+    const std::string_view sheet = input.substr(0, nul);
+    const std::string_view shared = nul == std::string_view::npos ? std::string_view("<sst/>") : input.substr(nul + 1);
+    return storedZip({{"xl/workbook.xml", WORKBOOK},
+                      {"xl/_rels/workbook.xml.rels", RELS},
+                      {"xl/styles.xml", STYLES},
+                      {"xl/sharedStrings.xml", shared},
+                      {"xl/worksheets/sheet1.xml", sheet}});
 }
 
 void checkSheet(const workbook::Sheet& s) {
@@ -94,11 +179,12 @@ void checkRewrite(const workbook::Sheet& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes = fuzzutil::bytesOf(data, size);
+    const std::string_view input = fuzzutil::bytesOf(data, size);
+    const std::string packed = workbook::isWorkbook(input) ? std::string() : workbookAround(input);
+    const std::string_view bytes = packed.empty() ? input : std::string_view(packed);
     fuzzutil::ChunkedInput in(bytes);
     const workbook::Sheet s = workbook::readSheet(in, limits());
-    check(workbook::isWorkbook(bytes) || s.messages == std::vector<std::string>{"keine Arbeitsmappe (kein ZIP-Archiv)"},
-          "anything else is no workbook");
+    check(workbook::isWorkbook(bytes), "the input is a ZIP container or packed into one");
     checkSheet(s);
 
     exportfile::WINCCIN& W = table();
