@@ -5,7 +5,6 @@
 // workbook here, so that mutations reach the XML instead of failing the checksums.
 
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>

@@ -14,8 +14,8 @@ namespace workbook {
 
 namespace {
 
-// The bit of row I for a start bit, 32-bit wrapping as in the import file's alarm line.
-// importfile keeps its own such helper private; see the integration notes.
+// The bit of row I for a start bit, wrapping in 32 bits: the import file's alarm line
+// follows the same rule (its helper is private to importfile).
 std::int32_t rowBit(std::int32_t start, std::int32_t I) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(start) + I - 1));
 }
