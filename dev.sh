@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          desktop-file-utils dpkg-dev file)
+          desktop-file-utils dpkg-dev file libxlsxwriter-dev libminizip-dev libexpat1-dev python3-openpyxl)
 
 # shellcheck source=scripts/install_missing.sh
 source scripts/install_missing.sh
@@ -85,7 +85,8 @@ case "${1:-}" in
             exit 2
         fi
         # libFuzzer comes with clang; Qt Core is only looked up when configuring.
-        packages=(cmake ninja-build qt6-base-dev clang-14 libclang-rt-14-dev)
+        packages=(cmake ninja-build pkg-config qt6-base-dev clang-14 libclang-rt-14-dev libxlsxwriter-dev libminizip-dev
+                  libexpat1-dev)
         install_missing "${packages[@]}"
         build fuzz
         fuzz_all "$seconds"

@@ -1,0 +1,101 @@
+#pragma once
+// The alarm sheet of TIA Portal: an .xlsx workbook whose worksheet DiscreteAlarms holds one
+// row per discrete alarm. Written from the in-memory alarm list with the values the import
+// file's alarm line carries; read back into rows that fill the export table.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "importfile/importfile.h"
+#include "model/tables.h"
+#include "text/textfile.h"
+
+namespace workbook {
+
+inline constexpr std::string_view SHEET_NAME = "DiscreteAlarms";
+/// What TIA Portal puts into a tag or group cell that names nothing.
+inline constexpr std::string_view NO_VALUE = "<No value>";
+
+/// True when the bytes start like a ZIP container ("PK" 3 4), as every .xlsx workbook does.
+bool isWorkbook(std::string_view firstBytes);
+
+/// The workbook for rows 1..count of R (count within 0..DSET_MAX; the caller reports larger
+/// ones), each with the alarm parameters p as the import file's alarm line uses them.
+/// Throws text::FileError when the workbook cannot be built (named after `path`).
+std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const importfile::RowParams& p,
+                       const std::string& path = "DiscreteAlarms.xlsx");
+
+/// sheetBytes, saved atomically as `path` through fs. Throws text::FileError.
+void saveSheet(text::FileSystem& fs, const std::string& path, const model::WCC_RAM_TYPE& R, std::int32_t count,
+               const importfile::RowParams& p);
+
+/// One alarm row of a read sheet. Tags that were "<No value>" are empty, their bits 0.
+struct Alarm {
+    std::int32_t id = 0;  ///< the alarm number, 1..DSET_MAX
+    std::string alarmClass;
+    std::string triggerTag;  ///< never empty
+    std::int32_t triggerBit = 0;
+    std::string ackReadTag;  ///< "Acknowledgement tag": the panel writes it, the PLC reads it
+    std::int32_t ackReadBit = 0;
+    std::string ackWriteTag;  ///< "PLC acknowledgement tag": the PLC writes it, the panel reads it
+    std::int32_t ackWriteBit = 0;
+    std::string group;
+    std::string report;
+    std::vector<std::string> texts;  ///< one per language of the sheet, in column order
+};
+
+/// What a read sheet gives.
+struct Sheet {
+    std::vector<std::string> languages;  ///< codes of the alarm text columns, in column order (at most LANG_MAX)
+    std::vector<Alarm> alarms;           ///< the rows taken, in sheet order
+    std::vector<std::string> messages;   ///< the messages to report, in order
+    bool complete = false;  ///< the worksheet was read to its end; false after a message that stopped the reading
+};
+
+/// Caps against hostile files.
+struct Limits {
+    std::size_t fileMax = std::size_t{64} << 20;      ///< bytes of the workbook file itself
+    std::size_t inflatedMax = std::size_t{64} << 20;  ///< inflated bytes of all parts read, together
+    std::size_t sharedStringsMax = std::size_t{1} << 20;
+};
+
+/// Reads the worksheet DiscreteAlarms of a workbook. Never throws for bad content: every
+/// problem is a message.
+Sheet readSheet(std::string_view bytes, const Limits& limits = {});
+/// Reads the whole file, then as above. Throws text::FileError when reading fails.
+Sheet readSheet(text::InputFile& file, const Limits& limits = {});
+
+/// Stores the alarms of s into the export table W (WINCCIN) as the text export's reader stores
+/// its lines: row B[id], a later row with the same ID replacing the earlier one; the block
+/// numbers are left to the analysis. W must have been reset before. A template, so that this
+/// core stays below the export window that calls it.
+template <class Table>
+void storeRows(const Sheet& s, Table& W) {
+    const auto langs = static_cast<std::int32_t>(s.languages.size());
+    for (const Alarm& a : s.alarms) {
+        if (a.id < 1 || a.id > model::DSET_MAX) continue;
+        auto& r = W.B[static_cast<std::size_t>(a.id)];
+        r.LAND_CNT = langs;
+        r.ALARM_CLASS_STR = a.alarmClass;
+        r.ALARM_NR = a.id;
+        r.TRIGGER_NR = a.triggerBit;
+        r.ACK_HMI_BIT = a.ackReadBit;
+        r.ACK_PLC_BIT = a.ackWriteBit;
+        r.TRIGGER_STR = a.triggerTag;
+        r.ACK_HMI_STR = a.ackReadTag;
+        r.ACK_PLC_STR = a.ackWriteTag;
+        r.ALARM_GROUP_STR = a.group;
+        r.REPORTED_STR = a.report;
+        for (std::int32_t j = 1; j <= model::LANG_MAX; ++j) {
+            auto& t = r.TXT[static_cast<std::size_t>(j)];
+            const bool used = j <= langs && static_cast<std::size_t>(j) <= a.texts.size();
+            t.LAND = used ? s.languages[static_cast<std::size_t>(j - 1)] : std::string();
+            t.TXT = used ? a.texts[static_cast<std::size_t>(j - 1)] : std::string();
+        }
+    }
+}
+
+}  // namespace workbook

@@ -1,0 +1,176 @@
+#include <xlsxwriter.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "workbook/workbook.h"
+
+namespace workbook {
+
+namespace {
+
+// The bit of row I for a start bit, wrapping in 32 bits: the import file's alarm line
+// follows the same rule (its helper is private to importfile).
+std::int32_t rowBit(std::int32_t start, std::int32_t I) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(start) + I - 1));
+}
+
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Excel reads "_xHHHH_" in a cell text as the character U+HHHH. A text that holds such a
+// sequence literally gets its underscore escaped, so that it reads back as written.
+// Invalid UTF-8 would make the XML part unreadable: such a byte becomes "?".
+std::string cellText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && isHex(s[i + 2]) && isHex(s[i + 3]) &&
+            isHex(s[i + 4]) && isHex(s[i + 5]) && s[i + 6] == '_') {
+            out += "_x005F_";
+            ++i;
+            continue;
+        }
+        // A carriage return would come back as a line feed, and U+FFFE and U+FFFF are no XML
+        // characters at all: they are written as Excel writes them.
+        if (s[i] == '\r') {
+            out += "_x000D_";
+            ++i;
+            continue;
+        }
+        if (s.substr(i, 3) == "\xEF\xBF\xBE" || s.substr(i, 3) == "\xEF\xBF\xBF") {
+            out += s[i + 2] == '\xBE' ? "_xFFFE_" : "_xFFFF_";
+            i += 3;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = len > 0 && i + len <= s.size() && !(c == 0xC0 || c == 0xC1 || c > 0xF4);
+        for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (ok && len == 3) {
+            const auto c1 = static_cast<unsigned char>(s[i + 1]);
+            ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // overlong, surrogate
+        }
+        if (ok && len == 4) {
+            const auto c1 = static_cast<unsigned char>(s[i + 1]);
+            ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+        }
+        if (ok) {
+            out.append(s.substr(i, len));
+            i += len;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
+/// A temporary file for libxlsxwriter, which writes to a named file only; removed when done.
+class TempFile {
+public:
+    explicit TempFile(const std::string& target) {
+        std::error_code ec;
+        std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+        if (ec) dir = "/tmp";
+        name_ = (dir / "velkamorin-XXXXXX.xlsx").string();
+        const int fd = ::mkstemps(name_.data(), 5);
+        if (fd < 0) text::throwFileError(target, errno);
+        ::close(fd);
+    }
+    ~TempFile() { std::remove(name_.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+[[noreturn]] void fail(const std::string& path, lxw_error err) {
+    throw text::FileError(path + ": " + lxw_strerror(err));
+}
+
+}  // namespace
+
+std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const importfile::RowParams& p,
+                       const std::string& path) {
+    const std::int32_t N = count < 0 ? 0 : count > model::DSET_MAX ? model::DSET_MAX : count;
+    const std::int32_t langs = R.SPRACHE_CNT < 0 ? 0 : R.SPRACHE_CNT > model::LANG_MAX ? model::LANG_MAX : R.SPRACHE_CNT;
+
+    TempFile tmp(path);
+    lxw_workbook_options options{};
+    lxw_workbook* wb = workbook_new_opt(tmp.name().c_str(), &options);
+    if (wb == nullptr) fail(path, LXW_ERROR_MEMORY_MALLOC_FAILED);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, std::string(SHEET_NAME).c_str());
+    lxw_error err = ws == nullptr ? LXW_ERROR_MEMORY_MALLOC_FAILED : LXW_NO_ERROR;
+
+    // The first error is kept; the workbook is closed in any case, which frees it.
+    const auto keep = [&err](lxw_error e) {
+        if (err == LXW_NO_ERROR) err = e;
+    };
+    lxw_col_t col = 0;
+    const auto text = [&](lxw_row_t row, std::string_view s) {
+        if (!s.empty()) keep(worksheet_write_string(ws, row, col, cellText(s).c_str(), nullptr));
+        ++col;
+    };
+    const auto number = [&](lxw_row_t row, std::int32_t v) {
+        keep(worksheet_write_number(ws, row, col, v, nullptr));
+        ++col;
+    };
+
+    if (ws != nullptr) {
+        const auto language = [&R](std::int32_t J) -> const std::string& {
+            return R.HEADLINE[static_cast<std::size_t>(J)].SPRACHE;
+        };
+        text(0, "ID");
+        text(0, "Name");
+        for (std::int32_t J = 1; J <= langs; ++J) text(0, "Alarm text [" + language(J) + "], Alarm text");
+        for (const char* h : {"FieldInfo [Alarm text]", "Class", "Trigger tag", "Trigger bit", "Acknowledgement tag",
+                              "Acknowledgement bit", "PLC acknowledgement tag", "PLC acknowledgement bit", "Group",
+                              "Report"})
+            text(0, h);
+        for (std::int32_t J = 1; J <= langs; ++J) text(0, "Info text [" + language(J) + "], Info text");
+
+        for (std::int32_t I = 1; I <= N && err == LXW_NO_ERROR; ++I) {
+            const model::DSET_TYPE& z = R.Z[static_cast<std::size_t>(I)];
+            const auto row = static_cast<lxw_row_t>(I);
+            col = 0;
+            number(row, z.MELDENR);
+            text(row, "Meldung_" + std::to_string(z.MELDENR));
+            for (std::int32_t J = 1; J <= langs; ++J) text(row, z.SPRACHE[static_cast<std::size_t>(J)].TXT);
+            text(row, "");  // FieldInfo
+            text(row, p.alarmClass);
+            text(row, p.triggerTag);
+            number(row, rowBit(p.triggerStart, I));
+            text(row, p.hmiAck ? std::string_view(p.ackReadTag) : NO_VALUE);
+            number(row, p.hmiAck ? rowBit(p.ackReadStart, I) : 0);
+            // The acknowledge-write bits lie in the trigger tag, after the trigger bits.
+            text(row, p.plcAck ? std::string_view(p.triggerTag) : NO_VALUE);
+            number(row, p.plcAck ? rowBit(p.ackWriteStart, I) : 0);
+            text(row, NO_VALUE);
+            text(row, "False");
+        }
+    }
+    keep(workbook_close(wb));
+    if (err != LXW_NO_ERROR) fail(path, err);
+
+    std::ifstream in(tmp.name(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) text::throwFileError(path, EIO);
+    return bytes;
+}
+
+void saveSheet(text::FileSystem& fs, const std::string& path, const model::WCC_RAM_TYPE& R, std::int32_t count,
+               const importfile::RowParams& p) {
+    const std::string bytes = sheetBytes(R, count, p, path);
+    text::BufferedWriter out(fs.create(path));
+    out.write(bytes);
+    out.close();
+}
+
+}  // namespace workbook

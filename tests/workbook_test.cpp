@@ -1,0 +1,367 @@
+// The TIA Portal alarm sheet: written from an alarm list of two languages and read back into
+// the export table, compared with what the import file carries for the same list; the written
+// file as a third-party reader (openpyxl) sees it; and broken workbooks with their messages.
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "export/analyse.h"
+#include "export/wccin.h"
+#include "importfile/importfile.h"
+#include "model/mainfields.h"
+#include "stl/construction.h"
+#include "testutil.h"
+#include "text/stringc.h"
+#include "workbook/workbook.h"
+
+namespace {
+
+using exportfile::WINCCIN;
+
+struct Text {
+    const char* de;
+    const char* en;
+};
+// Texts that XML must escape, one Excel would read as an escaped character, a control
+// character and one outside ISO 8859-1.
+const Text TEXTS[] = {
+    {"Motor 1 Störung", "Motor 1 fault"},
+    {"Druck > 5 bar & \"Ventil\" <zu>", "Pressure > 5 bar & \"valve\" <closed>"},
+    {"Wert _x0041_ roh", "raw _x0041_ value\x01"},
+    {"Not-Aus", "Emergency stop €"},
+};
+constexpr std::int32_t N = 4;
+constexpr std::int32_t FIRST = 101;
+
+/// RAM as two readings build it: the same alarm numbers, first in de-DE, then in en-US.
+void fillTwoLanguages(model::SharedData& d) {
+    model::MainFields f;
+    f.Edit_Meldenummer.setText(std::to_string(FIRST));
+    for (const bool english : {false, true}) {
+        f.Sprache_Edit.setText(english ? "en-US" : "de-DE");
+        d.AWL_ANZ = N;
+        for (std::int32_t k = 1; k <= N; ++k) {
+            d.AWL[k].MNR = FIRST + k - 1;
+            d.AWL[k].TEXT = english ? TEXTS[k - 1].en : TEXTS[k - 1].de;
+        }
+        ASSERT_TRUE(stl::AWL_TO_WCC(f, d));
+    }
+    d.RAM_VALID = true;
+}
+
+/// The alarm lines of an import file, read by the text export's parser.
+void readImportFile(const std::string& bytes, WINCCIN& W) {
+    std::string latin1;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) latin1 += bytes[i];
+    std::istringstream lines(text::CP1252TOUTF8STRING(latin1));
+    std::string line;
+    std::int32_t nr = 0;
+    while (std::getline(lines, line)) {
+        ++nr;
+        if (line.find("\"D\"") != std::string::npos)
+            exportfile::WCC_MELDEZEILE_EINSORTIEREN(W, line, nr, [](const std::string& m) { ADD_FAILURE() << m; });
+    }
+}
+
+struct Params {
+    const char* name;
+    importfile::RowParams p;
+};
+const Params PARAMS[] = {
+    {"both acknowledgements", {"Alarms", "AlarmBits", 0, true, "AckFromHMI", 0, true, 16}},
+    {"none, start bit 16", {"Warnings", "PT_Stör", 16, false, "unused", 5, false, 40}},
+};
+
+TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
+    for (const Params& c : PARAMS) {
+        SCOPED_TRACE(c.name);
+        model::SharedData d;
+        fillTwoLanguages(d);
+
+        testutil::TempDir dir;
+        model::MainFields f;
+        f.Meldeklasse_Edit.setText(c.p.alarmClass);
+        f.Edit_Triggervariable.setText(c.p.triggerTag);
+        f.TriggerBitNr_Edit.setText(std::to_string(c.p.triggerStart));
+        f.Ack_hmi_Checkbox = c.p.hmiAck;
+        f.QuittiervariableLesen_Edit.setText(c.p.ackReadTag);
+        f.QuittierbitLesenNr_Edit.setText(std::to_string(c.p.ackReadStart));
+        f.Ack_plc_Checkbox = c.p.plcAck;
+        f.QuittierbitSchreiben_Edit.setText(std::to_string(c.p.ackWriteStart));
+        f.MeldeAnzahl_Edit.setText(std::to_string(N));
+        f.WinFlex_AlarmsName_Edit.setText(dir.file("import.csv"));
+        d.WCC_FINAME_DEFINED = true;
+        importfile::writeImportFile(f, d, text::systemFileSystem());
+        auto fromImport = std::make_unique<WINCCIN>();
+        readImportFile(testutil::readFile(dir.file("import.csv")), *fromImport);
+
+        const std::string path = dir.file("alarms.xlsx");
+        workbook::saveSheet(text::systemFileSystem(), path, d.RAM, N, importfile::rowParamsOf(f));
+        const std::string bytes = testutil::readFile(path);
+        ASSERT_TRUE(workbook::isWorkbook(bytes));
+        testutil::MemoryInput in(bytes, 1000);
+        const workbook::Sheet s = workbook::readSheet(in);
+        EXPECT_TRUE(s.complete);
+        EXPECT_EQ(s.messages, std::vector<std::string>{});
+        EXPECT_EQ(s.languages, (std::vector<std::string>{"de-DE", "en-US"}));
+        ASSERT_EQ(s.alarms.size(), static_cast<std::size_t>(N));
+
+        auto W = std::make_unique<WINCCIN>();
+        workbook::storeRows(s, *W);
+        for (std::int32_t k = 1; k <= N; ++k) {
+            const std::int32_t id = FIRST + k - 1;
+            SCOPED_TRACE(id);
+            const auto& r = W->B[id];
+            const auto& t = fromImport->B[id];
+            ASSERT_EQ(r.ALARM_NR, id);
+            ASSERT_EQ(t.ALARM_NR, id);
+            EXPECT_EQ(r.ALARM_CLASS_STR, t.ALARM_CLASS_STR);
+            EXPECT_EQ(r.TRIGGER_STR, t.TRIGGER_STR);
+            EXPECT_EQ(r.TRIGGER_NR, t.TRIGGER_NR);
+            EXPECT_EQ(r.ACK_HMI_STR, t.ACK_HMI_STR);
+            EXPECT_EQ(r.ACK_HMI_BIT, t.ACK_HMI_BIT);
+            EXPECT_EQ(r.ACK_PLC_STR, t.ACK_PLC_STR);
+            EXPECT_EQ(r.ACK_PLC_BIT, t.ACK_PLC_BIT);
+            ASSERT_EQ(r.LAND_CNT, 2);
+            EXPECT_EQ(r.TXT[1].LAND, "de-DE");
+            EXPECT_EQ(r.TXT[1].TXT, TEXTS[k - 1].de);
+            EXPECT_EQ(r.TXT[2].LAND, "en-US");
+            EXPECT_EQ(r.TXT[2].TXT, TEXTS[k - 1].en);  // not reduced to ISO 8859-1
+            EXPECT_EQ(s.alarms[static_cast<std::size_t>(k - 1)].group, "");
+            EXPECT_EQ(s.alarms[static_cast<std::size_t>(k - 1)].report, "False");
+        }
+
+        std::vector<std::string> report;
+        std::int32_t selected = 0;
+        const auto line = [&report](const std::string& m) { report.push_back(m); };
+        EXPECT_TRUE(exportfile::ANALYSE_WINCCIN(*W, selected, {[] {}, line, line}));
+        EXPECT_NE(std::find(report.begin(), report.end(), "2 unterschiedliche Sprachen"), report.end());
+        EXPECT_NE(std::find(report.begin(), report.end(), "en-US: 4 Meldetexte"), report.end());
+    }
+}
+
+/// What openpyxl sees in a workbook: sheet names, then each row's cells as repr() texts.
+const char* OPENPYXL_DUMP = R"(import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print("|".join(wb.sheetnames))
+for row in wb["DiscreteAlarms"].iter_rows(values_only=True):
+    print("|".join(repr(v) for v in row))
+)";
+
+TEST(Workbook, ThirdPartyReaderSeesSheetHeadersAndCells) {
+    // Debian's python3-openpyxl belongs to the system's interpreter, whatever else is on the path.
+    const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    if (std::system((python + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "python3-openpyxl missing";
+    model::SharedData d;
+    fillTwoLanguages(d);
+    testutil::TempDir dir;
+    const std::string path = dir.file("alarms.xlsx");
+    workbook::saveSheet(text::systemFileSystem(), path, d.RAM, 2, PARAMS[0].p);
+    testutil::writeFile(dir.file("dump.py"), OPENPYXL_DUMP);
+    const std::string cmd = python + " " + dir.file("dump.py") + " " + path + " > " + dir.file("dump.txt");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::istringstream dump(testutil::readFile(dir.file("dump.txt")));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(dump, l);) lines.push_back(l);
+    const std::vector<std::string> expected = {
+        "DiscreteAlarms",
+        "'ID'|'Name'|'Alarm text [de-DE], Alarm text'|'Alarm text [en-US], Alarm text'|'FieldInfo [Alarm text]'|"
+        "'Class'|'Trigger tag'|'Trigger bit'|'Acknowledgement tag'|'Acknowledgement bit'|'PLC acknowledgement tag'|"
+        "'PLC acknowledgement bit'|'Group'|'Report'|'Info text [de-DE], Info text'|'Info text [en-US], Info text'",
+        "101|'Meldung_101'|'Motor 1 Störung'|'Motor 1 fault'|None|'Alarms'|'AlarmBits'|0|'AckFromHMI'|0|'AlarmBits'|16|"
+        "'<No value>'|'False'|None|None",
+        "102|'Meldung_102'|'Druck > 5 bar & \"Ventil\" <zu>'|'Pressure > 5 bar & \"valve\" <closed>'|None|'Alarms'|"
+        "'AlarmBits'|1|'AckFromHMI'|1|'AlarmBits'|17|'<No value>'|'False'|None|None",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+// ---- Broken workbooks, built part by part
+
+struct Part {
+    std::string name;
+    std::string content;
+    bool stored = false;  ///< not compressed, so that a changed byte stays findable
+};
+
+std::string zipOf(const std::vector<Part>& parts) {
+    testutil::TempDir dir;
+    const std::string path = dir.file("x.zip");
+    zipFile z = zipOpen64(path.c_str(), 0);
+    EXPECT_NE(z, nullptr);
+    for (const Part& p : parts) {
+        zip_fileinfo info{};
+        EXPECT_EQ(zipOpenNewFileInZip64(z, p.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                        p.stored ? 0 : Z_DEFLATED, p.stored ? 0 : Z_DEFAULT_COMPRESSION, 1),
+                  ZIP_OK);
+        EXPECT_EQ(zipWriteInFileInZip(z, p.content.data(), static_cast<unsigned>(p.content.size())), ZIP_OK);
+        EXPECT_EQ(zipCloseFileInZip(z), ZIP_OK);
+    }
+    EXPECT_EQ(zipClose(z, nullptr), ZIP_OK);
+    return testutil::readFile(path);
+}
+
+const std::string NS = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
+                       R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+const std::string RELS =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
+    R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="/xl/styles.xml"/>)"
+    R"(</Relationships>)";
+const std::string STYLES = "<styleSheet" + NS +
+                           R"(><numFmts count="1"><numFmt numFmtId="164" formatCode="0.00&quot;h&quot;"/></numFmts>)"
+                           R"(<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/></cellXfs></styleSheet>)";
+
+std::string workbookXml(const std::string& sheetName) {
+    return "<workbook" + NS + R"(><sheets><sheet name=")" + sheetName + R"(" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+}
+
+/// An inline text cell and a number cell.
+std::string is(const std::string& ref, const std::string& t) {
+    return R"(<c r=")" + ref + R"(" t="inlineStr"><is><t>)" + t + "</t></is></c>";
+}
+std::string num(const std::string& ref, const std::string& v, const std::string& attrs = "") {
+    return R"(<c r=")" + ref + R"(")" + attrs + "><v>" + v + "</v></c>";
+}
+
+/// Columns in another order than written, the class missing; row 2 is one good alarm.
+const std::string HEADER = R"(<row r="1">)" + is("A1", "Trigger tag") + is("B1", "Alarm text [en-US], Alarm text") +
+                           is("C1", "ID") + is("D1", "Trigger bit") + "</row>";
+std::string row(std::int32_t r, const std::string& id, const std::string& bit = "<v>3</v>", const std::string& bitAttrs = "") {
+    const std::string n = std::to_string(r);
+    return R"(<row r=")" + n + R"(">)" + is("A" + n, "Bits") + is("B" + n, "Text " + n) + id +
+           R"(<c r="D)" + n + R"(")" + bitAttrs + ">" + bit + "</c></row>";
+}
+std::string sheetXml(const std::string& rows) { return "<worksheet" + NS + "><sheetData>" + rows + "</sheetData></worksheet>"; }
+
+std::string xlsx(const std::string& sheet, const std::string& shared = "<sst" + NS + "/>",
+                 const std::string& name = "DiscreteAlarms", bool storedSheet = false) {
+    return zipOf({{"xl/workbook.xml", workbookXml(name)},
+                  {"xl/_rels/workbook.xml.rels", RELS},
+                  {"xl/sharedStrings.xml", shared},
+                  {"xl/styles.xml", STYLES},
+                  {"xl/worksheets/sheet1.xml", sheet, storedSheet}});
+}
+
+TEST(Workbook, ColumnsAreFoundByTheirHeaders) {
+    const std::string shared = "<sst" + NS + R"(><si><t>ID</t></si><si><r><t>Bi</t></r><r><t>ts</t></r>)"
+                                             R"(<rPh><t>x</t></rPh></si></sst>)";
+    const std::string header = R"(<row r="1">)" + is("A1", "Trigger tag") + is("B1", "Alarm text [en-US], Alarm text") +
+                               R"(<c r="C1" t="s"><v>0</v></c>)" + is("D1", "Trigger bit") + "</row>";
+    const std::string r2 = R"(<row r="2"><c r="A2" t="s"><v>1</v></c>)" + is("B2", "Pump _x000D_ hot") + num("C2", "7") +
+                           num("D2", "5") + "</row>";
+    const std::string empty = R"(<row r="3"><c r="E3"><v>1</v></c></row>)";  // outside the columns read
+    const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(header + r2 + empty), shared));
+    EXPECT_TRUE(s.complete);
+    EXPECT_EQ(s.messages, std::vector<std::string>{});
+    EXPECT_EQ(s.languages, std::vector<std::string>{"en-US"});
+    ASSERT_EQ(s.alarms.size(), 1u);
+    const workbook::Alarm& a = s.alarms[0];
+    EXPECT_EQ(a.id, 7);
+    EXPECT_EQ(a.triggerTag, "Bits");
+    EXPECT_EQ(a.triggerBit, 5);
+    EXPECT_EQ(a.alarmClass, "");
+    EXPECT_EQ(a.texts, std::vector<std::string>{"Pump \r hot"});
+}
+
+TEST(Workbook, BrokenWorkbooksEndInTheirMessages) {
+    const std::string good = xlsx(sheetXml(HEADER + row(2, num("C2", "1"))));
+    std::string truncated = good.substr(0, good.size() / 2);
+    // A changed byte inside a stored part fails its checksum.
+    std::string flipped = xlsx(sheetXml(HEADER + row(2, num("C2", "1"))), "<sst" + NS + "/>", "DiscreteAlarms", true);
+    flipped[flipped.find("Text 2")] = 'X';
+    std::string manyRows = HEADER;
+    for (std::int32_t r = 2; r <= 10002; ++r) manyRows += row(r, num("C" + std::to_string(r), std::to_string(r - 1)));
+    std::string sharedMany = "<sst" + NS + ">";
+    for (int k = 0; k < 4; ++k) sharedMany += "<si><t>s</t></si>";
+    sharedMany += "</sst>";
+    const std::string laughs = R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol"><!ENTITY lol2 "&lol;&lol;">]>)" +
+                               sheetXml(HEADER);
+    const std::string huge(std::size_t{2} << 20, ' ');
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> messages;
+        std::size_t alarms;
+        std::size_t inflatedMax = std::size_t{64} << 20;
+    };
+    const std::vector<Case> cases = {
+        {"text export", "\xFF\xFE/\0/\0", {"keine Arbeitsmappe (kein ZIP-Archiv)"}, 0},
+        {"only the magic", "PK\x03\x04 garbage", {"Arbeitsmappe beschädigt: kein gültiges ZIP-Archiv"}, 0},
+        {"truncated", truncated, {"Arbeitsmappe beschädigt: kein gültiges ZIP-Archiv"}, 0},
+        {"changed byte", flipped, {"Arbeitsmappe beschädigt: xl/worksheets/sheet1.xml nicht lesbar"}, 0},
+        {"bomb", xlsx(sheetXml(huge)), {"Arbeitsmappe zu groß: xl/worksheets/sheet1.xml entpackt über 1 MiB"}, 0,
+         std::size_t{1} << 20},
+        {"no workbook part", zipOf({{"a.txt", "a"}}), {"Arbeitsmappe beschädigt: xl/_rels/workbook.xml.rels fehlt"}, 0},
+        {"other sheet", xlsx(sheetXml(HEADER), "<sst/>", "Sheet1"), {"Arbeitsblatt DiscreteAlarms fehlt"}, 0},
+        {"no ID column", xlsx(sheetXml(R"(<row r="1">)" + is("A1", "Trigger tag") + "</row>")), {"Spalte ID fehlt"}, 0},
+        {"empty sheet", xlsx(sheetXml("")), {"Spalte ID fehlt", "Spalte Trigger tag fehlt"}, 0},
+        {"header not in row 1", xlsx(sheetXml(R"(<row r="2">)" + is("A2", "ID") + is("B2", "Trigger tag") + "</row>")),
+         {"Spalte ID fehlt", "Spalte Trigger tag fehlt"}, 0},
+        {"10001 rows", xlsx(sheetXml(manyRows)), {"Arbeitsblatt DiscreteAlarms: mehr als 10000 Zeilen"}, 10000},
+        {"shared strings", xlsx(sheetXml(HEADER), sharedMany), {"Arbeitsmappe: mehr als 3 Texte in xl/sharedStrings.xml"}, 0},
+        {"entities", xlsx(laughs), {"Arbeitsmappe beschädigt: xl/worksheets/sheet1.xml mit unerlaubter DTD"}, 0},
+        {"not XML", xlsx("<worksheet><sheetData>"), {"Arbeitsmappe beschädigt: xl/worksheets/sheet1.xml kein gültiges XML"}, 0},
+        {"bad cell address", xlsx(sheetXml(R"(<row r="1"><c r="1A"/></row>)")),
+         {"Arbeitsmappe beschädigt: xl/worksheets/sheet1.xml: ungültige Zelladresse"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workbook::Limits limits;
+        limits.inflatedMax = c.inflatedMax;
+        limits.sharedStringsMax = 3;
+        const workbook::Sheet s = workbook::readSheet(c.bytes, limits);
+        EXPECT_EQ(s.messages, c.messages);
+        EXPECT_EQ(s.alarms.size(), c.alarms);
+        EXPECT_FALSE(s.complete);
+    }
+}
+
+TEST(Workbook, BadCellsDropTheirRowWithAMessage) {
+    std::string longText = row(2, num("C2", "1"));
+    longText.replace(longText.find("Text 2"), 6, std::string(32768, 'x'));
+    struct Case {
+        const char* name;
+        std::string row2;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"formula", row(2, R"(<c r="C2"><f>1+1</f><v>2</v></c>)"), "Zeile 2, Spalte ID: Formel statt Zahl"},
+        {"date style", row(2, num("C2", "1"), "<v>45000</v>", R"( s="1")"), "Zeile 2, Spalte Trigger bit: Datum statt Zahl"},
+        {"date cell", row(2, num("C2", "2024-01-01", R"( t="d")")), "Zeile 2, Spalte ID: Datum statt Zahl"},
+        {"fraction", row(2, num("C2", "12.5")), "Zeile 2, Spalte ID: keine ganze Zahl"},
+        {"too big", row(2, num("C2", "3e9")), "Zeile 2, Spalte ID: keine ganze Zahl"},
+        {"text", row(2, is("C2", "zwölf")), "Zeile 2, Spalte ID: keine ganze Zahl"},
+        {"error value", row(2, R"(<c r="C2" t="e"><v>#REF!</v></c>)"), "Zeile 2, Spalte ID: Fehlerwert statt Wert"},
+        {"shared index", row(2, R"(<c r="C2" t="s"><v>9</v></c>)"), "Zeile 2, Spalte ID: ungültiger Textverweis"},
+        {"no ID", row(2, ""), "Zeile 2: ID fehlt"},
+        {"ID 0", row(2, num("C2", "0")), "Zeile 2: ID 0 außerhalb 1..10000"},
+        {"ID 10001", row(2, num("C2", "10001")), "Zeile 2: ID 10001 außerhalb 1..10000"},
+        {"long text", longText, "Zeile 2, Spalte Alarm text [en-US], Alarm text: Text länger als 32767 Zeichen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Rows 3 and 4 are good (a format that only quotes an "h" shows no time): the
+        // reading goes on after the bad row.
+        const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(HEADER + c.row2 +
+                                                                    row(3, num("C3", "3"), "<v>3</v>", R"( s="2")") +
+                                                                    row(4, is("C4", " 4"), "<v>6.0</v>"))));
+        EXPECT_EQ(s.messages, std::vector<std::string>{c.message});
+        EXPECT_TRUE(s.complete);
+        ASSERT_EQ(s.alarms.size(), 2u);
+        EXPECT_EQ(s.alarms[0].id, 3);
+        EXPECT_EQ(s.alarms[1].id, 4);
+        EXPECT_EQ(s.alarms[1].triggerBit, 6);
+    }
+}
+
+}  // namespace
