@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "testutil.h"
@@ -269,6 +272,58 @@ TEST(MainWindow, RefusesToWriteTheImportFileOverASourceNotRead) {
     EXPECT_EQ(w.Feedback_1.text, "Import-Datei ist eine AWL-Quelle: Abbruch");
     EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
     EXPECT_EQ(testutil::readFile(other), kept);
+}
+
+TEST(MainWindow, WritesTheTiaSheetAfterTheImportFilesChecks) {
+    app::Application a;
+    testutil::TempDir dir;
+    auto& w = a.main;
+    std::vector<std::string> asked;
+    std::optional<std::string> answer;
+    const auto ask = [&](const std::string& proposal) {
+        asked.push_back(proposal);
+        return answer;
+    };
+    const std::string title = "---------- TIA-Tabelle Schreiben ------- ";
+
+    // Nothing read yet: refused before the dialog.
+    w.TIA_Tabelle_ButtonClick(ask);
+    EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{title, "keine gültigen Daten in Velkamorin : Abbruch"}));
+    EXPECT_TRUE(asked.empty());
+
+    const std::string de = dir.file("de.AWL");
+    a.newSource.AWL_Name_Edit.setText(de);
+    a.newSource.AWL_Gen_Strt_ButtonClick();
+    w.AWL_Quelle_Name_Edit.setText(de);
+    w.LeseAWLQuelle_ButtonClick();
+    ASSERT_TRUE(a.shared.RAM_VALID);
+
+    // The proposal is the import file's name with .xlsx; a cancel writes nothing.
+    w.WinFlex_AlarmsName_Edit.setText(dir.file("Anlage.v2/Alarme"));
+    w.Listbox1_Clear_ButtonClick();
+    w.TIA_Tabelle_ButtonClick(ask);
+    w.WinFlex_AlarmsName_Edit.setText(dir.file("Alarme.csv"));
+    w.TIA_Tabelle_ButtonClick(ask);
+    EXPECT_EQ(asked, (std::vector<std::string>{dir.file("Anlage.v2/Alarme.xlsx"), dir.file("Alarme.xlsx")}));
+    EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{title, title}));
+    EXPECT_EQ(testutil::countEntries(dir.path()), 1);
+
+    const struct {
+        std::string name;
+        const char* message;
+    } cases[] = {
+        {de, "TIA-Tabelle ist eine gelesene AWL-Quelle: Abbruch"},
+        {dir.file("Alarme.xlsx"), "TIA-Tabelle: 16 Meldungen geschrieben"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer = c.name;
+        w.TIA_Tabelle_ButtonClick(ask);
+        EXPECT_EQ(w.ListBox1.lines().back(), c.message);
+        EXPECT_EQ(w.Feedback_1.text, c.message);
+    }
+    EXPECT_EQ(testutil::readFile(dir.file("Alarme.xlsx")).substr(0, 4), std::string("PK\3\4", 4));
+    EXPECT_EQ(testutil::countEntries(dir.path()), 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "stl/construction.h"
 #include "stl/reader.h"
 #include "text/stringc.h"
+#include "workbook/workbook.h"
 
 namespace app {
 
@@ -110,14 +111,50 @@ void Velkamorin::LeseAWLQuelle_ButtonClick() {
 
 void Velkamorin::Schreibe_WinCCF_ButtonClick() {
     if (!CHECK_ACK_PLC_BOUNDS_OK()) return;
+    guardedSave("Import-Datei", [this](text::FileSystem& fs) { importfile::writeImportFile(*this, shared_, fs); });
+}
+
+void Velkamorin::guardedSave(const std::string& what, const std::function<void(text::FileSystem&)>& save) {
     SourceGuard guard(fs_, sourcesRead_);
     try {
-        importfile::writeImportFile(*this, shared_, guard);
+        save(guard);
     } catch (const OverSourceRead&) {
-        ERROR_MSG("Import-Datei ist eine gelesene AWL-Quelle: Abbruch");
+        ERROR_MSG(what + " ist eine gelesene AWL-Quelle: Abbruch");
     } catch (const OverSource&) {
-        ERROR_MSG("Import-Datei ist eine AWL-Quelle: Abbruch");
+        ERROR_MSG(what + " ist eine AWL-Quelle: Abbruch");
     }
+}
+
+std::string sheetNameFor(const std::string& importName) {
+    // The extension of the last path element only: a dot in a folder name is no extension.
+    const auto slash = importName.find_last_of("/\\");
+    const auto dot = importName.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? importName.substr(0, dot) : importName) + ".xlsx";
+}
+
+void Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
+    if (!CHECK_ACK_PLC_BOUNDS_OK()) return;
+    ListBox1.add("---------- TIA-Tabelle Schreiben ------- ");
+    if (text::integerValue(MeldeAnzahl_Edit.text()) > model::DSET_MAX) {
+        ERROR_MSG("Anzahl der Meldungen über " + std::to_string(model::DSET_MAX) + ": Abbruch");
+        return;
+    }
+    if (!shared_.RAM_VALID) {
+        ERROR_MSG("keine gültigen Daten in Velkamorin : Abbruch");
+        return;
+    }
+    const std::optional<std::string> path = ask(sheetNameFor(WinFlex_AlarmsName_Edit.text()));
+    if (!path) return;
+    guardedSave("TIA-Tabelle", [&](text::FileSystem& fs) {
+        shared_.MELDEANZAHL = text::integerValue(MeldeAnzahl_Edit.text());
+        workbook::saveSheet(fs, *path, shared_.RAM, shared_.MELDEANZAHL, importfile::rowParamsOf(*this));
+        const std::string N = std::to_string(shared_.MELDEANZAHL);
+        const std::string msg = "TIA-Tabelle: " + N + " Meldungen geschrieben";
+        Feedback_1.text = msg;
+        MeldeAnzahl_Edit.setText(N);
+        ListBox1.add(msg);
+    });
 }
 
 void Velkamorin::WinccCompatModeClick() {

@@ -3,6 +3,7 @@
 // writer and the compatibility display.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "text/textfile.h"
 
 namespace app {
+
+/// The workbook name proposed for an import file name: its extension replaced by .xlsx.
+std::string sheetNameFor(const std::string& importName);
 
 class Velkamorin : public model::MainFields {
 public:
@@ -38,6 +42,12 @@ public:
     void Schreibe_WinCCF_ButtonClick();
     void WinccCompatModeClick();
 
+    /// Asks for the name of a file to save, proposing one; nothing = cancelled.
+    using SaveAsker = std::function<std::optional<std::string>(const std::string& proposal)>;
+    /// "TIA-Tabelle schreiben": the import file's checks, then the name (the import file's
+    /// with the extension .xlsx proposed), then the DiscreteAlarms workbook.
+    void TIA_Tabelle_ButtonClick(const SaveAsker& ask);
+
     // Editing-done events.
     void Edit_MeldenummerChange();
     void TriggerBitNr_EditChange();
@@ -54,6 +64,9 @@ public:
 
 private:
     void checkDbNumber(model::EditField& field, const char* fallback);
+    /// Runs a writer whose output must not replace an STL source; `what` names the output
+    /// in the refusal.
+    void guardedSave(const std::string& what, const std::function<void(text::FileSystem&)>& save);
 
     model::SharedData& shared_;
     text::FileSystem& fs_;

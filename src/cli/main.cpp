@@ -29,6 +29,7 @@ const char* const SYNOPSIS =
     "Aufruf:\n"
     "  velkamorin-cli new-source AUSGABE [Feldoptionen]\n"
     "  velkamorin-cli import AUSGABE QUELLE [QUELLE ...] [Feldoptionen]\n"
+    "  velkamorin-cli tia-sheet AUSGABE QUELLE [QUELLE ...] [Feldoptionen]\n"
     "  velkamorin-cli export-to-source AUSGABE EXPORT [--pick-trigger NAME|N] [--pick-language CODE|N] [Feldoptionen]\n"
     "  velkamorin-cli analyse EXPORT\n";
 
@@ -36,8 +37,10 @@ const char* const DETAILS =
     "\n"
     "  new-source        erzeugt eine neue, vorbesetzte AWL-Quelle (Fenster \"Erzeuge neue AWLQuelle\")\n"
     "  import            liest AWL-Quellen (eine je Sprache) und schreibt die WinCC-flexible-Importdatei\n"
-    "  export-to-source  liest eine WinCC-flexible-Exportdatei und erzeugt daraus eine AWL-Quelle\n"
-    "  analyse           liest eine WinCC-flexible-Exportdatei und zeigt die Analyse\n"
+    "  tia-sheet         wie import, schreibt aber die TIA-Portal-Tabelle DiscreteAlarms (.xlsx)\n"
+    "  export-to-source  liest eine WinCC-flexible-Exportdatei oder eine TIA-Tabelle und erzeugt daraus\n"
+    "                    eine AWL-Quelle\n"
+    "  analyse           liest eine WinCC-flexible-Exportdatei oder eine TIA-Tabelle und zeigt die Analyse\n"
     "\n"
     "Feldoptionen (TEXT wie im Fenster eingegeben, in der angegebenen Reihenfolge):\n"
     "  --first TEXT          Meldenummer (Anfang)\n"
@@ -170,6 +173,7 @@ struct Subcommand {
 const Subcommand SUBCOMMANDS[] = {
     {"new-source", {"AUSGABE"}, false, true, false},
     {"import", {"AUSGABE", "QUELLE"}, true, true, false},
+    {"tia-sheet", {"AUSGABE", "QUELLE"}, true, true, false},
     {"export-to-source", {"AUSGABE", "EXPORT"}, false, true, true},
     {"analyse", {"EXPORT"}, false, false, false},
 };
@@ -249,7 +253,7 @@ std::optional<int> pickIndex(const model::PickList& list, const std::string& wan
 /// Which window a subcommand drives.
 model::Form& windowOf(app::Application& a, std::string_view command) {
     if (command == "new-source") return a.newSource;
-    if (command == "import") return a.main;
+    if (command == "import" || command == "tia-sheet") return a.main;
     return a.exportWindow;
 }
 
@@ -264,7 +268,8 @@ int newSource(app::Application& a, const cli::Arguments& args) {
     return lastLineIs(w, "AWL-Quelle erzeugt") ? 0 : EXIT_ERROR;
 }
 
-int importSources(app::Application& a, const cli::Arguments& args) {
+/// import and tia-sheet: the sources read in turn, the options, then the writer.
+int importSources(app::Application& a, const cli::Arguments& args, bool sheet) {
     auto& w = a.main;
     for (std::size_t i = 1; i < args.operands.size(); ++i) {
         w.AWL_Quelle_Name_Edit.setText(args.operands[i]);
@@ -275,6 +280,11 @@ int importSources(app::Application& a, const cli::Arguments& args) {
     WindowFields f = commonFields(w);
     withValidation(f, w);
     if (!applyFieldOptions(args.options, f, w)) return EXIT_ERROR;
+    if (sheet) {
+        // The save dialog answers with the name given on the command line.
+        w.TIA_Tabelle_ButtonClick([&](const std::string&) { return std::optional<std::string>(args.operands[0]); });
+        return lastLineIs(w, "TIA-Tabelle: ") ? 0 : EXIT_ERROR;
+    }
     w.WinFlex_AlarmsName_Edit.setText(args.operands[0]);
     a.shared.WCC_FINAME_DEFINED = true;
     w.Schreibe_WinCCF_ButtonClick();
@@ -360,7 +370,7 @@ int run(const std::vector<std::string>& words) {
             }
         // An alarm list over an STL source is the classic slip of a forgotten output name
         // (`import de.AWL en.AWL`): the source's texts would be gone.
-        if (command == "import" && stl::holdsSource(text::systemFileSystem(), output)) {
+        if ((command == "import" || command == "tia-sheet") && stl::holdsSource(text::systemFileSystem(), output)) {
             complain("Ausgabe »" + output + "« ist eine AWL-Quelle: Abbruch");
             return EXIT_USAGE;
         }
@@ -372,7 +382,7 @@ int run(const std::vector<std::string>& words) {
         form->ListBox1.addObserver(&printer);
     int status = 0;
     if (command == "new-source") status = newSource(a, args);
-    else if (command == "import") status = importSources(a, args);
+    else if (command == "import" || command == "tia-sheet") status = importSources(a, args, command == "tia-sheet");
     else if (command == "export-to-source") status = exportToSource(a, args);
     else status = readExport(a.exportWindow, args.operands[0]) ? 0 : EXIT_ERROR;
     if (status == EXIT_ERROR) complain(stoppingMessage(windowOf(a, command)));
