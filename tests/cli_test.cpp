@@ -412,6 +412,34 @@ TEST_F(Cli, ImportOverASourceNotReadIsRefused) {
     }
 }
 
+TEST_F(Cli, TiaSheetRoundTripEveryLanguage) {
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    std::string english = file("de.AWL");
+    english.replace(english.find("\"de-DE\""), 7, "\"en-US\"");
+    for (std::size_t at; (at = english.find("stoertext")) != std::string::npos;) english.replace(at, 9, "Alarm \xC4");
+    testutil::writeFile(dir.file("en.AWL"), english);
+
+    const Result written = run({"tia-sheet", "out.xlsx", "de.AWL", "en.AWL"});
+    EXPECT_EQ(written.status, 0);
+    EXPECT_NE(written.out.find("TIA-Tabelle: 16 Meldungen geschrieben\n"), std::string::npos);
+    const Result analysed = run({"analyse", "out.xlsx"});
+    EXPECT_EQ(analysed.status, 0);
+    EXPECT_NE(analysed.out.find("2 unterschiedliche Sprachen\n"), std::string::npos);
+
+    // The English texts come back as the comments, in the source's code page (Ä = 0xC4).
+    ASSERT_EQ(run({"export-to-source", "back.AWL", "out.xlsx", "--pick-language", "en-US"}).status, 0);
+    const std::string back = file("back.AWL");
+    EXPECT_NE(back.find("   stoer_0001 : BOOL ; //Alarm \xC4 0001\r\n"), std::string::npos);
+    EXPECT_NE(back.find("   stoer_0016 : BOOL ; //Alarm \xC4 0016\r\n"), std::string::npos);
+
+    // A cut-off workbook is reported, never taken for a text export.
+    testutil::writeFile(dir.file("cut.xlsx"), file("out.xlsx").substr(0, 300));
+    const Result cut = run({"analyse", "cut.xlsx"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.out.find("Arbeitsmappe beschädigt: kein gültiges ZIP-Archiv\n"), std::string::npos);
+    EXPECT_EQ(cut.err, "velkamorin-cli: TIA-Tabelle lesen mit Fehler beendet\n");
+}
+
 TEST_F(Cli, FailedStandardOutputIsExitTwo) {
     ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
     const std::vector<std::string> cases[] = {

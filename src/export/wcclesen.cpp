@@ -4,10 +4,38 @@
 #include "stl/writer.h"
 #include "text/rawwidestr.h"
 #include "text/stringc.h"
+#include "workbook/workbook.h"
 
 namespace exportfile {
 
 using model::FieldColour;
+
+namespace {
+// The first bytes of a file, read to tell a workbook from a text export, handed back first.
+class SniffedFile final : public text::InputFile {
+public:
+    explicit SniffedFile(std::unique_ptr<text::InputFile> file) : file_(std::move(file)) {
+        char buf[4];
+        std::size_t n;
+        while (head_.size() < sizeof buf && (n = file_->read(buf, sizeof buf - head_.size())) > 0) head_.append(buf, n);
+    }
+    const std::string& head() const { return head_; }
+    std::size_t read(char* buf, std::size_t n) override {
+        if (pos_ < head_.size()) {
+            const std::size_t k = std::min(n, head_.size() - pos_);
+            head_.copy(buf, k, pos_);
+            pos_ += k;
+            return k;
+        }
+        return file_->read(buf, n);
+    }
+
+private:
+    std::unique_ptr<text::InputFile> file_;
+    std::string head_;
+    std::size_t pos_ = 0;
+};
+}  // namespace
 
 WccLesen::WccLesen(model::SharedData& shared, text::FileSystem& fs) : shared_(shared), fs_(fs) {
     WinFlex_AlarmsName_Edit.onChange = [this] { WinFlex_AlarmsName_EditChange(); };
@@ -56,7 +84,8 @@ void WccLesen::WinFlex_lesen_ButtonClick() {
     }
     WINCC_IN_INIT(winccin_, SELECTED_TRIGGER, SELECTED_LANG);
 
-    text::BufferedReader F(fs_.openRead(WinFlex_AlarmsName_Edit.text()));
+    auto file = std::make_unique<SniffedFile>(fs_.openRead(WinFlex_AlarmsName_Edit.text()));
+    const bool sheet = workbook::isWorkbook(file->head());
     exportRead_ = WinFlex_AlarmsName_Edit.text();
 
     Feedback_1.text.clear();
@@ -65,6 +94,12 @@ void WccLesen::WinFlex_lesen_ButtonClick() {
                                 &Edit_Triggervariable, &TriggerBitNr_Edit, &QuittiervariableLesen_Edit,
                                 &QuittierbitLesenNr_Edit, &QuittierbitSchreiben_Edit})
         f->colour = FieldColour::WindowBackground;
+
+    if (sheet) {
+        readSheet(*file);
+        return;
+    }
+    text::BufferedReader F(std::move(file));
 
     enum class State { BeforeColumnLine, Rows, Overflow };
     State state = State::BeforeColumnLine;
@@ -111,13 +146,29 @@ void WccLesen::WinFlex_lesen_ButtonClick() {
         ERROR_MSG("WinCC flexible Exportdatei lesen mit Fehler beendet");
         return;
     }
-    const std::string done = "WinCC flexible Exportdatei gelesen : " + std::to_string(alarmCount) + " Meldungen";
+    analyseRead("WinCC flexible Exportdatei gelesen : " + std::to_string(alarmCount) + " Meldungen");
+}
+
+void WccLesen::analyseRead(const std::string& done) {
     Feedback_1.text = done;
     Feedback_1.colour = FieldColour::Aqua;
     ListBox1.add(done);
     ANALYSE_WINCCIN(winccin_, SELECTED_TRIGGER,
-                    AnalysisReport{[this] { ListBox1.clear(); }, [this](const std::string& S) { reportLine(S); }, err});
+                    AnalysisReport{[this] { ListBox1.clear(); }, [this](const std::string& S) { reportLine(S); },
+                                   errorReport()});
     VORSCHLAG_ERSTELLEN();
+}
+
+void WccLesen::readSheet(text::InputFile& file) {
+    ListBox1.add("Start ..");
+    const workbook::Sheet sheet = workbook::readSheet(file);
+    for (const std::string& m : sheet.messages) ERROR_MSG(m);
+    if (!sheet.complete) {
+        ERROR_MSG("TIA-Tabelle lesen mit Fehler beendet");
+        return;
+    }
+    workbook::storeRows(sheet, winccin_);
+    analyseRead("TIA-Tabelle gelesen : " + std::to_string(sheet.alarms.size()) + " Meldungen");
 }
 
 void WccLesen::AWL_Gen_Strt_ButtonClick() {

@@ -81,6 +81,10 @@ public:
 
 private:
     ErrorReport errorReport();
+    /// Reads a DiscreteAlarms workbook into the model, as the text export's lines are read.
+    void readSheet(text::InputFile& file);
+    /// The end of a successful reading: the message, the analysis and the suggestion.
+    void analyseRead(const std::string& done);
 
     model::SharedData& shared_;
     text::FileSystem& fs_;
