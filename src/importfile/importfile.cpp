@@ -15,11 +15,11 @@ std::string quoted(std::string_view s) {
     return q;
 }
 
-std::int32_t bitOf(std::int32_t start, std::int32_t I) {
+}  // namespace
+
+std::int32_t rowBit(std::int32_t start, std::int32_t I) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(start) + I - 1));
 }
-
-}  // namespace
 
 RowParams rowParamsOf(const model::MainFields& f) {
     RowParams p;
@@ -85,11 +85,11 @@ void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R,
     field(std::to_string(z.MELDENR));
     field(p.alarmClass);
     field(p.triggerTag);
-    field(std::to_string(bitOf(p.triggerStart, I)));
+    field(std::to_string(rowBit(p.triggerStart, I)));
     optional(p.hmiAck, p.ackReadTag);
-    optional(p.hmiAck, std::to_string(bitOf(p.ackReadStart, I)));
+    optional(p.hmiAck, std::to_string(rowBit(p.ackReadStart, I)));
     optional(p.plcAck, p.triggerTag);
-    optional(p.plcAck, std::to_string(bitOf(p.ackWriteStart, I)));
+    optional(p.plcAck, std::to_string(rowBit(p.ackWriteStart, I)));
     line += '\t';  // Meldegruppe, always empty
     line += quoted(std::to_string(z.PROTOKOLLIERT));
     for (std::int32_t J = 1; J <= R.SPRACHE_CNT && J <= model::LANG_MAX; ++J) {

@@ -24,6 +24,9 @@ struct RowParams {
     std::int32_t ackWriteStart = 0;
 };
 
+/// The bit of row I for a start bit (start + I - 1, wrapping in 32 bits).
+std::int32_t rowBit(std::int32_t start, std::int32_t I);
+
 /// The row parameters as the main window's fields hold them now.
 RowParams rowParamsOf(const model::MainFields& f);
 

@@ -14,12 +14,6 @@ namespace workbook {
 
 namespace {
 
-// The bit of row I for a start bit, wrapping in 32 bits: the import file's alarm line
-// follows the same rule (its helper is private to importfile).
-std::int32_t rowBit(std::int32_t start, std::int32_t I) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(start) + I - 1));
-}
-
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Excel reads "_xHHHH_" in a cell text as the character U+HHHH. A text that holds such a
@@ -146,12 +140,12 @@ std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const i
             text(row, "");  // FieldInfo
             text(row, p.alarmClass);
             text(row, p.triggerTag);
-            number(row, rowBit(p.triggerStart, I));
+            number(row, importfile::rowBit(p.triggerStart, I));
             text(row, p.hmiAck ? std::string_view(p.ackReadTag) : NO_VALUE);
-            number(row, p.hmiAck ? rowBit(p.ackReadStart, I) : 0);
+            number(row, p.hmiAck ? importfile::rowBit(p.ackReadStart, I) : 0);
             // The acknowledge-write bits lie in the trigger tag, after the trigger bits.
             text(row, p.plcAck ? std::string_view(p.triggerTag) : NO_VALUE);
-            number(row, p.plcAck ? rowBit(p.ackWriteStart, I) : 0);
+            number(row, p.plcAck ? importfile::rowBit(p.ackWriteStart, I) : 0);
             text(row, NO_VALUE);
             text(row, "False");
         }
