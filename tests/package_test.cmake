@@ -41,7 +41,7 @@ if(NOT LINTIAN)
   message(STATUS "lintian not found (Debian package lintian): package not checked")
   return()
 endif()
-execute_process(COMMAND "${LINTIAN}" --fail-on none --no-tag-display-limit ${debs}
+execute_process(COMMAND "${LINTIAN}" --fail-on none --tag-display-limit 0 ${debs}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR out MATCHES "(^|\n)[EW]: ")
   message(FATAL_ERROR "lintian gave ${rc}:\n${out}${err}")
