@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test on Debian 12.
 #   ./dev.sh run    install what is missing, build, start the program
-#   ./dev.sh test   install what is missing, build, run every test
+#   ./dev.sh test   install what is missing, build, run every test (the quick loop without the
+#                   Debian package: ctest --preset dev -LE package)
 #   ./dev.sh asan   the same tests under AddressSanitizer and UBSan
 #   ./dev.sh bench  build and run the benchmarks
-#   ./dev.sh package  build the Debian package (build/dev/package/velkamorin_*.deb)
+#   ./dev.sh package  build the two programs (Release, Debian's build flags) and the Debian
+#                     package build/package/package/velkamorin_*.deb, and run lintian on it
 #   ./dev.sh fuzz [SECONDS]  build the libFuzzer targets (clang) and run each for SECONDS (60)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          desktop-file-utils dpkg-dev file libxlsxwriter-dev libminizip-dev libexpat1-dev python3-openpyxl)
+          qt6-translations-l10n desktop-file-utils dpkg-dev file lintian libxlsxwriter-dev libminizip-dev
+          libexpat1-dev python3-openpyxl)
 
 # shellcheck source=scripts/install_missing.sh
 source scripts/install_missing.sh
@@ -74,9 +77,11 @@ case "${1:-}" in
         ;;
     package)
         install_missing "${packages[@]}"
-        build dev
-        (cd build/dev && cpack -G DEB)
-        dpkg-deb --info build/dev/package/velkamorin_*.deb
+        build package
+        (cd build/package && cpack -G DEB)
+        deb=(build/package/package/velkamorin_*.deb)
+        dpkg-deb --info "${deb[@]}"
+        lintian --fail-on error,warning "${deb[@]}"
         ;;
     fuzz)
         seconds="${2:-60}"

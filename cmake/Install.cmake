@@ -1,9 +1,35 @@
-# Installation (the two programs, the desktop entry and the icon) and the Debian package.
+# Installation (the two programs, their manual pages, the desktop entry, the icon, copyright and
+# changelog) and the Debian package.
 include(GNUInstallDirs)
 
+# Manual pages and the changelog are installed compressed, as Debian wants them: gzip -9n
+# (best compression, no name and time stamp, so the same text gives the same bytes). They are
+# made when configuring: configure_file() reconfigures when a page changes, and so a build of
+# just the two programs installs them too.
+find_program(GZIP gzip REQUIRED)
+function(velkamorin_gzip in out)
+  execute_process(COMMAND "${GZIP}" -9n -c "${in}" OUTPUT_FILE "${out}" COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/velkamorin)
+configure_file(${PROJECT_SOURCE_DIR}/dist/changelog ${PROJECT_BINARY_DIR}/dist/changelog COPYONLY)
+velkamorin_gzip(${PROJECT_BINARY_DIR}/dist/changelog ${PROJECT_BINARY_DIR}/dist/changelog.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/dist/copyright ${PROJECT_BINARY_DIR}/dist/changelog.gz DESTINATION ${doc_dir})
+
+# The pages are German, the programs' language: they go to the default place and to de.
+function(velkamorin_manpage program)
+  set(page ${PROJECT_BINARY_DIR}/dist/${program}.1)
+  configure_file(${PROJECT_SOURCE_DIR}/dist/${program}.1.in ${page} @ONLY)
+  velkamorin_gzip(${page} ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
+endfunction()
+
 install(TARGETS velkamorin-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+velkamorin_manpage(velkamorin-cli)
 if(TARGET velkamorin)
   install(TARGETS velkamorin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  velkamorin_manpage(velkamorin)
   install(FILES ${PROJECT_SOURCE_DIR}/dist/velkamorin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/dist/velkamorin.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -15,17 +41,28 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Velkamorin")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "keeps the bit alarms of an S7 data block and a WinCC flexible alarm list in step")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Velkamorin converts between the STL (AWL) data-block source that declares the bit alarms of a Siemens S7 \
-PLC and the alarm list of a WinCC flexible operator panel: it writes the alarm import file from one source per \
-language, generates a pre-filled source for a new project, and turns an exported alarm list back into a source. \
-The windows are German; velkamorin-cli runs the same operations from the command line.")
+# The control file takes the lines as they are: each stays under 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Velkamorin converts between the STL (AWL) data-block source that declares"
+  "the bit alarms of a Siemens S7 PLC and the alarm list of a WinCC flexible"
+  "operator panel: it writes the alarm import file from one source per"
+  "language, generates a pre-filled source for a new project, and turns an"
+  "exported alarm list back into a source."
+  ""
+  "The windows are German; velkamorin-cli runs the same operations from the"
+  "command line.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Velkamorin Developer <dev@velkamorin.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps names the runtime packages of the libraries the programs really link (Qt 6,
-# the C++ runtime); stripped programs keep the package small.
+# the C++ runtime); the window loads Qt's own German texts, which come in a package of their own.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(TARGET velkamorin)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+endif()
+# Stripped programs keep the package small; the folders get the usual modes whatever the umask.
 set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)

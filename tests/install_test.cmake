@@ -1,6 +1,6 @@
 # Installs the build into a fresh prefix and checks the installed tree: the command-line
-# program runs from there, and the desktop entry is valid and names an installed program and
-# an installed icon.
+# program runs from there, its manual page names what its --help names, copyright and changelog
+# are there, and the desktop entry is valid and names an installed program and an installed icon.
 #   cmake -DBUILD=<build folder> -DPREFIX=<scratch folder> -DGUI=ON|OFF -P install_test.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${PREFIX}")
@@ -10,12 +10,59 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}")
 endif()
 
-execute_process(COMMAND "${PREFIX}/bin/velkamorin-cli" --help RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "new-source")
-  message(FATAL_ERROR "the installed velkamorin-cli --help gave ${rc}:\n${out}")
+execute_process(COMMAND "${PREFIX}/bin/velkamorin-cli" --help RESULT_VARIABLE rc OUTPUT_VARIABLE help ERROR_VARIABLE help)
+if(NOT rc EQUAL 0 OR NOT help MATCHES "new-source")
+  message(FATAL_ERROR "the installed velkamorin-cli --help gave ${rc}:\n${help}")
+endif()
+
+foreach(f share/doc/velkamorin/copyright share/doc/velkamorin/changelog.gz)
+  if(NOT EXISTS "${PREFIX}/${f}")
+    message(FATAL_ERROR "${f} was not installed")
+  endif()
+endforeach()
+
+# The text of an installed gzipped page, with roff's escaped minus signs as plain "-".
+function(read_page path out)
+  if(NOT EXISTS "${PREFIX}/${path}")
+    message(FATAL_ERROR "${path} was not installed")
+  endif()
+  execute_process(COMMAND gzip -dc "${PREFIX}/${path}" RESULT_VARIABLE rc OUTPUT_VARIABLE text)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${path} is not gzip data")
+  endif()
+  string(REPLACE "\\-" "-" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The manual page of velkamorin-cli names every subcommand and option of its --help, and each
+# exit status.
+read_page(share/man/man1/velkamorin-cli.1.gz page)
+read_page(share/man/de/man1/velkamorin-cli.1.gz page_de)
+if(NOT page STREQUAL page_de)
+  message(FATAL_ERROR "the German page differs from the default one")
+endif()
+string(REGEX MATCHALL "velkamorin-cli [a-z][a-z-]*" commands "${help}")
+string(REGEX MATCHALL "--[a-z][a-z-]*" options "${help}")
+list(LENGTH commands count)
+if(count LESS 4)
+  message(FATAL_ERROR "no subcommands found in --help:\n${help}")
+endif()
+foreach(word IN LISTS commands options)
+  string(REGEX REPLACE "^velkamorin-cli " "" word "${word}")
+  if(NOT page MATCHES "[ \n]${word}[ \n,]")
+    message(FATAL_ERROR "the manual page of velkamorin-cli does not name ${word}")
+  endif()
+endforeach()
+if(NOT page MATCHES "\n\\.SH EXIT-STATUS\n\\.TP\n\\.B 0\n.*\n\\.B 1\n.*\n\\.B 2\n")
+  message(FATAL_ERROR "the manual page of velkamorin-cli lists no exit status 0, 1 and 2:\n${page}")
 endif()
 if(NOT GUI)
   return()
+endif()
+read_page(share/man/man1/velkamorin.1.gz page)
+read_page(share/man/de/man1/velkamorin.1.gz page_de)
+if(NOT page MATCHES "^\\.TH VELKAMORIN 1 " OR NOT page STREQUAL page_de)
+  message(FATAL_ERROR "velkamorin.1 is not the page of velkamorin in both places:\n${page}")
 endif()
 
 set(entry "${PREFIX}/share/applications/velkamorin.desktop")

@@ -95,9 +95,12 @@ void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R,
     for (std::int32_t J = 1; J <= R.SPRACHE_CNT && J <= model::LANG_MAX; ++J) {
         const std::string& L = R.HEADLINE[J].SPRACHE;
         const model::TXT_REC& t = z.SPRACHE[J];
-        line += "\t" + quoted(L + "=" + t.TXT);
-        line += t.FELDINFO.empty() ? std::string("\t") : "\t" + quoted(t.FELDINFO);
-        line += "\t" + quoted(L + "=" + t.HILFETEXT);
+        line += '\t';
+        line += quoted(L + "=" + t.TXT);
+        line += '\t';
+        if (!t.FELDINFO.empty()) line += quoted(t.FELDINFO);
+        line += '\t';
+        line += quoted(L + "=" + t.HILFETEXT);
     }
     line += "\r\n";
     MSWRITE(FI, line);

@@ -27,7 +27,7 @@ struct MainFields : Form {
     bool fillingFromSource = false;
 
     MainFields() {
-        Feedback_1.text = " ";
+        Feedback_1.text.assign(1, ' ');
         Feedback_1.width = 729;
         ListBox1.width = 729;
     }
