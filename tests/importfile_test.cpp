@@ -37,7 +37,12 @@ struct Fixture : ::testing::Test {
         shared.RAM.SPRACHE_CNT = static_cast<int>(langs.size());
         for (int i = 1; i <= count; ++i) {
             shared.RAM.Z[i].MELDENR = i;
-            for (std::size_t j = 0; j < langs.size(); ++j) shared.RAM.Z[i].SPRACHE[j + 1].TXT = "T" + std::to_string(i) + langs[j];
+            for (std::size_t j = 0; j < langs.size(); ++j) {
+                std::string& t = shared.RAM.Z[i].SPRACHE[j + 1].TXT;
+                t = std::to_string(i);
+                t.insert(0, 1, 'T');  // no "literal" + temporary: gcc 12 -O3 warns -Wrestrict falsely there
+                t += langs[j];
+            }
         }
         shared.RAM_VALID = true;
     }
