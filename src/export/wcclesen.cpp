@@ -14,12 +14,20 @@ namespace {
 // The first bytes of a file, read to tell a workbook from a text export, handed back first.
 class SniffedFile final : public text::InputFile {
 public:
-    explicit SniffedFile(std::unique_ptr<text::InputFile> file) : file_(std::move(file)) {
+    explicit SniffedFile(std::unique_ptr<text::InputFile> file) : file_(std::move(file)) {}
+    /// The first four bytes (fewer in a shorter file); read at the first call, where a text
+    /// export's reading would read them.
+    const std::string& head() {
         char buf[4];
         std::size_t n;
-        while (head_.size() < sizeof buf && (n = file_->read(buf, sizeof buf - head_.size())) > 0) head_.append(buf, n);
+        while (!sniffed_ && head_.size() < sizeof buf) {
+            n = file_->read(buf, sizeof buf - head_.size());
+            if (n == 0) break;
+            head_.append(buf, n);
+        }
+        sniffed_ = true;
+        return head_;
     }
-    const std::string& head() const { return head_; }
     std::size_t read(char* buf, std::size_t n) override {
         if (pos_ < head_.size()) {
             const std::size_t k = std::min(n, head_.size() - pos_);
@@ -34,6 +42,7 @@ private:
     std::unique_ptr<text::InputFile> file_;
     std::string head_;
     std::size_t pos_ = 0;
+    bool sniffed_ = false;
 };
 }  // namespace
 
@@ -85,7 +94,6 @@ void WccLesen::WinFlex_lesen_ButtonClick() {
     WINCC_IN_INIT(winccin_, SELECTED_TRIGGER, SELECTED_LANG);
 
     auto file = std::make_unique<SniffedFile>(fs_.openRead(WinFlex_AlarmsName_Edit.text()));
-    const bool sheet = workbook::isWorkbook(file->head());
     exportRead_ = WinFlex_AlarmsName_Edit.text();
 
     Feedback_1.text.clear();
@@ -95,7 +103,8 @@ void WccLesen::WinFlex_lesen_ButtonClick() {
                                 &QuittierbitLesenNr_Edit, &QuittierbitSchreiben_Edit})
         f->colour = FieldColour::WindowBackground;
 
-    if (sheet) {
+    ListBox1.add("Start ..");
+    if (workbook::isWorkbook(file->head())) {
         readSheet(*file);
         return;
     }
@@ -109,7 +118,6 @@ void WccLesen::WinFlex_lesen_ButtonClick() {
     const ErrorReport err = errorReport();
     std::string& INBUF = shared_.INBUF;
 
-    ListBox1.add("Start ..");
     while (!F.eof()) {
         ZEILE = static_cast<std::int32_t>(static_cast<std::uint32_t>(ZEILE) + 1u);
         text::MS16READLN(F, text::INRWIDESTR);
@@ -160,7 +168,6 @@ void WccLesen::analyseRead(const std::string& done) {
 }
 
 void WccLesen::readSheet(text::InputFile& file) {
-    ListBox1.add("Start ..");
     const workbook::Sheet sheet = workbook::readSheet(file);
     for (const std::string& m : sheet.messages) ERROR_MSG(m);
     if (!sheet.complete) {
