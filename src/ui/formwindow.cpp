@@ -157,6 +157,11 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
 
 void FormWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // Without a window manager nothing keeps the display from making the window smaller than
+    // its minimum; it takes its size back once the resize is through.
+    if (width() < minimumWidth() || height() < minimumHeight())
+        QMetaObject::invokeMethod(
+            this, [this] { resize(size().expandedTo(minimumSize())); }, Qt::QueuedConnection);
     layOut();
 }
 
