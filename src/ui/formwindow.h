@@ -17,11 +17,11 @@
 class QAction;
 class QCheckBox;
 class QKeyEvent;
-class QResizeEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QResizeEvent;
 
 namespace ui {
 
