@@ -18,9 +18,10 @@ TVelkamorin::TVelkamorin(app::Velkamorin& m, Dialogs dialogs, QWidget* parent)
 
     addLabel("Label1", "Velkam für WinCCFlex", 11, 16, 269, 32, 27, false, "Sans");
     addLabel("Label3", "V 1.1 vom 20.09.2010", 11, 48, 127, 17);
-    addLabel("Label6", "Display WinCC flex Kompatibilität", 437, 8, 196, 17);
+    auto* compatLabel = addLabel("Label6", "Display WinCC flex Kompatibilität", 437, 8, 196, 17);
     compat_ = addButton("WinccCompatMode", "WinCC Flex- kompatibel", 456, 28, 170, 32,
                         [this] { model_.WinccCompatModeClick(); });
+    buddy(compatLabel, compat_);
     compat_->setCheckable(true);
 
     auto* sourceLabel = addLabel("Label16", "S7-AWL-Quelle", 11, 79, 114, 20, 16, true);
