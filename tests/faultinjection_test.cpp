@@ -439,7 +439,7 @@ TEST(FaultInjection, StlReader) {
         fs.arm(FaultyFileSystem::atOpen(EACCES));
         EXPECT_EQ(fileErrorOf([&] { w.LeseAWLQuelle_ButtonClick(); }), describe(second, EACCES));
         EXPECT_EQ(fs.fired, 1);
-        EXPECT_FALSE(a.shared.RAM_VALID);
+        EXPECT_TRUE(a.shared.RAM_VALID);  // the list read before can still be written
         EXPECT_EQ(a.shared.AWL_ANZ, 2048);  // the tables as they were
         EXPECT_EQ(a.shared.AWL[1].TEXT, "stoertext 0009");
         listUnchanged();

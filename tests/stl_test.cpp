@@ -368,8 +368,8 @@ TEST_F(Fixture, FileErrorsReachTheCaller) {
     EXPECT_THROW(w.LeseAWLQuelle_ButtonClick(), text::FileError);
     EXPECT_EQ(w.ListBox1.lines().size(), 1u);
 
-    // A folder cannot be opened as a source: the list from before is kept but no longer
-    // counts as read.
+    // A folder cannot be opened as a source: like a mistyped name, it leaves the list read
+    // before as it was, still good to write.
     read(source("16", elementLines(16)));
     ASSERT_TRUE(shared.RAM_VALID);
     w.Listbox1_Clear_ButtonClick();
@@ -380,7 +380,7 @@ TEST_F(Fixture, FileErrorsReachTheCaller) {
     } catch (const text::FileError& e) {
         EXPECT_EQ(std::string(e.what()), dir.path().string() + ": Is a directory");
     }
-    EXPECT_FALSE(shared.RAM_VALID);
+    EXPECT_TRUE(shared.RAM_VALID);
     EXPECT_EQ(shared.RAM.Z[9].SPRACHE[1].TXT, "Text 0");
     EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{"---------- AWL-Quelle lesen ------- "}));
 }

@@ -265,16 +265,9 @@ void LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
         f.ListBox1.add("Fehler: noch keine Datei ausgewählt : Abbruch");
         return;
     }
-    std::unique_ptr<text::InputFile> file;
-    try {
-        file = fs.openRead(f.AWL_Quelle_Name_Edit.text());
-    } catch (...) {
-        // The tables stay as they were, but a list the user just failed to replace must
-        // not be written as if it were the new one.
-        d.RAM_VALID = false;
-        throw;
-    }
-    text::BufferedReader in(std::move(file));
+    // A name that cannot be opened (a typing error) leaves the tables and the list read
+    // before untouched: only a reading that opened its file and failed invalidates them.
+    text::BufferedReader in(fs.openRead(f.AWL_Quelle_Name_Edit.text()));
 
     f.Feedback_1.text.clear();
     d.AWL_ANZ = 0;

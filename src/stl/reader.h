@@ -16,7 +16,8 @@ void SET_AWL_SET(model::AWL_SET_TYPE& A, std::int32_t BIT, std::int32_t OFFS, co
 
 /// Reads the source named in AWL_Quelle_Name_Edit into AWL, the header values into the
 /// fields, and on success builds the alarm list and sets RAM_VALID. File failures raise
-/// text::FileError and leave RAM_VALID false (and AWL_ANZ 0 once the file was open).
+/// text::FileError; a file that cannot be opened leaves tables and RAM_VALID as they were,
+/// a failure after the open leaves RAM_VALID false and AWL_ANZ 0.
 void LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text::FileSystem& fs);
 
 /// True when `path` names a readable file that holds an STL source (a line starting with

@@ -6,17 +6,23 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <exception>
+
+#include <sys/stat.h>
 
 namespace ui {
 
@@ -33,18 +39,57 @@ QColor colourOf(model::FieldColour c, const QPalette& base) {
 
 namespace {
 
-/// The path of a drop that names exactly one local file; nothing for several files, a folder,
-/// a remote URL or plain text.
-std::optional<QString> droppedFile(const QMimeData* data) {
+/// The compact dialog font the designed layout was drawn for, in pixels.
+constexpr int DESIGN_FONT_PIXELS = 12;
+
+bool exists(const std::string& bytes) {
+    struct stat st {};
+    return ::lstat(bytes.c_str(), &st) == 0;
+}
+
+/// The bytes of the path of a drop that names exactly one local file; nothing for several
+/// files, a folder, a remote URL or plain text. The URL carries the name's bytes
+/// percent-encoded, so a name that is not UTF-8 arrives as it is on the disk.
+std::optional<std::string> droppedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return std::nullopt;
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
-    const QString path = urls.front().toLocalFile();
-    if (path.isEmpty() || QFileInfo(path).isDir()) return std::nullopt;
-    return path;
+    const QByteArray path = QByteArray::fromPercentEncoding(urls.front().path(QUrl::FullyEncoded).toLatin1());
+    if (path.isEmpty()) return std::nullopt;
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
+    return path.toStdString();
 }
 
 }  // namespace
+
+std::string fileNameBytes(const QString& path) {
+    const std::string encoded = QFile::encodeName(path).toStdString();
+    if (encoded.empty() || exists(encoded)) return encoded;
+    // Walk the path a component at a time, so that a folder in Latin-1 is found as well as a
+    // file; a component that exists in neither form (a new file) keeps its UTF-8 form.
+    std::string resolved;
+    const QStringList parts = path.split('/');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) resolved += '/';
+        const QString& part = parts[i];
+        const std::string utf8 = QFile::encodeName(part).toStdString();
+        std::string chosen = utf8;
+        bool latin1 = !part.isEmpty();
+        for (const QChar c : part) latin1 = latin1 && c.unicode() <= 0xFF;
+        if (latin1 && !exists(resolved + utf8)) {
+            const std::string l1 = part.toLatin1().toStdString();
+            if (l1 != utf8 && exists(resolved + l1)) chosen = l1;
+        }
+        resolved += chosen;
+    }
+    return resolved;
+}
+
+double fontScale() {
+    const int pixels = QFontInfo(QApplication::font()).pixelSize();
+    return std::max(1.0, static_cast<double>(pixels) / DESIGN_FONT_PIXELS);
+}
 
 /// Follows the model's message list; the lines reach the widget in one batch per refresh,
 /// so ten thousand lines cost one repaint, not ten thousand.
@@ -61,7 +106,90 @@ public:
 
 FormWindow::FormWindow(model::Form& form, Dialogs dialogs, QWidget* parent)
     : QWidget(parent), form_(form), dialogs_(dialogs), follower_(new ListFollower) {
+    scale_ = fontScale();
     form_.ListBox1.addObserver(follower_);
+}
+
+QSize FormWindow::designedSize() const {
+    return {static_cast<int>(std::lround(design_.width() * scale_)),
+            static_cast<int>(std::lround(design_.height() * scale_))};
+}
+
+void FormWindow::designSize(int w, int h) {
+    design_ = QSize(w, h);
+    setMinimumSize(designedSize());
+    resize(designedSize());
+}
+
+FormWindow::Placement& FormWindow::place(QWidget* w, int x, int y, int wd, int h) {
+    placements_.push_back({w, QRect(x, y, wd, h)});
+    w->setGeometry(x, y, wd, h);
+    return placements_.back();
+}
+
+FormWindow::Placement* FormWindow::placementOf(QWidget* w) {
+    for (auto& p : placements_)
+        if (p.widget == w) return &p;
+    return nullptr;
+}
+
+void FormWindow::anchor(QWidget* w, unsigned anchors) {
+    if (Placement* p = placementOf(w)) p->anchors = anchors;
+    layOut();
+}
+
+void FormWindow::buddy(QLabel* label, QWidget* control) {
+    label->setBuddy(control);
+    label->installEventFilter(this);
+    buddies_.emplace_back(label, control);
+}
+
+void FormWindow::escapeClicks(QPushButton* button) { escape_ = button; }
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    // Only what no control took: an open pick list, for one, keeps its Escape.
+    if (escape_ != nullptr && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        escape_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Without a window manager nothing keeps the display from making the window smaller than
+    // its minimum; it takes its size back once the resize is through.
+    if (width() < minimumWidth() || height() < minimumHeight())
+        QMetaObject::invokeMethod(
+            this, [this] { resize(size().expandedTo(minimumSize())); }, Qt::QueuedConnection);
+    layOut();
+}
+
+void FormWindow::layOut() {
+    const auto scaled = [this](int v) { return static_cast<int>(std::lround(v * scale_)); };
+    const QSize designed = designedSize();
+    const int dx = std::max(0, width() - designed.width());
+    const int dy = std::max(0, height() - designed.height());
+    for (const Placement& p : placements_) {
+        // The compatibility display narrows some controls; a narrowed control keeps its width.
+        const int w = p.width != nullptr && *p.width > 0 ? *p.width : p.design.width();
+        QRect r(scaled(p.design.x()), scaled(p.design.y()), scaled(w), scaled(p.design.height()));
+        if ((p.anchors & GrowRight) != 0 && w == p.design.width()) r.setWidth(r.width() + dx);
+        if ((p.anchors & MoveRight) != 0) r.moveLeft(r.left() + dx);
+        if ((p.anchors & GrowDown) != 0) r.setHeight(r.height() + dy);
+        if ((p.anchors & MoveDown) != 0) r.moveTop(r.top() + dy);
+        if (p.fontPixels > 0) {
+            QFont f = p.widget->font();
+            f.setPixelSize(std::max(1, scaled(p.fontPixels)));
+            p.widget->setFont(f);
+        }
+        if (p.fitsCaption) {
+            p.widget->move(r.topLeft());
+            p.widget->adjustSize();
+        } else if (p.widget->geometry() != r) {
+            p.widget->setGeometry(r);
+        }
+    }
 }
 
 FormWindow::~FormWindow() {
@@ -87,14 +215,14 @@ void FormWindow::run(const std::function<void()>& handler) {
 std::optional<std::string> FormWindow::chooseFile(bool allowNew) {
     const auto chosen = dialogs_.fileDialog->chooseFile(this, allowNew);
     if (!chosen) return std::nullopt;
-    return chosen->toStdString();
+    return fileNameBytes(*chosen);
 }
 
 QLabel* FormWindow::addLabel(const char* name, const QString& text, int x, int y, int w, int h) {
     auto* l = new QLabel(text, this);
     l->setObjectName(name);
-    l->setGeometry(x, y, w, h);
     // Labels size themselves to their caption, so no caption is ever cut off.
+    place(l, x, y, w, h).fitsCaption = true;
     l->adjustSize();
     return l;
 }
@@ -104,18 +232,18 @@ QLabel* FormWindow::addLabel(const char* name, const QString& text, int x, int y
     QLabel* l = addLabel(name, text, x, y, w, h);
     QFont f = l->font();
     if (family != nullptr) f.setFamily(family);
-    // A font height counts the whole character cell; the glyphs take about four fifths of it.
-    f.setPixelSize(pixelSize * 4 / 5);
     f.setBold(bold);
     l->setFont(f);
-    l->adjustSize();
+    // A font height counts the whole character cell; the glyphs take about four fifths of it.
+    placementOf(l)->fontPixels = pixelSize * 4 / 5;
+    layOut();
     return l;
 }
 
 QLineEdit* FormWindow::addEdit(const char* name, model::EditField& field, int x, int y, int w, int h) {
     auto* e = new QLineEdit(QString::fromStdString(field.text()), this);
     e->setObjectName(name);
-    e->setGeometry(x, y, w, h);
+    place(e, x, y, w, h).width = &field.width;
     e->installEventFilter(this);
     edits_.push_back({e, &field, {}, {}, {}});
     connect(e, &QLineEdit::textChanged, this, [this, &field](const QString& t) {
@@ -129,7 +257,8 @@ QPushButton* FormWindow::addButton(const char* name, const QString& caption, int
                                    std::function<void()> onClick, model::Button* colour) {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(name);
-    b->setGeometry(x, y, w, h);
+    place(b, x, y, w, h);
+    b->installEventFilter(this);
     connect(b, &QPushButton::clicked, this, [this, onClick = std::move(onClick)] { run(onClick); });
     buttons_.push_back({b, colour});
     return b;
@@ -138,7 +267,7 @@ QPushButton* FormWindow::addButton(const char* name, const QString& caption, int
 QCheckBox* FormWindow::addCheckBox(const char* name, bool& state, int x, int y, int w, int h) {
     auto* c = new QCheckBox(this);
     c->setObjectName(name);
-    c->setGeometry(x, y, w, h);
+    place(c, x, y, w, h);
     c->setChecked(state);
     connect(c, &QCheckBox::toggled, this, [this, &state](bool on) {
         if (!syncing_) state = on;
@@ -147,29 +276,57 @@ QCheckBox* FormWindow::addCheckBox(const char* name, bool& state, int x, int y, 
     return c;
 }
 
+PickListBox::PickListBox(QWidget* parent) : QComboBox(parent) {
+    // Qt reports the chosen entry only after it has closed the list.
+    connect(this, &QComboBox::activated, this, [this](int index) { picked_ = index; });
+    // The list can also vanish without hidePopup (the window losing the screen).
+    view()->window()->installEventFilter(this);
+}
+
 void PickListBox::showPopup() {
     open_ = true;
+    picked_ = -1;
     QComboBox::showPopup();
 }
 
 void PickListBox::hidePopup() {
     QComboBox::hidePopup();
-    if (open_) {
-        open_ = false;
-        emit closedUp();
-    }
+    closing();
+}
+
+bool PickListBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && watched == view()->window()) closing();
+    return QComboBox::eventFilter(watched, event);
+}
+
+void PickListBox::closing() {
+    if (!open_) return;
+    open_ = false;
+    // QComboBox hides the list first and makes the clicked or entered row current after that,
+    // in the same event: the pick is known once that event is done.
+    QMetaObject::invokeMethod(this, [this] { emit closedUp(picked_); }, Qt::QueuedConnection);
 }
 
 PickListBox* FormWindow::addPickList(const char* name, model::PickList& list, int x, int y, int w, int h,
                                      std::function<void()> onCloseUp) {
     auto* c = new PickListBox(this);
     c->setObjectName(name);
-    c->setGeometry(x, y, w, h);
+    place(c, x, y, w, h);
     c->setPlaceholderText(QString::fromStdString(list.text));
-    // Closing the dropped-down list applies what is selected then, chosen or not.
-    connect(c, &PickListBox::closedUp, this, [this, c, &list, onCloseUp] {
-        list.itemIndex = c->currentIndex();
-        run(onCloseUp);
+    // Closing the list on an entry applies that entry; closing it without a choice is the
+    // close-up with no selection, which changes nothing, and the list keeps its selection.
+    connect(c, &PickListBox::closedUp, this, [this, &list, onCloseUp](int picked) {
+        if (picked >= 0) {
+            list.itemIndex = picked;
+            run(onCloseUp);
+            return;
+        }
+        const std::int32_t kept = list.itemIndex;
+        run([&list, &onCloseUp, kept] {
+            list.itemIndex = -1;
+            onCloseUp();
+            list.itemIndex = kept;
+        });
     });
     picks_.push_back({c, &list});
     return c;
@@ -183,6 +340,9 @@ void FormWindow::openPickList(PickListBox* box, const std::function<void()>& han
 
 QLabel* FormWindow::addFeedback(int x, int y, int w, int h) {
     feedback_ = addLabel("Feedback_1", QString(), x, y, w, h);
+    Placement* p = placementOf(feedback_);
+    p->fitsCaption = false;
+    p->width = &form_.Feedback_1.width;
     feedback_->setGeometry(x, y, w, h);
     feedback_->setAutoFillBackground(true);
     feedback_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -192,7 +352,7 @@ QLabel* FormWindow::addFeedback(int x, int y, int w, int h) {
 QListWidget* FormWindow::addMessageList(int x, int y, int w, int h) {
     list_ = new QListWidget(this);
     list_->setObjectName("ListBox1");
-    list_->setGeometry(x, y, w, h);
+    place(list_, x, y, w, h).width = &form_.ListBox1.width;
     list_->setUniformItemSizes(true);
     // The lines are the user's record of what happened: they can be selected and copied.
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -231,9 +391,10 @@ void FormWindow::copyMessages(bool selectedOnly) {
     QGuiApplication::clipboard()->setText(lines.join('\n'));
 }
 
-void FormWindow::onEditingDone(QLineEdit* edit, std::function<void()> handler) {
+QLineEdit* FormWindow::onEditingDone(QLineEdit* edit, std::function<void()> handler) {
     for (auto& b : edits_)
         if (b.widget == edit) b.editingDone = std::move(handler);
+    return edit;
 }
 
 void FormWindow::onDoubleClick(QLineEdit* edit, std::function<void()> handler) {
@@ -271,7 +432,7 @@ void FormWindow::orderTabsByLayout() {
 
 bool FormWindow::dropFilter(EditBinding& b, QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
-    const std::optional<QString> path = droppedFile(drop->mimeData());
+    const std::optional<std::string> path = droppedFile(drop->mimeData());
     if (!path) {
         drop->ignore();
         return true;
@@ -279,10 +440,7 @@ bool FormWindow::dropFilter(EditBinding& b, QEvent* event) {
     // A copy: the file stays where it is, whatever the source proposed.
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (event->type() == QEvent::Drop) {
-        const std::string chosen = path->toStdString();
-        run([handler = b.fileDrop, &chosen] { handler(chosen); });
-    }
+    if (event->type() == QEvent::Drop) run([handler = b.fileDrop, &path] { handler(*path); });
     return true;
 }
 
@@ -300,22 +458,43 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
         copyMessages(true);
         return true;
     }
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        if (buttonFilter(button, event)) return true;
+        return QWidget::eventFilter(watched, event);
+    }
+    if (auto* label = qobject_cast<QLabel*>(watched)) {
+        if (labelFilter(label, event)) return true;
+        return QWidget::eventFilter(watched, event);
+    }
     EditBinding* b = bindingOf(watched);
     if (b == nullptr) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::FocusOut: {
             // Qt's editingFinished skips an unchanged focus-out; leaving the field is editing
-            // done whether or not the text changed. Another window or a popup taking the
-            // focus for a moment is not leaving the field.
+            // done whether or not the text changed. A popup, or a dialog or message box of the
+            // program opening over the field, takes the focus for a moment: that is not leaving
+            // it. Activating another of the program's windows is; another program is not.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (b->editingDone && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                run(b->editingDone);
+            bool leaving = reason != Qt::PopupFocusReason;
+            if (reason == Qt::ActiveWindowFocusReason) {
+                const auto* next = qobject_cast<FormWindow*>(QApplication::activeWindow());
+                leaving = next != nullptr && next != this;
+            }
+            if (b->editingDone && leaving) run(b->editingDone);
             break;
         }
         case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
+            const auto* keyEvent = static_cast<QKeyEvent*>(event);
+            const int key = keyEvent->key();
+            const Qt::KeyboardModifiers mods = keyEvent->modifiers() & ~Qt::KeypadModifier;
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && b->editingDone) {
                 run(b->editingDone);
+                return true;
+            }
+            // The keyboard's way to a field's file dialog, as for a drop-down list.
+            if (b->doubleClick && ((key == Qt::Key_F4 && mods == Qt::NoModifier) ||
+                                   (key == Qt::Key_Down && mods == Qt::AltModifier))) {
+                run(b->doubleClick);
                 return true;
             }
             break;
@@ -334,6 +513,29 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
         default: break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool FormWindow::buttonFilter(QPushButton* button, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Return presses the focused button, as Space does.
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat()) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    button->click();
+    return true;
+}
+
+bool FormWindow::labelFilter(QLabel* label, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || !label->rect().contains(mouse->position().toPoint())) return false;
+    for (const auto& [l, control] : buddies_) {
+        if (l != label || !control->isEnabled() || !control->isVisible()) continue;
+        control->setFocus(Qt::MouseFocusReason);
+        if (auto* box = qobject_cast<QCheckBox*>(control)) box->click();
+        return true;
+    }
+    return false;
 }
 
 void FormWindow::flushMessages() {
@@ -360,8 +562,6 @@ void FormWindow::refresh() {
         QPalette p = b.widget->palette();
         p.setColor(QPalette::Base, colourOf(b.field->colour, base));
         b.widget->setPalette(p);
-        if (b.field->width > 0 && b.widget->width() != b.field->width)
-            b.widget->resize(b.field->width, b.widget->height());
     }
     for (auto& b : buttons_) {
         if (b.colour == nullptr) continue;
@@ -391,12 +591,10 @@ void FormWindow::refresh() {
         QPalette p = feedback_->palette();
         p.setColor(QPalette::Window, colourOf(form_.Feedback_1.colour, base));
         feedback_->setPalette(p);
-        if (form_.Feedback_1.width > 0 && feedback_->width() != form_.Feedback_1.width)
-            feedback_->resize(form_.Feedback_1.width, feedback_->height());
     }
     flushMessages();
-    if (list_ != nullptr && form_.ListBox1.width > 0 && list_->width() != form_.ListBox1.width)
-        list_->resize(form_.ListBox1.width, list_->height());
+    // The model's widths (the compatibility display) take effect through the layout.
+    layOut();
     refreshWindow();
     syncing_ = false;
 }

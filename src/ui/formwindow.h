@@ -5,7 +5,9 @@
 
 #include <QComboBox>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +16,12 @@
 
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QResizeEvent;
 
 namespace ui {
 
@@ -25,19 +29,45 @@ namespace ui {
 class PickListBox : public QComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    explicit PickListBox(QWidget* parent = nullptr);
     void showPopup() override;
     void hidePopup() override;
     bool popupOpen() const { return open_; }
 signals:
-    void closedUp();
+    /// The list has closed; picked is the entry the user chose, -1 when it closed without a
+    /// choice (Escape, a click outside, the window losing the screen).
+    void closedUp(int picked);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void closing();
+
     bool open_ = false;
+    int picked_ = -1;
 };
 
 /// Real colour of a model colour.
 QColor colourOf(model::FieldColour c, const QPalette& base);
+
+/// How a control follows the window when it is larger than its designed size.
+enum Anchor : unsigned {
+    Fixed = 0,
+    GrowRight = 1,  ///< takes the extra width
+    MoveRight = 2,  ///< keeps its distance to the right edge
+    GrowDown = 4,   ///< takes the extra height
+    MoveDown = 8,   ///< keeps its distance to the bottom edge
+};
+
+/// The file name bytes that the system knows for a path the toolkit shows as text: Qt decodes
+/// every name as UTF-8, so a name written in Latin-1 on an older share is found by its
+/// Latin-1 bytes when its UTF-8 form does not exist.
+std::string fileNameBytes(const QString& path);
+
+/// Ratio of the desktop font to the compact dialog font the windows were drawn for; never
+/// below 1, so the designed layout is the smallest one.
+double fontScale();
 
 class FormWindow : public QWidget {
     Q_OBJECT
@@ -47,10 +77,23 @@ public:
 
     /// Copies the model's state into the widgets.
     void refresh();
+    /// The designed client size; the window never gets smaller (grown with the desktop font).
+    QSize designedSize() const;
 
 protected:
     /// Window-specific state to copy after the common part (toggle states and the like).
     virtual void refreshWindow() {}
+    /// Sets the designed client size and opens the window at it.
+    void designSize(int w, int h);
+    /// How the control follows a resized window; every control is Fixed unless told.
+    void anchor(QWidget* w, unsigned anchors);
+    /// The label names the control: clicking it ticks a check box or puts the focus into a
+    /// field, and assistive tools read it as the control's name.
+    void buddy(QLabel* label, QWidget* control);
+    /// Escape does what the given button does.
+    void escapeClicks(QPushButton* button);
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     /// Runs a model handler inside the general error guard, then refreshes the window.
     void run(const std::function<void()>& handler);
     /// Asks the injected file dialog; nothing when cancelled.
@@ -72,8 +115,10 @@ protected:
     QLabel* addFeedback(int x, int y, int w, int h);
     QListWidget* addMessageList(int x, int y, int w, int h);
 
-    /// Editing done: Return/Enter in the field, or the field losing the focus.
-    void onEditingDone(QLineEdit* edit, std::function<void()> handler);
+    /// Editing done: Return/Enter in the field, or the field losing the focus (also to another
+    /// window of the program, but not to a dialog or message box popping up over it).
+    QLineEdit* onEditingDone(QLineEdit* edit, std::function<void()> handler);
+    /// The field's file dialog: a double click, F4 or Alt+Down in the field.
     void onDoubleClick(QLineEdit* edit, std::function<void()> handler);
     /// A single local file dropped onto the field: the handler gets its full path, as if the
     /// field's file dialog had answered with it. Other drops are refused.
@@ -107,7 +152,22 @@ private:
         PickListBox* widget;
         model::PickList* list;
     };
+    /// Where a control lies in the designed layout, and how it follows a resize.
+    struct Placement {
+        QWidget* widget;
+        QRect design;
+        unsigned anchors = Fixed;
+        bool fitsCaption = false;  ///< a label sized to its caption
+        int fontPixels = 0;        ///< a font of its own, in designed pixels; 0 for the default
+        const std::int32_t* width = nullptr;  ///< the model's width of the control, when it has one
+    };
+    Placement& place(QWidget* w, int x, int y, int wd, int h);
+    Placement* placementOf(QWidget* w);
+    /// Puts every control where the designed layout, the font scale and the window size say.
+    void layOut();
     EditBinding* bindingOf(QObject* o);
+    bool buttonFilter(QPushButton* button, QEvent* event);
+    bool labelFilter(QLabel* label, QEvent* event);
     void flushMessages();
     bool dropFilter(EditBinding& b, QEvent* event);
     /// Copies lines of the message list to the clipboard, one per line.
@@ -118,6 +178,11 @@ private:
     std::vector<ButtonBinding> buttons_;
     std::vector<CheckBinding> checks_;
     std::vector<PickBinding> picks_;
+    std::vector<Placement> placements_;
+    std::vector<std::pair<QLabel*, QWidget*>> buddies_;
+    QSize design_;
+    double scale_ = 1.0;
+    QPushButton* escape_ = nullptr;
     QLabel* feedback_ = nullptr;
     QListWidget* list_ = nullptr;
     QAction* copy_ = nullptr;

@@ -1,23 +1,25 @@
 // Velkamorin: keeps the bit alarms of an S7 data block and a WinCC flexible alarm list in step.
 
 #include <QApplication>
-#include <QStyleFactory>
+#include <cstdio>
+#include <cstring>
 
 #include "app/application.h"
+#include "ui/startup.h"
 #include "ui/tneue_awl_quelle_erzeugen.h"
 #include "ui/tvelkamorin.h"
 #include "ui/twcc_lesen_form.h"
 
 int main(int argc, char* argv[]) {
+    // Answered before Qt starts, so it works without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("velkamorin 1.1");
+            return 0;
+        }
+    }
     QApplication qapp(argc, argv);
-    // Fusion draws the background colours the windows use as signals on every platform.
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    QApplication::setApplicationName("Velkamorin");
-    // The layout's pixel positions were drawn for a compact dialog font.
-    QFont font = QApplication::font();
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-    QApplication::setQuitOnLastWindowClosed(false);
+    ui::setUpApplication(qapp);
 
     app::Application application;
     const ui::Dialogs dialogs = ui::qtDialogs();

@@ -1,24 +1,33 @@
-// What every window offers beyond its own controls: a file dropped onto a name field, copying
-// the message list, and the tab order.
+// What every window offers beyond its own controls: file dialogs and drops, copying the message
+// list, the keyboard, captions that name their controls, a layout that holds, the desktop's icon
+// and German Qt texts.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 
 #include "app/application.h"
 #include "fakedialogs.h"
+#include "stl/writer.h"
 #include "testutil.h"
 #include "ui/tneue_awl_quelle_erzeugen.h"
 #include "ui/tvelkamorin.h"
@@ -88,15 +97,23 @@ struct NameField {
     Win window;
     const char* name;
     std::function<bool(Windows&)> chosen;
+    bool written;  ///< the program writes the file: the dialog takes a new name too
 };
 
 const NameField nameFields[] = {
-    {Win::Main, "AWL_Quelle_Name_Edit", [](Windows& w) { return w.a.shared.AWL_FINAME_DEFINED; }},
-    {Win::Main, "WinFlex_AlarmsName_Edit", [](Windows& w) { return w.a.shared.WCC_FINAME_DEFINED; }},
-    {Win::NewSource, "AWL_Name_Edit", [](Windows& w) { return w.a.newSource.AWL_DEFINED; }},
-    {Win::Export, "WinFlex_AlarmsName_Edit", [](Windows& w) { return w.a.exportWindow.WCC_DEFINED; }},
-    {Win::Export, "AWL_Name_Edit", [](Windows& w) { return w.a.exportWindow.AWL_DEFINED; }},
+    {Win::Main, "AWL_Quelle_Name_Edit", [](Windows& w) { return w.a.shared.AWL_FINAME_DEFINED; }, false},
+    {Win::Main, "WinFlex_AlarmsName_Edit", [](Windows& w) { return w.a.shared.WCC_FINAME_DEFINED; }, true},
+    {Win::NewSource, "AWL_Name_Edit", [](Windows& w) { return w.a.newSource.AWL_DEFINED; }, true},
+    {Win::Export, "WinFlex_AlarmsName_Edit", [](Windows& w) { return w.a.exportWindow.WCC_DEFINED; }, false},
+    {Win::Export, "AWL_Name_Edit", [](Windows& w) { return w.a.exportWindow.AWL_DEFINED; }, true},
 };
+
+/// Shows the window and gives it the keyboard, as a click into it would.
+void activate(QWidget& win) {
+    win.show();
+    win.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&win));
+}
 
 Seen seen(Windows& w, const NameField& f) {
     QWidget& win = windowOf(w, f.window);
@@ -334,6 +351,292 @@ TEST(Keyboard, AnOpenPickListComesRightAfterTheFieldItCovers) {
     ASSERT_GE(cycle.size(), 4);
     EXPECT_EQ(cycle.mid(0, 4), (QStringList{"Meldeklasse_Edit", "Sprache_Edit", "Land_ComboBox", "Sprache_OpenCombo"}));
     EXPECT_FALSE(cycle.contains("ComboBox1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileDialog, OpensByMouseOrKeyboardAndTakesNewNamesForWrittenFiles) {
+    struct Way {
+        const char* what;
+        std::function<void(QLineEdit*)> open;
+    };
+    const Way ways[] = {
+        {"double click", [](QLineEdit* e) { QTest::mouseDClick(e, Qt::LeftButton); }},
+        {"F4", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_F4); }},
+        {"Alt+Down", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier); }},
+    };
+    for (const NameField& f : nameFields) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(f.name) + ", " + way.what);
+            Windows w;
+            QWidget& win = windowOf(w, f.window);
+            activate(win);
+            auto* edit = child<QLineEdit>(win, f.name);
+            QTest::mouseClick(edit, Qt::LeftButton);
+            ASSERT_TRUE(edit->hasFocus());
+            w.fake.file.answers = {"/tmp/Gewählt.AWL"};
+            way.open(edit);
+            EXPECT_EQ(w.fake.file.asked, 1);
+            EXPECT_EQ(w.fake.file.lastAllowNew, f.written);
+            EXPECT_EQ(seen(w, f), (Seen{QString::fromUtf8("/tmp/Gewählt.AWL"), QString::fromUtf8("/tmp/Gewählt.AWL"),
+                                        AQUA, true}));
+        }
+    }
+}
+
+TEST(FileDialog, LatinOneNamesOnTheDiskAreFoundByTheirBytes) {
+    testutil::TempDir dir;
+    // A folder and a file named in Latin-1, as on an older share: "Altä/Stör.AWL".
+    const std::string folder = dir.file("Alt\xE4");
+    const std::string source = folder + "/St\xF6r.AWL";
+    std::filesystem::create_directory(std::filesystem::path(folder));
+    {
+        stl::SourceValues v{"92", "Alarms", "16", "de-DE", "1", "T", "0", false, "", "0", false, "16", true};
+        text::BufferedWriter out(text::systemFileSystem().create(source));
+        stl::writeSource(out, v, stl::placeholderComment);
+        out.close();
+    }
+    // What Qt shows (and a person types) for it is the UTF-8 text of the same letters.
+    const QString shown = QString::fromStdString(dir.path().string()) + QString::fromUtf8("/Altä/Stör.AWL");
+
+    Windows w;
+    activate(w.main);
+    w.fake.file.answers = {shown};
+    QTest::mouseDClick(child<QLineEdit>(w.main, "AWL_Quelle_Name_Edit"), Qt::LeftButton);
+    EXPECT_EQ(w.a.main.AWL_Quelle_Name_Edit.text(), source);
+    QTest::mouseClick(child<QPushButton>(w.main, "LeseAWLQuelle_Button"), Qt::LeftButton);
+    EXPECT_TRUE(w.fake.box.texts.isEmpty()) << w.fake.box.texts.join('\n').toStdString();
+    EXPECT_EQ(child<QLabel>(w.main, "Feedback_1")->text(), "AWL-Quelle gelesen : 16 Meldungen");
+
+    // A file manager sends the bytes percent-encoded; they arrive as they are.
+    const auto data = files({QUrl(QString::fromStdString("file://" + dir.path().string()) + "/Alt%E4/St%F6r.AWL")});
+    EXPECT_TRUE(dragAndDrop(child<QLineEdit>(w.main, "WinFlex_AlarmsName_Edit"), *data));
+    EXPECT_EQ(w.a.main.WinFlex_AlarmsName_Edit.text(), source);
+
+    // A new name in that folder: the folder as it is on the disk, the new file in UTF-8.
+    w.fake.file.answers = {QString::fromStdString(dir.path().string()) + QString::fromUtf8("/Altä/Neu_ü.csv")};
+    QTest::mouseDClick(child<QLineEdit>(w.main, "WinFlex_AlarmsName_Edit"), Qt::LeftButton);
+    EXPECT_EQ(w.a.main.WinFlex_AlarmsName_Edit.text(), folder + "/Neu_\xC3\xBC.csv");
+}
+
+TEST(Keyboard, ReturnPressesTheFocusedButton) {
+    Windows w;
+    activate(w.exportWindow);
+    // "Export-Datei lesen" has the focus when the window opens.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(child<QLabel>(w.exportWindow, "Feedback_1")->text(), "WinCC-Flex Export-Datei: zuerst Datei-Auswahl");
+
+    activate(w.main);
+    auto* read = child<QPushButton>(w.main, "LeseAWLQuelle_Button");
+    for (int i = 0; i < 3 && QApplication::focusWidget() != read; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), read);
+    QTest::keyClick(read, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(child<QLabel>(w.main, "Feedback_1")->text(), "AWL-Quelle: zuerst Datei-Auswahl");
+    EXPECT_EQ(w.a.main.ListBox1.lines().size(), 2U);
+}
+
+TEST(Keyboard, EscapeHidesTheSideWindowsButNotTheMainWindow) {
+    Windows w;
+    for (Win which : {Win::NewSource, Win::Export}) {
+        QWidget& win = windowOf(w, which);
+        activate(win);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(win.isVisible()) << static_cast<int>(which);
+    }
+    activate(w.main);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(w.main.isVisible());
+}
+
+TEST(Captions, ClickingACaptionTicksItsBoxOrFocusesItsField) {
+    for (Win which : {Win::Main, Win::NewSource, Win::Export}) {
+        SCOPED_TRACE(static_cast<int>(which));
+        Windows w;
+        QWidget& win = windowOf(w, which);
+        activate(win);
+        auto* hmi = child<QCheckBox>(win, "Ack_hmi_Checkbox");
+        auto* plc = child<QCheckBox>(win, "Ack_plc_Checkbox");
+        QTest::mouseClick(child<QLabel>(win, "Label11"), Qt::LeftButton);
+        EXPECT_TRUE(hmi->isChecked());
+        EXPECT_FALSE(plc->isChecked());
+        QTest::mouseClick(child<QLabel>(win, "Label13"), Qt::LeftButton);
+        EXPECT_TRUE(plc->isChecked());
+        QTest::mouseClick(child<QLabel>(win, "Label11"), Qt::LeftButton);
+        EXPECT_FALSE(hmi->isChecked());
+        QTest::mouseClick(child<QLabel>(win, "Label8"), Qt::LeftButton);
+        EXPECT_TRUE(child<QLineEdit>(win, "Edit_Meldenummer")->hasFocus());
+        EXPECT_EQ(child<QLabel>(win, "Label14")->buddy(), child<QLineEdit>(win, "QuittierbitSchreiben_Edit"));
+    }
+}
+
+/// Where the lines of a label's caption are drawn, in window coordinates.
+std::vector<QRect> captionLines(const QLabel* label) {
+    std::vector<QRect> lines;
+    const QFontMetrics fm = label->fontMetrics();
+    const QRect content = label->contentsRect().translated(label->pos());
+    const QStringList texts = label->text().split('\n');
+    const int top = content.top() + (content.height() - fm.lineSpacing() * static_cast<int>(texts.size())) / 2;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (texts[i].trimmed().isEmpty()) continue;
+        lines.emplace_back(content.left(), top + static_cast<int>(i) * fm.lineSpacing(),
+                           fm.horizontalAdvance(texts[i]), fm.height());
+    }
+    return lines;
+}
+
+/// Every caption line and every control inside the window, none over another.
+void expectNothingCovered(QWidget& win) {
+    struct Area {
+        QString what;
+        QRect rect;
+    };
+    std::vector<Area> areas;
+    for (QWidget* c : win.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!c->isVisible()) continue;
+        auto* label = qobject_cast<QLabel*>(c);
+        if (label != nullptr && c->objectName() != "Feedback_1") {
+            for (const QRect& r : captionLines(label)) areas.push_back({c->objectName(), r});
+        } else {
+            areas.push_back({c->objectName(), c->geometry()});
+        }
+    }
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        EXPECT_TRUE(win.rect().contains(areas[i].rect)) << areas[i].what.toStdString() << " is cut off";
+        for (std::size_t j = i + 1; j < areas.size(); ++j)
+            EXPECT_FALSE(areas[i].rect.intersects(areas[j].rect))
+                << areas[i].what.toStdString() << " and " << areas[j].what.toStdString() << " overlap";
+    }
+}
+
+TEST(Layout, NoControlCoversACaptionAtTheDesktopsFontSize) {
+    const QFont desktop = QApplication::font();
+    for (const int pixels : {12, 18}) {
+        QFont f = desktop;
+        f.setPixelSize(pixels);
+        QApplication::setFont(f);
+        Windows w;
+        const QSize mainSize(875 * pixels / 12, 618 * pixels / 12);
+        for (Win which : {Win::Main, Win::NewSource, Win::Export}) {
+            SCOPED_TRACE(std::to_string(pixels) + " px, window " + std::to_string(static_cast<int>(which)));
+            QWidget& win = windowOf(w, which);
+            win.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+            expectNothingCovered(win);
+            // The designed size, grown with the font, is also the smallest.
+            EXPECT_EQ(win.minimumSize(), win.size());
+        }
+        EXPECT_NEAR(w.main.width(), mainSize.width(), 1);
+        EXPECT_NEAR(w.main.height(), mainSize.height(), 1);
+    }
+    QApplication::setFont(desktop);
+}
+
+TEST(Layout, ExtraSpaceGoesToTheNameFieldsAndTheMessageList) {
+    struct Case {
+        Win window;
+        QSize designed;
+        QSize larger;
+        QStringList growRight;  ///< name fields and the feedback line: wider
+        QStringList moveRight;  ///< the buttons to their right
+        QStringList moveDown;   ///< below the message list
+    };
+    const Case cases[] = {
+        {Win::Main, {875, 618}, {1300, 900},
+         {"AWL_Quelle_Name_Edit", "WinFlex_AlarmsName_Edit", "Feedback_1"},
+         {"LeseAWLQuelle_Button", "Schreibe_WinCCF_Button", "Listbox_Reset", "Ende_Button"},
+         {"Label20", "Erzeuge_neue_AWLQuelle_Button", "Wcc_zu_AWL"}},
+        {Win::NewSource, {850, 610}, {1200, 800}, {"AWL_Name_Edit", "Feedback_1"}, {"Listbox_Reset", "Ende_Button"}, {}},
+        {Win::Export, {860, 705}, {1300, 1000},
+         {"WinFlex_AlarmsName_Edit", "AWL_Name_Edit", "Feedback_1"},
+         {"WinFlex_lesen", "AWL_Gen_Strt_Button", "Listbox_Reset", "Ende_Button"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.window));
+        Windows w;
+        QWidget& win = windowOf(w, c.window);
+        activate(win);
+        ASSERT_EQ(win.size(), c.designed);
+        std::map<QString, QRect> before;
+        for (QWidget* k : win.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) before[k->objectName()] = k->geometry();
+
+        win.resize(c.larger);
+        QApplication::processEvents();
+        ASSERT_EQ(win.size(), c.larger);
+        const int dx = c.larger.width() - c.designed.width();
+        const int dy = c.larger.height() - c.designed.height();
+        for (QWidget* k : win.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QString name = k->objectName();
+            QRect expected = before[name];
+            if (name == "ListBox1") expected.adjust(0, 0, dx, dy);
+            if (c.growRight.contains(name)) expected.adjust(0, 0, dx, 0);
+            if (c.moveRight.contains(name)) expected.translate(dx, 0);
+            if (c.moveDown.contains(name)) expected.translate(0, dy);
+            EXPECT_EQ(k->geometry(), expected) << name.toStdString();
+        }
+        expectNothingCovered(win);
+
+        // Never smaller than designed.
+        win.resize(400, 300);
+        QApplication::processEvents();
+        EXPECT_EQ(win.size(), c.designed);
+        EXPECT_EQ(child<QListWidget>(win, "ListBox1")->geometry(), before["ListBox1"]);
+    }
+}
+
+TEST(Layout, TheCompatibilityDisplayNarrowsAGrownWindowAndRestoresIt) {
+    Windows w;
+    activate(w.main);
+    w.main.resize(1300, 900);
+    QApplication::processEvents();
+    auto* name = child<QLineEdit>(w.main, "AWL_Quelle_Name_Edit");
+    auto* list = child<QListWidget>(w.main, "ListBox1");
+    ASSERT_EQ(name->width(), 564 + 425);
+    auto* compat = child<QPushButton>(w.main, "WinccCompatMode");
+    QTest::mouseClick(compat, Qt::LeftButton);
+    EXPECT_EQ(name->width(), 56);
+    EXPECT_EQ(list->width(), 50);
+    QTest::mouseClick(compat, Qt::LeftButton);
+    EXPECT_EQ(name->width(), 564 + 425);
+    EXPECT_EQ(list->size(), QSize(729 + 425, 204 + 282));
+}
+
+TEST(Desktop, WindowsCarryTheIcon) {
+    Windows w;
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "velkamorin");
+    for (Win which : {Win::Main, Win::NewSource, Win::Export}) {
+        const QIcon icon = windowOf(w, which).windowIcon();
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_FALSE(icon.pixmap(48, 48).isNull());
+    }
+}
+
+/// The texts of a menu's entries without their accelerator marks and shortcuts.
+QStringList entries(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* a : menu.actions())
+        if (!a->isSeparator()) texts << a->text().section('\t', 0, 0).remove('&');
+    return texts;
+}
+
+TEST(Desktop, QtsOwnTextsAreGerman) {
+    // The test runs under LANG=C: the texts are German whatever the locale.
+    Windows w;
+    activate(w.main);
+    std::unique_ptr<QMenu> menu(child<QLineEdit>(w.main, "Meldeklasse_Edit")->createStandardContextMenu());
+    EXPECT_EQ(entries(*menu), (QStringList{QString::fromUtf8("Rückgängig"), "Wiederherstellen", "Ausschneiden",
+                                           "Kopieren", QString::fromUtf8("Einfügen"), QString::fromUtf8("Löschen"),
+                                           QString::fromUtf8("Alles auswählen")}));
+
+    QFileDialog dialog(&w.main);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(child<QLabel>(dialog, "lookInLabel")->text(), "Suchen in:");
+    EXPECT_EQ(child<QLabel>(dialog, "fileNameLabel")->text().remove('&'), "Dateiname:");
+    auto* buttons = child<QDialogButtonBox>(dialog, "buttonBox");
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text().remove('&'), QString::fromUtf8("Öffnen"));
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().remove('&'), "Abbrechen");
 }
 
 }  // namespace

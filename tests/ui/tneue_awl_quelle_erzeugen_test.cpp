@@ -39,8 +39,8 @@ struct Window {
     QColor feedbackColour() { return get<QLabel>("Feedback_1")->palette().color(QPalette::Window); }
     void type(const char* name, const QString& text) {
         auto* e = get<QLineEdit>(name);
-        e->setFocus();
-        e->selectAll();
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(e, text);
         QTest::keyClick(e, Qt::Key_Return);
     }

@@ -116,7 +116,8 @@ TEST(MainWindowGui, FileChoiceCancelTwiceAndTyping) {
     EXPECT_EQ(w.feedbackColour(), AQUA);
 
     auto* e = w.get<QLineEdit>("WinFlex_AlarmsName_Edit");
-    e->setFocus();
+    QTest::mouseClick(e, Qt::LeftButton);
+    QTest::keyClick(e, Qt::Key_End);
     QTest::keyClicks(e, "q");
     EXPECT_EQ(w.feedback(), "<Alarms>.csvq");
     EXPECT_TRUE(w.a.shared.WCC_FINAME_DEFINED);
@@ -127,8 +128,8 @@ TEST(MainWindowGui, EditingDoneOnEnterAndOnUnchangedFocusOut) {
     w.main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.main));
     auto* count = w.get<QLineEdit>("MeldeAnzahl_Edit");
-    count->setFocus();
-    count->selectAll();
+    QTest::mouseClick(count, Qt::LeftButton);
+    QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(count, "20");
     QTest::keyClick(count, Qt::Key_Return);
     EXPECT_EQ(count->text(), "16");
@@ -137,20 +138,54 @@ TEST(MainWindowGui, EditingDoneOnEnterAndOnUnchangedFocusOut) {
     EXPECT_EQ(w.feedbackColour(), RED);
 
     // Leaving a field without changing it is editing done too.
-    auto* first = w.get<QLineEdit>("Edit_Meldenummer");
-    first->setFocus();
-    QApplication::processEvents();
-    w.get<QLineEdit>("Meldeklasse_Edit")->setFocus();
-    QApplication::processEvents();
+    QTest::mouseClick(w.get<QLineEdit>("Edit_Meldenummer"), Qt::LeftButton);
+    QTest::mouseClick(w.get<QLineEdit>("Meldeklasse_Edit"), Qt::LeftButton);
     EXPECT_EQ(w.base("Edit_Meldenummer"), AQUA);
     EXPECT_EQ(w.feedback(), "");
 
     auto* db = w.get<QLineEdit>("TriggerDB_Nr_Edit");
-    db->setFocus();
+    QTest::mouseClick(db, Qt::LeftButton);
     QTest::keyClick(db, Qt::Key_End);
     QTest::keyClicks(db, "a");
     EXPECT_EQ(db->text(), "92");
     EXPECT_EQ(w.feedback(), "Integer-Zahl erforderlich");
+}
+
+TEST(MainWindowGui, LeavingAFieldForAnotherWindowOfTheProgramIsEditingDone) {
+    Windows w;
+    w.newSource.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.newSource));
+    w.main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.main));
+    auto* count = w.get<QLineEdit>("MeldeAnzahl_Edit");
+    QTest::mouseClick(count, Qt::LeftButton);
+    QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(count, "40");
+    // The person clicks into the new-source window beside it.
+    w.newSource.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.newSource));
+    EXPECT_EQ(count->text(), "32");
+    EXPECT_EQ(w.base("MeldeAnzahl_Edit"), RED);
+    EXPECT_EQ(w.feedback(), "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert");
+
+    // A window that is not one of the program's own (a dialog, a message box) only borrows
+    // the keyboard: the field has not been left.
+    w.main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.main));
+    QTest::mouseClick(count, Qt::LeftButton);
+    QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(count, "20");
+    QWidget dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(count->text(), "20");
+    dialog.hide();
+    w.main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.main));
+    EXPECT_TRUE(count->hasFocus());
+    QTest::keyClick(count, Qt::Key_Return);
+    EXPECT_EQ(count->text(), "16");
 }
 
 TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
@@ -176,6 +211,7 @@ TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
     EXPECT_EQ(w.get<QLineEdit>("TriggerDB_Nr_Edit")->text(), "DB 92");
 
     w.doubleClick("WinFlex_AlarmsName_Edit");
+    EXPECT_TRUE(w.fake.file.lastAllowNew);  // the import file is new, usually
     w.click("Schreibe_WinCCF_Button");
     EXPECT_EQ(w.feedback(), "WinCCflexible Import-Datei: 16 Meldungen geschrieben");
     EXPECT_EQ(w.listLines(), (QStringList{"---------- AWL-Quelle lesen ------- ", "AWL-Quelle gelesen : 16 Meldungen",
@@ -186,12 +222,24 @@ TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
     w.click("Listbox_Reset");
     EXPECT_TRUE(w.listLines().isEmpty());
     EXPECT_EQ(w.feedback(), "WinCCflexible Import-Datei: 16 Meldungen geschrieben");
+
+    // A mistyped source name cannot be opened: the list read before can still be written.
+    auto* name = w.get<QLineEdit>("AWL_Quelle_Name_Edit");
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, "x");
+    w.click("LeseAWLQuelle_Button");
+    ASSERT_EQ(w.fake.box.texts.size(), 1);
+    EXPECT_EQ(w.fake.box.texts[0], QString::fromStdString(src) + "x: No such file or directory");
+    w.click("Schreibe_WinCCF_Button");
+    EXPECT_EQ(w.feedback(), "WinCCflexible Import-Datei: 16 Meldungen geschrieben");
 }
 
 TEST(MainWindowGui, FileErrorsGoToTheMessageBox) {
     Windows w;
     auto* e = w.get<QLineEdit>("AWL_Quelle_Name_Edit");
-    e->setFocus();
+    QTest::mouseClick(e, Qt::LeftButton);
+    QTest::keyClick(e, Qt::Key_End);
     QTest::keyClicks(e, "x");
     w.click("LeseAWLQuelle_Button");
     ASSERT_EQ(w.fake.box.texts.size(), 1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <initializer_list>
 
 #include "app/application.h"
 #include "exportfixture.h"
@@ -46,19 +49,42 @@ struct Window {
     QColor button(const char* name) { return get<QPushButton>(name)->palette().color(QPalette::Button); }
     QString feedback() { return get<QLabel>("Feedback_1")->text(); }
     void click(const char* name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
-    /// Opens a list with its "..." button and closes it on the given entry.
-    void pick(const char* button, const char* list, int entry) {
+    /// Opens a list with its "..." button; the list's rows, dropped down.
+    QAbstractItemView* open(const char* button, const char* list) {
         click(button);
         auto* c = get<QComboBox>(list);
-        ASSERT_TRUE(c->isVisible());
-        c->setCurrentIndex(entry);
-        c->hidePopup();
-        EXPECT_FALSE(c->isVisible());
+        EXPECT_TRUE(c->isVisible());
+        EXPECT_TRUE(c->view()->isVisible());
+        return c->view();
     }
+    /// Opens a list and clicks on the row of the given entry, as a person does.
+    void pick(const char* button, const char* list, int entry) {
+        QAbstractItemView* view = open(button, list);
+        ASSERT_TRUE(view->isVisible());
+        const QPoint row = view->visualRect(view->model()->index(entry, 0)).center();
+        QTest::mouseMove(view->viewport(), row);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+        settle();
+        EXPECT_FALSE(view->isVisible());
+        EXPECT_FALSE(get<QComboBox>(list)->isVisible());
+    }
+    /// Opens a list and types the keys into it: the dropped-down list holds the keyboard, so
+    /// the keyboard's presses go to its window (the display grabs them for it).
+    void keys(const char* button, const char* list, std::initializer_list<Qt::Key> presses) {
+        QAbstractItemView* view = open(button, list);
+        ASSERT_TRUE(view->isVisible());
+        ASSERT_EQ(QApplication::activePopupWidget(), view->window());
+        for (const Qt::Key k : presses) QTest::keyClick(view->window()->windowHandle(), k);
+        settle();
+        EXPECT_FALSE(view->isVisible());
+        EXPECT_FALSE(get<QComboBox>(list)->isVisible());
+    }
+    /// Lets the events that a click or key press left behind run.
+    static void settle() { QCoreApplication::processEvents(); }
 };
 
-TEST(ExportWindowGui, ReadPickAndGenerate) {
-    testutil::TempDir dir;
+/// An export with two trigger tags (alarms 1-16 and 17-32) in two languages.
+std::string twoTagsTwoLanguages(testutil::TempDir& dir) {
     std::vector<Alarm> alarms;
     for (int i = 1; i <= 16; ++i)
         alarms.push_back(Alarm(i, "Erste", i - 1)
@@ -70,8 +96,14 @@ TEST(ExportWindowGui, ReadPickAndGenerate) {
                              .write("Zweite", i - 1)
                              .text("de-DE=Störung " + std::to_string(i))
                              .text("en-US=fault " + std::to_string(i)));
-    const std::string exportPath = dir.file("Export.txt");
-    testutil::writeFile(exportPath, exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE", "en-US"})));
+    const std::string path = dir.file("Export.txt");
+    testutil::writeFile(path, exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE", "en-US"})));
+    return path;
+}
+
+TEST(ExportWindowGui, ReadPickAndGenerate) {
+    testutil::TempDir dir;
+    const std::string exportPath = twoTagsTwoLanguages(dir);
 
     Window w;
     EXPECT_EQ(w.win.windowTitle(), "WCC lesen");
@@ -129,6 +161,49 @@ TEST(ExportWindowGui, ReadPickAndGenerate) {
     w.win.show();
     EXPECT_EQ(w.text("Edit_Triggervariable"), "Zweite");
     EXPECT_GT(list->count(), 0);
+}
+
+TEST(ExportWindowGui, KeyboardPicksAndEscapeLeavesThePickAlone) {
+    testutil::TempDir dir;
+    Window w;
+    w.fake.file.answers = {QString::fromStdString(twoTagsTwoLanguages(dir))};
+    QTest::mouseDClick(w.get<QLineEdit>("WinFlex_AlarmsName_Edit"), Qt::LeftButton);
+    w.click("WinFlex_lesen");
+    ASSERT_EQ(w.button("Trigger_OpenCombo"), YELLOW);
+
+    // Escape closes the list on its preselected first tag without taking it.
+    w.keys("Trigger_OpenCombo", "ComboBox1", {Qt::Key_Escape});
+    EXPECT_EQ(w.text("Edit_Triggervariable"), QString::fromUtf8("PT_Störmeldungen  1"));
+    EXPECT_EQ(w.button("Trigger_OpenCombo"), YELLOW);
+    EXPECT_TRUE(w.win.isVisible());  // the list took the Escape, not the window
+
+    w.keys("Trigger_OpenCombo", "ComboBox1", {Qt::Key_Down, Qt::Key_Return});
+    EXPECT_EQ(w.text("Edit_Triggervariable"), "Zweite");
+    EXPECT_EQ(w.text("Edit_Meldenummer"), "17");
+    EXPECT_EQ(w.button("Sprache_OpenCombo"), YELLOW);
+
+    // A pick after an Escape: the list closes on what the keys chose, not on what it showed.
+    w.keys("Sprache_OpenCombo", "Land_ComboBox", {Qt::Key_Down, Qt::Key_Escape});
+    EXPECT_EQ(w.text("Sprache_Edit"), "de-DE");
+    EXPECT_EQ(w.button("Sprache_OpenCombo"), YELLOW);
+    w.keys("Sprache_OpenCombo", "Land_ComboBox", {Qt::Key_Down, Qt::Key_Enter});
+    EXPECT_EQ(w.text("Sprache_Edit"), "en-US");
+    EXPECT_EQ(w.a.exportWindow.SELECTED_LANG, 2);
+
+    // Clicking the first tag after the second brings the first one's values back.
+    w.pick("Trigger_OpenCombo", "ComboBox1", 1);
+    EXPECT_EQ(w.text("Edit_Triggervariable"), "Erste");
+    EXPECT_EQ(w.text("Edit_Meldenummer"), "1");
+    w.pick("Trigger_OpenCombo", "ComboBox1", 0);  // "-" changes nothing
+    EXPECT_EQ(w.text("Edit_Triggervariable"), "Erste");
+
+    w.fake.file.answers = {QString::fromStdString(dir.file("Neu.AWL"))};
+    QTest::mouseDClick(w.get<QLineEdit>("AWL_Name_Edit"), Qt::LeftButton);
+    w.click("AWL_Gen_Strt_Button");
+    EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
+    const std::string src = testutil::readFile(dir.file("Neu.AWL"));
+    EXPECT_NE(src.find("//  Sprache \"en-US\"\r\n"), std::string::npos);
+    EXPECT_NE(src.find("   stoer_0009 : BOOL ; //alarm 9\r\n"), std::string::npos);
 }
 
 TEST(ExportWindowGui, LanguageButtonDoesNothingBeforeARead) {
