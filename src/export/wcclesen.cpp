@@ -135,6 +135,7 @@ void WccLesen::AWL_Gen_Strt_ButtonClick() {
         Sprache_OpenCombo.colour = FieldColour::Red;
         return;
     }
+    if (stl::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return;
 
     text::BufferedWriter FI(fs_.create(AWL_Name_Edit.text()));
     MELDEANZAHL = text::integerValue(MeldeAnzahl_Edit.text());
