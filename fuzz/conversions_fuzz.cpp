@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -163,6 +165,19 @@ void checkFromUtf16(std::string_view x) {
     check(static_cast<std::size_t>(text::RWIDESTRLENGTH(w)) ==
               std::min(x.size() / 2, static_cast<std::size_t>(text::RAW_WIDESTR_MAX)),
           "RWIDESTR_ADD keeps up to RAW_WIDESTR_MAX units");
+    // Per code, built once: the Windows-1252 reading of a unit up to U+00FF, and the table.
+    static const std::vector<std::string> low = [] {
+        std::vector<std::string> t;
+        for (int c = 0; c < 256; ++c) t.push_back(text::CP1252TOUTF8STRING(std::string(1, static_cast<char>(c))));
+        return t;
+    }();
+    static const std::map<std::string, char, std::less<>> table = [] {
+        std::map<std::string, char, std::less<>> t;
+        for (int c = 0xFF; c >= 0x80; --c)  // downwards, so the lowest code wins
+            if (!text::CP1252[static_cast<std::size_t>(c - 0x80)].empty())
+                t[std::string(text::CP1252[static_cast<std::size_t>(c - 0x80)])] = static_cast<char>(c);
+        return t;
+    }();
     std::string expected;
     std::string cp1252;
     const auto isHigh = [](std::uint16_t u) { return u >= 0xD800 && u <= 0xDBFF; };
@@ -171,7 +186,7 @@ void checkFromUtf16(std::string_view x) {
         const std::uint16_t u = w.W[static_cast<std::size_t>(i)];
         std::string ch;
         if (u <= 0xFF) {
-            ch = text::CP1252TOUTF8STRING(std::string(1, static_cast<char>(u)));
+            ch = low[u];
         } else if (isHigh(u) && i + 1 < w.LEN && isLow(w.W[static_cast<std::size_t>(i + 1)])) {
             ch = utf8Of(0x10000 + ((u - 0xD800u) << 10) + (w.W[static_cast<std::size_t>(++i)] - 0xDC00u));
         } else if (isHigh(u) || isLow(u)) {
@@ -183,8 +198,8 @@ void checkFromUtf16(std::string_view x) {
         if (ch.size() == 1) {
             cp1252 += ch;
         } else if (!ch.empty()) {
-            const auto* e = std::find(text::CP1252.begin(), text::CP1252.end(), ch);
-            cp1252 += e == text::CP1252.end() ? '?' : static_cast<char>(0x80 + (e - text::CP1252.begin()));
+            const auto e = table.find(ch);
+            cp1252 += e == table.end() ? '?' : e->second;
         }
     }
     const std::string u = text::WIN16TOUTF8STRING(w);

@@ -3,7 +3,6 @@
 // reader must read back with the export's texts.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,12 +38,38 @@ struct Window : exportfile::WccLesen {
     }
 };
 
-// A window as after a start for each input, so that no field, flag or message of an
-// earlier input takes part and a finding reproduces from its file.
+// Each input meets a window as it is after a start, so that a finding reproduces from its
+// file. Making a window per input would cost more than most inputs (its model holds 10000
+// rows), so one window is brought back to a new one's fields, boxes, lists and flags; the
+// model is reset by every read.
 Window& freshWindow() {
-    static std::optional<Window> w;
-    w.reset();
-    return w.emplace();
+    static Window w;
+    static const Window start;
+    using exportfile::WccLesen;
+    for (model::EditField WccLesen::*f :
+         {&WccLesen::WinFlex_AlarmsName_Edit, &WccLesen::Edit_Meldenummer, &WccLesen::MeldeAnzahl_Edit,
+          &WccLesen::Meldeklasse_Edit, &WccLesen::Sprache_Edit, &WccLesen::Edit_Triggervariable,
+          &WccLesen::TriggerBitNr_Edit, &WccLesen::TriggerDB_Nr_Edit, &WccLesen::QuittiervariableLesen_Edit,
+          &WccLesen::QuittierbitLesenNr_Edit, &WccLesen::QuittierDB_Nr_Edit, &WccLesen::QuittierbitSchreiben_Edit,
+          &WccLesen::AWL_Name_Edit}) {
+        (w.*f).setText((start.*f).text());
+        (w.*f).colour = (start.*f).colour;
+        (w.*f).width = (start.*f).width;
+    }
+    w.Ack_hmi_Checkbox = start.Ack_hmi_Checkbox;
+    w.Ack_plc_Checkbox = start.Ack_plc_Checkbox;
+    w.Sprache_OpenCombo = start.Sprache_OpenCombo;
+    w.Trigger_OpenCombo = start.Trigger_OpenCombo;
+    w.ComboBox1 = start.ComboBox1;
+    w.Land_ComboBox = start.Land_ComboBox;
+    w.WCC_DEFINED = start.WCC_DEFINED;
+    w.AWL_DEFINED = start.AWL_DEFINED;
+    w.MELDEANZAHL = start.MELDEANZAHL;
+    w.SELECTED_TRIGGER = start.SELECTED_TRIGGER;
+    w.SELECTED_LANG = start.SELECTED_LANG;
+    w.Feedback_1 = start.Feedback_1;
+    w.ListBox1.clear();
+    return w;
 }
 
 /// Rows in use hold their own number, a trigger tag and a class; texts fill slots from 1.
