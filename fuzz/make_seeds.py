@@ -224,6 +224,9 @@ def newsource_seeds():
     write("newsource", "texte.bin",
           steps(("name", "q.awl"), ("class", "Kosten € Š • ĉ"), ("tag", 'T"1\r\nx\x1a'), ("db", "DB 9\n"),
                 ("ackread", "Quit Ž"), ("language", "xx"), hmi=True))
+    # Long field texts, so that the fuzzer's inputs may grow as long as its limit.
+    write("newsource", "lange_texte.bin",
+          steps(("name", "q.awl"), ("tag", "Ä" * 4000), ("class", "K" * 3000), ("count", "1" + "0" * 900)))
 
 
 # ---- seeds at the capacities, written into a build folder --------------------------------------
