@@ -23,7 +23,10 @@ build() {
     cmake --build --preset "$1"
 }
 
-fuzz_targets=(stlreader exportreader conversions scanners)
+fuzz_targets=(stlreader exportreader conversions scanners newsource workbook)
+# Inputs as long as the capacities need: 10000 alarm lines, 10000 units a line, 100 tags.
+declare -A fuzz_max_len=([stlreader]=393216 [exportreader]=1048576 [conversions]=65536 [scanners]=65536
+                         [newsource]=65536 [workbook]=1048576)
 
 # Runs every fuzz target for $1 seconds on a fresh copy of its seeds (the checked-in seeds
 # stay untouched); a crash, a broken property, a leak, a timeout or too much memory fails.
@@ -34,8 +37,12 @@ fuzz_all() {
         rm -rf "$work" "$findings"
         mkdir -p "$work" "$findings" "$dir/logs"
         cp fuzz/corpus/"$t"/* "$work"/
+        # The seeds at the capacities, written by the build, are read but never added to.
+        local large=()
+        [ -d "$dir/fuzz/seeds/$t" ] && large=("$dir/fuzz/seeds/$t")
         if ! "$dir/fuzz/${t}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 \
-                -print_final_stats=1 -artifact_prefix="$findings/" "$work" >"$log" 2>&1; then
+                -max_len="${fuzz_max_len[$t]}" -print_final_stats=1 -artifact_prefix="$findings/" \
+                "$work" "${large[@]}" >"$log" 2>&1; then
             status=FINDING
             failed=1
         fi

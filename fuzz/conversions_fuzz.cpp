@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,8 +131,31 @@ void checkFromEightBit(std::string_view x) {
     check(text::UTF8TOISO01STRING(u) == afterRoundTrip(x, true), "ISO 8859-1 of a Windows-1252 text");
 }
 
-/// A UTF-16 line converts by the low byte of each unit through the Windows-1252 table,
-/// after a leading byte-order mark.
+/// A code point as UTF-8, by the encoding's definition.
+std::string utf8Of(std::uint32_t cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+/// A UTF-16 line converts after a leading byte-order mark: a unit up to U+00FF as that
+/// code of the Windows-1252 table, a surrogate pair as its character, a lone surrogate as
+/// "?", every other unit as its character. Back to Windows-1252 the table's characters
+/// keep their code and every other character is one "?".
 void checkFromUtf16(std::string_view x) {
     static text::TRAWWIDESTRING w;
     text::RWIDESTR_DELETE(w);
@@ -140,12 +165,47 @@ void checkFromUtf16(std::string_view x) {
     check(static_cast<std::size_t>(text::RWIDESTRLENGTH(w)) ==
               std::min(x.size() / 2, static_cast<std::size_t>(text::RAW_WIDESTR_MAX)),
           "RWIDESTR_ADD keeps up to RAW_WIDESTR_MAX units");
-    std::string low;
-    for (std::int32_t i = w.LEN > 0 && w.W[0] == 0xFEFF ? 1 : 0; i < w.LEN; ++i)
-        low.push_back(static_cast<char>(w.W[static_cast<std::size_t>(i)] & 0xFF));
+    // Per code, built once: the Windows-1252 reading of a unit up to U+00FF, and the table.
+    static const std::vector<std::string> low = [] {
+        std::vector<std::string> t;
+        for (int c = 0; c < 256; ++c) t.push_back(text::CP1252TOUTF8STRING(std::string(1, static_cast<char>(c))));
+        return t;
+    }();
+    static const std::map<std::string, char, std::less<>> table = [] {
+        std::map<std::string, char, std::less<>> t;
+        for (int c = 0xFF; c >= 0x80; --c)  // downwards, so the lowest code wins
+            if (!text::CP1252[static_cast<std::size_t>(c - 0x80)].empty())
+                t[std::string(text::CP1252[static_cast<std::size_t>(c - 0x80)])] = static_cast<char>(c);
+        return t;
+    }();
+    std::string expected;
+    std::string cp1252;
+    const auto isHigh = [](std::uint16_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+    const auto isLow = [](std::uint16_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+    for (std::int32_t i = w.LEN > 0 && w.W[0] == 0xFEFF ? 1 : 0; i < w.LEN; ++i) {
+        const std::uint16_t u = w.W[static_cast<std::size_t>(i)];
+        std::string ch;
+        if (u <= 0xFF) {
+            ch = low[u];
+        } else if (isHigh(u) && i + 1 < w.LEN && isLow(w.W[static_cast<std::size_t>(i + 1)])) {
+            ch = utf8Of(0x10000 + ((u - 0xD800u) << 10) + (w.W[static_cast<std::size_t>(++i)] - 0xDC00u));
+        } else if (isHigh(u) || isLow(u)) {
+            ch = "?";
+        } else {
+            ch = utf8Of(u);
+        }
+        expected += ch;
+        if (ch.size() == 1) {
+            cp1252 += ch;
+        } else if (!ch.empty()) {
+            const auto e = table.find(ch);
+            cp1252 += e == table.end() ? '?' : e->second;
+        }
+    }
     const std::string u = text::WIN16TOUTF8STRING(w);
-    check(u == text::CP1252TOUTF8STRING(low), "WIN16TOUTF8STRING takes the low bytes as Windows-1252");
+    check(u == expected, "WIN16TOUTF8STRING reads each unit or pair as its character");
     check(validUtf8(u), "WIN16TOUTF8STRING gives well-formed UTF-8");
+    check(text::UTF8TOCP1252STRING(u) == cp1252, "an export text goes into a source by the Windows-1252 table");
 }
 
 /// 8-bit lines: CR LF, LF or a lone CR ends a line; 0x1A ends the file.

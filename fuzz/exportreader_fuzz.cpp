@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/velkamorin.h"
 #include "export/wcclesen.h"
 #include "fuzzutil.h"
 #include "model/tables.h"
+#include "stl/writer.h"
 #include "text/stringc.h"
 
 namespace {
@@ -29,7 +31,6 @@ fuzzutil::MemoryFileSystem& files() {
     return fs;
 }
 
-// One window for the whole run, as in the program: its model holds 10000 rows.
 struct Window : exportfile::WccLesen {
     Window() : WccLesen(shared(), files()) {
         WinFlex_AlarmsName_Edit.setText("export.txt");
@@ -37,8 +38,37 @@ struct Window : exportfile::WccLesen {
     }
 };
 
-Window& window() {
+// Each input meets a window as it is after a start, so that a finding reproduces from its
+// file. Making a window per input would cost more than most inputs (its model holds 10000
+// rows), so one window is brought back to a new one's fields, boxes, lists and flags; the
+// model is reset by every read.
+Window& freshWindow() {
     static Window w;
+    static const Window start;
+    using exportfile::WccLesen;
+    for (model::EditField WccLesen::*f :
+         {&WccLesen::WinFlex_AlarmsName_Edit, &WccLesen::Edit_Meldenummer, &WccLesen::MeldeAnzahl_Edit,
+          &WccLesen::Meldeklasse_Edit, &WccLesen::Sprache_Edit, &WccLesen::Edit_Triggervariable,
+          &WccLesen::TriggerBitNr_Edit, &WccLesen::TriggerDB_Nr_Edit, &WccLesen::QuittiervariableLesen_Edit,
+          &WccLesen::QuittierbitLesenNr_Edit, &WccLesen::QuittierDB_Nr_Edit, &WccLesen::QuittierbitSchreiben_Edit,
+          &WccLesen::AWL_Name_Edit}) {
+        (w.*f).setText((start.*f).text());
+        (w.*f).colour = (start.*f).colour;
+        (w.*f).width = (start.*f).width;
+    }
+    w.Ack_hmi_Checkbox = start.Ack_hmi_Checkbox;
+    w.Ack_plc_Checkbox = start.Ack_plc_Checkbox;
+    w.Sprache_OpenCombo = start.Sprache_OpenCombo;
+    w.Trigger_OpenCombo = start.Trigger_OpenCombo;
+    w.ComboBox1 = start.ComboBox1;
+    w.Land_ComboBox = start.Land_ComboBox;
+    w.WCC_DEFINED = start.WCC_DEFINED;
+    w.AWL_DEFINED = start.AWL_DEFINED;
+    w.MELDEANZAHL = start.MELDEANZAHL;
+    w.SELECTED_TRIGGER = start.SELECTED_TRIGGER;
+    w.SELECTED_LANG = start.SELECTED_LANG;
+    w.Feedback_1 = start.Feedback_1;
+    w.ListBox1.clear();
     return w;
 }
 
@@ -115,8 +145,9 @@ void checkAnalysis(const WINCCIN& W) {
 bool holdsLineBreak(std::string_view s) { return s.find_first_of("\r\n\x1a") != std::string_view::npos; }
 
 /// The generated source read back in the main window gives one bit per trigger element,
-/// with the alarm number of the element and the export's text as its alarm text. Only
-/// a source whose texts hold no line end and no END_STRUCT can be read back whole.
+/// with the alarm number of the element and the export's text (as far as Windows-1252
+/// holds it) as its alarm text. Only a source whose texts hold no line end and no
+/// END_STRUCT can be read back whole.
 void checkReadBack(Window& w) {
     const WINCCIN& W = w.WINCCIN_();
     const std::int32_t N = text::integerValue(w.MeldeAnzahl_Edit.text());
@@ -143,8 +174,7 @@ void checkReadBack(Window& w) {
 
     // The main window as after a start: no language registered yet.
     model::SharedData& d = shared();
-    for (auto& h : d.RAM.HEADLINE) h = {};
-    d.RAM.SPRACHE_CNT = 0;
+    fuzzutil::resetShared(d);
     fuzzutil::MemoryFileSystem& fs = files();
     fs.serve(fs.saved);
     app::Velkamorin reader(d, fs);
@@ -155,17 +185,20 @@ void checkReadBack(Window& w) {
         const model::AWL_SET_TYPE& a = d.AWL[static_cast<std::size_t>(k + 1)];
         const std::int32_t E = fuzzutil::wrap(std::int64_t{S} + (k ^ 8));
         check(a.MNR == E, "a read-back element has the number it was written with");
-        check(a.TEXT == fuzzutil::trimmed(comment(E)), "a read-back element has the export's text");
+        // The source holds the text in Windows-1252: a character outside the table came back as "?".
+        const std::string inSource = text::CP1252TOUTF8STRING(text::UTF8TOCP1252STRING(comment(E)));
+        check(a.TEXT == fuzzutil::trimmed(inSource), "a read-back element has the export's text");
     }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Window& w = window();
+    fuzzutil::resetShared(shared());
     fuzzutil::MemoryFileSystem& fs = files();
     fs.serve(fuzzutil::bytesOf(data, size));
-    w.Listbox1_Clear_ButtonClick();
+    fs.clearSaved();
+    Window& w = freshWindow();
 
     w.WinFlex_lesen_ButtonClick();
     const WINCCIN& W = w.WINCCIN_();
@@ -186,7 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w.Land_ComboBox.itemIndex = 1;
         w.Land_ComboBox_OnCloseUp();
     } else {
-        check(w.ComboBox1.items.size() == 1, "without an analysis the trigger list offers nothing");
+        // Empty when the read failed before the analysis, "-" alone after a refused analysis.
+        check(w.ComboBox1.items.empty() || w.ComboBox1.items == std::vector<std::string>{"-"},
+              "without an analysis the trigger list offers nothing");
     }
 
     fs.clearSaved();
@@ -198,7 +233,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const bool chosen = w.SELECTED_TRIGGER >= 1 && w.SELECTED_LANG >= 1;
-    check(fs.committed == chosen, "a source is generated exactly when trigger and language are chosen");
+    const bool withinCapacity = text::integerValue(w.MeldeAnzahl_Edit.text()) <= model::DSET_MAX;
+    check(fs.committed == (chosen && withinCapacity),
+          "a source is generated exactly when trigger and language are chosen and the count fits");
+    if (chosen && !withinCapacity)
+        check(w.Feedback_1.text == stl::COUNT_OVER_MAX && w.Feedback_1.colour == model::FieldColour::Red,
+              "a count above the capacity is refused with its message");
     if (!fs.committed) return 0;
     check(w.Feedback_1.text == "AWL-Quelle erzeugt", "the generator reports its file");
     const std::string& src = fs.saved;

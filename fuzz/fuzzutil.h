@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "model/tables.h"
 #include "text/textfile.h"
 
 namespace fuzzutil {
@@ -46,11 +48,11 @@ private:
 };
 
 /// Every name opens the bytes given to serve(); a save is kept in memory up to a capacity,
-/// beyond which writing fails as on a full disk. So a suggested count of millions of alarms
-/// ends as a write error instead of hours of output.
+/// beyond which writing fails as on a full disk. The capacity holds a source of 10000 alarms
+/// with their acknowledge elements; long texts in each element may still exceed it.
 class MemoryFileSystem final : public text::FileSystem {
 public:
-    static constexpr std::size_t CAPACITY = 256 * 1024;
+    static constexpr std::size_t CAPACITY = 8 * 1024 * 1024;
 
     void serve(std::string_view bytes) { input_ = bytes; }
     /// Forgets the last save.
@@ -100,6 +102,40 @@ inline std::string_view trimmed(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
     while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
     return s;
+}
+
+/// The tables and common parameters as at a start, so that each input runs on fresh state
+/// and a finding reproduces from its file alone. Only rows that differ are reset: the
+/// tables keep their 10000 rows allocated.
+inline void resetShared(model::SharedData& d) {
+    for (model::AWL_SET_TYPE& a : d.AWL)
+        if (a.BYTE_NR != 0 || a.BIT_NR != 0 || a.MNR != 0 || !a.TEXT.empty()) a = model::AWL_SET_TYPE{};
+    const auto freshText = [](const model::TXT_REC& t) {
+        return t.SPRACHE.empty() && t.TXT.empty() && t.FELDINFO.empty() && t.HILFETEXT.empty();
+    };
+    const auto freshRow = [&](const model::DSET_TYPE& z) {
+        if (z.MELDENR != 0 || z.TRIGGER_BIT_NR != 0 || z.QUITTIERBITLESEN_BIT_NR != 0 ||
+            z.QUITTIERBITSCHREIBEN_BIT_NR != 0 || z.PROTOKOLLIERT != 0 || !z.TRIGGERVAR.empty() ||
+            !z.QUITTIERVAR_LESEN.empty() || !z.QUITTIERVAR_SCHREIBEN.empty() || !z.MELDEKLASSE.empty())
+            return false;
+        for (const model::TXT_REC& t : z.SPRACHE)
+            if (!freshText(t)) return false;
+        return true;
+    };
+    for (model::DSET_TYPE& z : d.RAM.Z)
+        if (!freshRow(z)) z = model::DSET_TYPE{};
+    // Everything else as a fresh instance has it, whatever fields the tables gain.
+    static const model::SharedData start = [] {
+        model::SharedData p;
+        p.AWL = {};
+        p.RAM.Z = {};
+        return p;
+    }();
+    std::vector<model::AWL_SET_TYPE> awl = std::move(d.AWL);
+    std::vector<model::DSET_TYPE> z = std::move(d.RAM.Z);
+    d = start;
+    d.AWL = std::move(awl);
+    d.RAM.Z = std::move(z);
 }
 
 /// 32-bit two's-complement sum.

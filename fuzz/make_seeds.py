@@ -3,8 +3,13 @@
 
 Run it from anywhere: python3 fuzz/make_seeds.py. It replaces the files it writes and
 leaves every other file in the folders alone (findings kept as regression seeds stay).
+
+python3 fuzz/make_seeds.py --large DIR writes the seeds at the capacities (10000 alarms,
+several hundred KB each) into DIR/<target>/ instead; the build writes them beside the
+fuzz targets, so that they need not be kept in the repository.
 """
 
+import sys
 from pathlib import Path
 
 CORPUS = Path(__file__).resolve().parent / "corpus"
@@ -138,6 +143,22 @@ def export_seeds():
     lines = [alarm_line(1, "T", 0, [f"{chr(97 + i) * 2}-LL=Text {i}" for i in range(11)])]
     write("exportreader", "export_elf_sprachen.txt", export_file(lines, [], header=False))
 
+    # The tag capacity: 100 trigger tags, each with its own acknowledge tags, and one more.
+    for tags, name in [(100, "export_100_tags.txt"), (101, "export_101_tags.txt")]:
+        lines = [alarm_line(n, f"T{n}", 0, ["de-DE=x"], bare=True, read=(f"Q{n}", 0), write_=(f"W{n}", 1))
+                 for n in range(1, tags + 1)]
+        write("exportreader", name, export_file(lines, [], header=False, eol="\n"))
+
+    # A line over the 10000 units of the line buffer: the text is cut, the next line is read.
+    lines = [alarm_line(1, "T", 0, ["de-DE=" + "x" * 10100]), alarm_line(2, "T", 1, ["de-DE=zwei"])]
+    write("exportreader", "export_lange_zeile.txt", export_file(lines, [], header=False, eol="\n"))
+
+    # Texts beyond Latin-1: units whose low byte is a quote, TAB or CR, a pair and a lone surrogate.
+    lines = [alarm_line(1, "Stör€", 0, ["de-DE=Preis 5 € Škoda • PunktĉEndečA"]),
+             alarm_line(2, "Stör€", 1, ["de-DE=Ģ 🙂 Ende"])]
+    data = export_file(lines, ["de-DE"])
+    write("exportreader", "export_unicode.txt", data.replace("🙂".encode("utf-16-le"), b"\x3d\xd8", 1))
+
 
 # ---- texts for the conversions and the scanners -------------------------------------------
 
@@ -149,6 +170,10 @@ def conversion_seeds():
     write("conversions", "utf8_kaputt.bin", b"A\x85B\xe2\x82C\xc3\xff\xfe\xbf\xbf\xbf\xbf\xbf\xbf\xbf\xbf\xbf")
     write("conversions", "utf16_zeilen.bin", b"\xff\xfe" + "A\r\nB\nÄ€".encode("utf-16-le") + b"\x0d\x00Z")
     write("conversions", "zeilen_8bit.bin", b"eins\r\nzwei\ndrei\rvier\r\r\nf\xfcnf\x1aweg")
+    write("conversions", "utf16_unicode.bin",
+          "\ufeffPreis 5 € Škoda • PunktĉEndečA 🙂\n".encode("utf-16-le") + b"\x3d\xd8A\x00\x00\xdc")
+    # A line one unit over the line buffer, then a short one.
+    write("conversions", "utf16_lange_zeile.bin", ("ä" * 10001 + "\r\nB").encode("utf-16-le"))
 
 
 def scanner_seeds():
@@ -165,10 +190,68 @@ def scanner_seeds():
     write("scanners", "alarmzeile_bar.txt", alarm_line(12, "Bits", 3, ["de-DE="], bare=True) + '\t"12abc"')
     write("scanners", "alarmzeile_elf_sprachen.txt",
           alarm_line(5, "T", 4, [f"{chr(97 + i) * 2}-LL=Text {i}" for i in range(11)]))
+    # A line as long as the line buffer holds, in UTF-8 (three bytes a unit).
+    write("scanners", "alarmzeile_lang.txt",
+          alarm_line(10000, "T" * 3000, 15, ["de-DE=" + "€" * 6000, "en-US=" + "x" * 900]))
+
+
+# ---- the new-source window: steps of a field choice and a typed text ------------------------
+
+FIELDS = {"name": 0, "count": 1, "ackwrite": 2, "triggerbit": 3, "ackreadbit": 4, "first": 5, "class": 6,
+          "tag": 7, "db": 8, "ackread": 9, "language": 10, "count_unchecked": 11, "ackwrite_unchecked": 12}
+
+
+def steps(*items, hmi=False, plc=False):
+    """Each item (field, text) becomes one step: the field's byte with the boxes, then the text."""
+    out = []
+    for field, text in items:
+        out.append(bytes([FIELDS[field] | (0x40 if hmi else 0) | (0x80 if plc else 0)]) + text.encode("utf-8"))
+    return b"\0".join(out)
+
+
+def newsource_seeds():
+    write("newsource", "voreinstellung.bin", steps(("name", "quelle.awl")))
+    write("newsource", "ohne_name.bin", steps(("count", "32")))
+    write("newsource", "pruefungen.bin",
+          steps(("name", "q.awl"), ("count", "40"), ("ackwrite", "20"), ("triggerbit", "8"), ("ackreadbit", "8"),
+                ("first", "-3"), hmi=True, plc=True))
+    write("newsource", "kapazitaet.bin", steps(("name", "q.awl"), ("count", "10000"), plc=True))
+    write("newsource", "zu_viele.bin", steps(("name", "q.awl"), ("count_unchecked", "20000")))
+    write("newsource", "zu_viele_geprueft.bin", steps(("name", "q.awl"), ("count", "$7FFFFFFF"), ("ackwrite", "-5")))
+    write("newsource", "keine_zahlen.bin",
+          steps(("name", "q.awl"), ("count", "abc"), ("ackwrite", "1.5"), ("ackwrite_unchecked", "x"),
+                ("first", "2147483647"), plc=True))
+    write("newsource", "texte.bin",
+          steps(("name", "q.awl"), ("class", "Kosten € Š • ĉ"), ("tag", 'T"1\r\nx\x1a'), ("db", "DB 9\n"),
+                ("ackread", "Quit Ž"), ("language", "xx"), hmi=True))
+    # Long field texts, so that the fuzzer's inputs may grow as long as its limit.
+    write("newsource", "lange_texte.bin",
+          steps(("name", "q.awl"), ("tag", "Ä" * 4000), ("class", "K" * 3000), ("count", "1" + "0" * 900)))
+
+
+# ---- seeds at the capacities, written into a build folder --------------------------------------
+
+def large_seeds():
+    texts = ["de-DE=Störung", "de-DE=5 €", "de-DE=ĉ•🙂"]
+    # 10000 alarm lines with a language (the generator runs at the capacity), and one more.
+    lines = [alarm_line(n, "T", n - 1, [texts[n % 3]], cls="A", bare=True) for n in range(1, 10001)]
+    write("exportreader", "export_10000.txt", export_file(lines, [], header=False, eol="\n"))
+    lines = [q("D") + f"\t{n}\t" + q("A") + "\t" + q("T") + f"\t{n - 1}" for n in range(1, 10002)]
+    write("exportreader", "export_10001.txt", export_file(lines, [], header=False, bom=False, eol="\n"))
+    # Sources of 10000 elements and of 10016 (over the capacity).
+    write("stlreader", "quelle_10000.awl", stl_source(count=10000, texts=["T"], eol="\n"))
+    write("stlreader", "quelle_10016.awl", stl_source(count=10016, texts=["T"], eol="\n"))
 
 
 if __name__ == "__main__":
-    stl_seeds()
-    export_seeds()
-    conversion_seeds()
-    scanner_seeds()
+    if len(sys.argv) == 3 and sys.argv[1] == "--large":
+        CORPUS = Path(sys.argv[2])
+        large_seeds()
+    elif len(sys.argv) == 1:
+        stl_seeds()
+        export_seeds()
+        conversion_seeds()
+        scanner_seeds()
+        newsource_seeds()
+    else:
+        sys.exit("usage: make_seeds.py [--large DIR]")

@@ -15,8 +15,8 @@ using fuzzutil::check;
 
 const std::string READ_FAILED = "AWL-Quelle lesen mit Fehler beendet";
 
-// The tables hold 10000 rows: built once. The alarm list is never cleared, as in the
-// program, so languages and rows of earlier inputs stay in it.
+// The tables hold 10000 rows: built once, and brought back to their start state before
+// each input, so that a finding reproduces from its file.
 model::SharedData& shared() {
     static model::SharedData d;
     return d;
@@ -129,10 +129,12 @@ void checkImportFile(const app::Velkamorin& w) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     model::SharedData& d = shared();
+    fuzzutil::resetShared(d);
     fuzzutil::MemoryFileSystem& fs = files();
     fs.serve(fuzzutil::bytesOf(data, size));
+    fs.clearSaved();
 
-    // A fresh window each time, as after a start; only the shared tables carry over.
+    // A fresh window each time, as after a start.
     app::Velkamorin w(d, fs);
     w.AWL_Quelle_Name_Edit.setText("quelle.awl");
 

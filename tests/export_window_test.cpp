@@ -479,6 +479,62 @@ TEST_F(ExportWindow, GeneratorPreconditionsInOrder) {
     EXPECT_EQ(w.Feedback_1.text, "Sprache noch nicht ausgewählt: zuerst Sprache wählen");
 }
 
+TEST_F(ExportWindow, TextsBeyondLatin1KeepTheirCharactersUpToTheSource) {
+    // Real UTF-16: units above U+00FF whose low byte is a quote, TAB or CR, a pair and a
+    // lone surrogate.
+    const std::vector<std::u16string> lines = {
+        u"\"D\"\t\"1\"\t\"Alarms\"\t\"Stör€\"\t\"0\"\t\t\t\t\t\t\"0\"\t\"de-DE=Preis 5 € Škoda • PunktĉEndečA\"",
+        u"\"D\"\t\"2\"\t\"Alarms\"\t\"Stör€\"\t\"1\"\t\t\t\t\t\t\"0\"\t\"de-DE=Ģ \U0001F642 \xD83D Ende\"",
+    };
+    std::string bytes = "\xFF\xFE";
+    for (const std::u16string& l : lines)
+        for (const char16_t u : l + u"\r\n") bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    read(bytes);
+
+    const auto& B = w.WINCCIN_().B;
+    EXPECT_EQ(B[1].TXT[1].TXT, "Preis 5 € Škoda • PunktĉEndečA");
+    EXPECT_EQ(B[2].TXT[1].TXT, "Ģ \U0001F642 ? Ende");
+    EXPECT_EQ(w.Edit_Triggervariable.text(), "Stör€");
+    EXPECT_TRUE(std::any_of(rec.all.begin(), rec.all.end(),
+                            [](const std::string& l) { return l.starts_with(" \"Stör€\" bei Meldenummern"); }));
+    ASSERT_EQ(w.SELECTED_LANG, 1);
+
+    const auto src = generate();
+    EXPECT_TRUE(hasLine(src, "//  Trigger_Var_Name \"St\xF6r\x80\""));
+    EXPECT_TRUE(hasLine(src, "   stoer_0001 : BOOL ; //Preis 5 \x80 \x8Akoda ? Punkt?Ende?A"));
+    EXPECT_TRUE(hasLine(src, "   stoer_0002 : BOOL ; //? ? ? Ende"));
+}
+
+TEST_F(ExportWindow, GeneratorRefusesCountsAboveTheCapacity) {
+    const std::string refusal = "Anzahl der Meldungen über 10000: Abbruch";
+    const std::string title = "---------- Erzeuge neue AWL-Quelle ------- ";
+    read(sixteenAlarms());
+    testutil::writeFile(dir.file("out.awl"), "fruehere Quelle\r\n");
+    for (const char* count : {"10001", "20000", "2147483647"}) {
+        SCOPED_TRACE(count);
+        w.MeldeAnzahl_Edit.setText(count);
+        rec.all.clear();
+        EXPECT_EQ(generate(), "fruehere Quelle\r\n");
+        EXPECT_EQ(rec.all, (std::vector<std::string>{title, refusal}));
+        EXPECT_EQ(w.Feedback_1.text, refusal);
+        EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+    }
+
+    // Bit numbers far apart make the suggestion itself too large.
+    std::filesystem::remove(dir.file("out.awl"));
+    read(std::vector<Alarm>{Alarm(1, "T", 0).text("de-DE=a"), Alarm(2, "T", 2000000000).text("de-DE=b")});
+    ASSERT_GT(text::integerValue(w.MeldeAnzahl_Edit.text()), 10000) << w.MeldeAnzahl_Edit.text();
+    ASSERT_EQ(w.SELECTED_LANG, 1);
+    rec.all.clear();
+    EXPECT_FALSE(generate());
+    EXPECT_EQ(rec.all, (std::vector<std::string>{title, refusal}));
+
+    w.MeldeAnzahl_Edit.setText("10000");
+    const auto l = lines(generate());
+    ASSERT_GT(l.size(), 21u + 10000u);
+    EXPECT_EQ(l[21 + 10000], "  END_STRUCT ;");
+}
+
 TEST_F(ExportWindow, CreateFailurePropagates) {
     read(sixteenAlarms());
     w.AWL_Name_Edit.setText(dir.file("fehlt/out.awl"));

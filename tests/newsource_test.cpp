@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -283,6 +284,38 @@ TEST(NeueAwlQuelle, RefusesToGenerateBeforeANameWasChosen) {
     EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
     EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{TITLE, "AWL-Quelle-Datei: zuerst Datei-Auswahl"}));
     EXPECT_EQ(w.MELDEANZAHL, 0);
+}
+
+TEST(NeueAwlQuelle, RefusesCountsAboveTheCapacityAndWritesNothing) {
+    const std::string refusal = "Anzahl der Meldungen über 10000: Abbruch";
+    for (const char* count : {"10001", "10016", "2000000000", "$7FFFFFFF"}) {
+        SCOPED_TRACE(count);
+        testutil::TempDir dir;
+        const std::string earlier = dir.file("alt.AWL");
+        testutil::writeFile(earlier, "fruehere Quelle\r\n");
+        for (const std::string& target : {earlier, dir.file("neu.AWL")}) {
+            NeueAwlQuelle w;
+            w.Hole_AWL_DateiName_OnDblClick(target);
+            w.MeldeAnzahl_Edit.setText(count);
+            w.AWL_Gen_Strt_ButtonClick();
+            EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{TITLE, refusal}));
+            EXPECT_EQ(w.Feedback_1.text, refusal);
+            EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+        }
+        EXPECT_EQ(testutil::readFile(earlier), "fruehere Quelle\r\n");
+        EXPECT_EQ(testutil::countEntries(dir.path()), 1);
+    }
+
+    // The capacity itself is written in full.
+    testutil::TempDir dir;
+    NeueAwlQuelle w;
+    w.Hole_AWL_DateiName_OnDblClick(dir.file("neu.AWL"));
+    w.MeldeAnzahl_Edit.setText("10000");
+    w.AWL_Gen_Strt_ButtonClick();
+    EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle erzeugt");
+    const std::string src = testutil::readFile(dir.file("neu.AWL"));
+    EXPECT_NE(src.find("   stoer_10000 : BOOL ; // stoertext 10000\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(src.begin(), src.end(), '\n'), 10000 + 28);
 }
 
 TEST(NeueAwlQuelle, UnwritableTargetRaisesAndKeepsTheEarlierFile) {

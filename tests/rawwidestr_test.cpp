@@ -116,5 +116,5 @@ TEST(Ms16Readln, ReadsARealFileIntoUtf8Lines) {
         MS16READLN(in, INRWIDESTR);
         lines.push_back(WIN16TOUTF8STRING(INRWIDESTR));
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"1\tAlarm", "ö¬", "end"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"1\tAlarm", "ö€", "end"}));
 }

@@ -1,7 +1,7 @@
 // The whole road, as a property over random exports: export file -> STL source per language
 // (export window) -> alarm list (main window, one source per language) -> import file.
-// Every text arrives as the code tables say: the export reader keeps the low byte of each
-// UTF-16 unit and reads it as Windows-1252, the source is Windows-1252, the import file
+// Every text arrives as the code tables say: the export reader reads units up to U+00FF as
+// Windows-1252 codes and every other unit as its character, the source is Windows-1252, the import file
 // ISO 8859-1, and the source reader trims a comment's ends. The expected text is derived
 // from those tables here, independently of the program's conversions.
 
@@ -130,14 +130,14 @@ U32 toIso(const U32& s) {
     return out;
 }
 
-/// A text of the export file as the export reader stores it: the low byte of every UTF-16
-/// unit through the Windows-1252 table; a double quote ends the quoted field's text.
+/// A text of the export file as the export reader stores it: a character up to U+00FF as
+/// the Windows-1252 code of its unit, any other as itself; a double quote ends the field's text.
 U32 viaExport(const U32& s) {
     U32 out;
-    for (const char16_t unit : utf16(s)) {
-        const auto c = cp1252(unit & 0xFF);
-        if (c == U'"') break;
-        if (c) out += *c;
+    for (const char32_t c : s) {
+        const auto r = c <= 0xFF ? cp1252(c) : std::optional<char32_t>(c);
+        if (r == U'"') break;
+        if (r) out += *r;
     }
     return out;
 }
@@ -156,9 +156,8 @@ std::string four(int n) {
     return std::string(d.size() < 4 ? 4 - d.size() : 0, '0') + d;
 }
 
-// Characters of the random texts, by kind. Left out of the export texts: the double quote
-// (it ends a quoted field) and every character whose low byte is TAB, LF, CR or 0x1A (see
-// below); typed into a field, those are fine and become "?".
+// Characters of the random texts, by kind. Left out: the double quote, which ends a quoted
+// field of the export and the quoted values of the source header.
 const std::vector<U32> EXPORT_KINDS = {
     [] {
         U32 s;
@@ -181,13 +180,11 @@ const std::vector<U32> EXPORT_KINDS = {
     U"€ŠŒŽšœžŸ",            // the Windows-1252 extras as Unicode
     U"„“”–—…•™‘’†‡‰‹›ˆ˜ƒ",  // the Windows-1252 gaps as Unicode
     U"Ω日ĀЖĳ\U0001F600",    // outside both (Ā and the second surrogate end in 0x00)
+    U"‚ĉĊčĚĢ",               // low bytes 0x1A, TAB, LF, CR, 0x1A and the double quote
 };
-// Their low bytes are TAB, LF, CR and 0x1A: through the export reader they would cut the
-// field, break the source line or end the source file.
-const U32 LOW_BYTE_BREAKERS = U"‚ĉĊčĚ";
 
-const std::vector<U32> TYPED_KINDS = {EXPORT_KINDS[0], EXPORT_KINDS[1], EXPORT_KINDS[3], EXPORT_KINDS[4],
-                                      EXPORT_KINDS[5], LOW_BYTE_BREAKERS};
+const std::vector<U32> TYPED_KINDS = {EXPORT_KINDS[0], EXPORT_KINDS[1], EXPORT_KINDS[3],
+                                      EXPORT_KINDS[4], EXPORT_KINDS[5], EXPORT_KINDS[6]};
 
 struct Random {
     std::mt19937 rng{20240611};  // fixed: the same exports every run

@@ -171,7 +171,7 @@ TEST(Cp1252ToUtf8, EveryCodeWithACharacterReadsBack) {
     }
 }
 
-TEST(Win16ToUtf8, LowByteThroughTheCp1252Table) {
+TEST(Win16ToUtf8, UnitsUpToFFThroughTheCp1252TableOthersAsTheyAre) {
     struct Case {
         std::vector<std::uint16_t> units;
         std::string utf8;
@@ -180,16 +180,41 @@ TEST(Win16ToUtf8, LowByteThroughTheCp1252Table) {
         {{}, ""},
         {{0xFEFF}, ""},
         {{0xFEFF, 0x0041}, "A"},
-        {{0x0041, 0xFEFF}, "Aÿ"},  // only a leading mark is skipped
-        {{0x20AC}, "¬"},
+        {{0x0041, 0xFEFF}, "A\uFEFF"},  // only a leading mark is skipped
         {{0x0080}, "€"},
-        {{0x0152}, "R"},
         {{0x00F6, 0x00A0, 0x00AD, 0x0084, 0x0009}, "ö \t"},
+        {{0x20AC, 0x0160, 0x2022, 0x0152}, "€Š•Œ"},
+        // Units whose low byte is a quote, TAB, CR, LF or 0x1A stay the characters they are.
+        {{0x0122, 0x0109, 0x010D, 0x010A, 0x201A}, "ĢĉčĊ‚"},
+        {{0x0100, 0x07FF, 0x0800, 0xFFFD, 0xFFFF}, "Ā\u07FF\u0800\uFFFD\uFFFF"},
+        {{0xD83D, 0xDE42, 0x0041}, "\U0001F642A"},
+        {{0xDBFF, 0xDFFF}, "\U0010FFFF"},
+        {{0xD800, 0xDC00}, "\U00010000"},
+        // A surrogate without its partner.
+        {{0xD83D, 0x0041}, "?A"},
+        {{0xDE42, 0xD83D}, "??"},
+        {{0x0041, 0xD800}, "A?"},
+        {{0xD800, 0xD800, 0xDC00}, "?\U00010000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(WIN16TOUTF8STRING(wide(c.units)), c.utf8);
     }
+}
+
+TEST(Win16ToUtf8, EveryUnitUpToFFReadsAsTheCp1252ByteOfItsCode) {
+    for (std::uint16_t u = 1; u <= 0xFF; ++u) {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(WIN16TOUTF8STRING(wide({0x0041, u, 0x0042})),
+                  "A" + CP1252TOUTF8STRING(std::string(1, static_cast<char>(u))) + "B");
+    }
+}
+
+TEST(Win16ToUtf8, TextBeyondLatin1ToCp1252KeepsTheTableCharacters) {
+    // As an export text goes into an STL source: the table's characters keep their code.
+    const std::u16string line = u"Preis 5 € Škoda • PunktĉEndečA Œ Ž š œ ž Ÿ \U0001F642";
+    const std::string cp = UTF8TOCP1252STRING(WIN16TOUTF8STRING(wide(std::vector<std::uint16_t>(line.begin(), line.end()))));
+    EXPECT_EQ(cp, "Preis 5 \x80 \x8Akoda ? Punkt?Ende?A \x8C \x8E \x9A \x9C \x9E \x9F ?");
 }
 
 TEST(Strlnullint, PadsWithZerosInFrontOfTheSign) {

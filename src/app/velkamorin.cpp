@@ -6,6 +6,7 @@
 #include "importfile/importfile.h"
 #include "stl/construction.h"
 #include "stl/reader.h"
+#include "stl/writer.h"
 #include "text/stringc.h"
 #include "workbook/workbook.h"
 
@@ -136,10 +137,7 @@ std::string sheetNameFor(const std::string& importName) {
 void Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
     if (!CHECK_ACK_PLC_BOUNDS_OK()) return;
     ListBox1.add("---------- TIA-Tabelle Schreiben ------- ");
-    if (text::integerValue(MeldeAnzahl_Edit.text()) > model::DSET_MAX) {
-        ERROR_MSG("Anzahl der Meldungen über " + std::to_string(model::DSET_MAX) + ": Abbruch");
-        return;
-    }
+    if (stl::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return;
     if (!shared_.RAM_VALID) {
         ERROR_MSG("keine gültigen Daten in Velkamorin : Abbruch");
         return;

@@ -194,6 +194,7 @@ void WccLesen::AWL_Gen_Strt_ButtonClick() {
         Sprache_OpenCombo.colour = FieldColour::Red;
         return;
     }
+    if (stl::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return;
     // Written over the export it comes from, the source would destroy what it was made of.
     if (fs_.sameFile(AWL_Name_Edit.text(), exportRead_)) {
         ERROR_MSG("AWL-Quelle ist die gelesene Export-Datei: Abbruch");

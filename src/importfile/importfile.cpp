@@ -1,5 +1,6 @@
 #include "importfile/importfile.h"
 
+#include "stl/writer.h"
 #include "text/stringc.h"
 
 namespace importfile {
@@ -109,10 +110,7 @@ void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R,
 void writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
     f.ListBox1.add("---------- WinCC Flexible Importdatei Schreiben ------- ");
     // The table has DSET_MAX rows; a larger count can only come from a source header.
-    if (text::integerValue(f.MeldeAnzahl_Edit.text()) > model::DSET_MAX) {
-        f.ERROR_MSG("Anzahl der Meldungen über " + std::to_string(model::DSET_MAX) + ": Abbruch");
-        return;
-    }
+    if (stl::refuseCountOverMax(f, f.MeldeAnzahl_Edit.text())) return;
     if (!d.WCC_FINAME_DEFINED) {
         f.ERROR_MSG("WinCCFlex-Import-Datei: zuerst Datei-Auswahl");
         return;

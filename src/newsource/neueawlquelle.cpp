@@ -47,6 +47,7 @@ void NeueAwlQuelle::AWL_Gen_Strt_ButtonClick() {
         ERROR_MSG("AWL-Quelle-Datei: zuerst Datei-Auswahl");
         return;
     }
+    if (stl::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return;
     text::BufferedWriter AWL_QUELLE_WR(fs_.create(AWL_Name_Edit.text()));
     MELDEANZAHL = text::integerValue(MeldeAnzahl_Edit.text());
 

@@ -1,8 +1,18 @@
 #include "stl/writer.h"
 
+#include "model/tables.h"
 #include "text/stringc.h"
 
 namespace stl {
+
+const std::string COUNT_OVER_MAX = "Anzahl der Meldungen über " + std::to_string(model::DSET_MAX) + ": Abbruch";
+
+bool refuseCountOverMax(model::Form& f, std::string_view COUNT) {
+    // Beyond the capacity a count only fills the disk: N element lines are written for N.
+    if (text::integerValue(COUNT) <= model::DSET_MAX) return false;
+    f.ERROR_MSG(COUNT_OVER_MAX);
+    return true;
+}
 
 std::string placeholderComment(std::int32_t E) { return " stoertext " + text::STRLNULLINT(E, 4); }
 
@@ -16,8 +26,8 @@ void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR) { FI.write(text:
 void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment) {
     const auto line = [&FI](std::string_view s) {
         std::string l(s);
-        // One element per line: a CR, LF or 0x1A inside a value (an export can carry them as
-        // the low byte of a unit) would break the line or end the file early for the reader.
+        // One element per line: a CR, LF or 0x1A inside a value (a typed field text, or 0x1A
+        // from an export) would break the line or end the file early for the reader.
         for (char& c : l)
             if (c == '\r' || c == '\n' || c == '\x1a') c = '?';
         l += "\r\n";

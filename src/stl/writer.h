@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/form.h"
 #include "text/textfile.h"
 
 namespace stl {
@@ -27,6 +28,13 @@ struct SourceValues {
     std::string ackWriteStartBit;
     bool ackElements = false;  ///< whether the Qt_ acknowledge elements are written
 };
+
+/// What every writer of alarms answers a count above the tables' capacity.
+extern const std::string COUNT_OVER_MAX;
+
+/// Refuses a count text whose value exceeds DSET_MAX: COUNT_OVER_MAX through the form's
+/// ERROR_MSG and true, before anything is created. False, and nothing reported, otherwise.
+bool refuseCountOverMax(model::Form& f, std::string_view COUNT);
 
 /// The comment of a trigger element: the text after "//" for element number E.
 using CommentRule = std::function<std::string(std::int32_t E)>;

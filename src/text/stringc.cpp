@@ -195,10 +195,34 @@ std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
     out.resize(n * sizeof(Utf8Code::bytes));
     char* const start = out.data();
     char* p = start;
+    const auto put = [&p](char32_t cp) {
+        if (cp < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+        } else if (cp < 0x10000) {
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xF0 | (cp >> 18));
+            *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    };
     for (std::size_t i = ISTR.W[0] == 0xFEFF ? 1 : 0; i < n; ++i) {
-        const Utf8Code& u = codes[ISTR.W[i] & 0xFF];
-        std::memcpy(p, u.bytes, sizeof u.bytes);
-        p += u.len;
+        const std::uint16_t w = ISTR.W[i];
+        if (w <= 0xFF) {
+            // Up to U+00FF through the table, as files written by this program always read.
+            const Utf8Code& u = codes[w];
+            std::memcpy(p, u.bytes, sizeof u.bytes);
+            p += u.len;
+        } else if (w < 0xD800 || w > 0xDFFF) {
+            put(w);
+        } else if (w <= 0xDBFF && i + 1 < n && ISTR.W[i + 1] >= 0xDC00 && ISTR.W[i + 1] <= 0xDFFF) {
+            put(0x10000 + ((char32_t{w} - 0xD800) << 10) + (char32_t{ISTR.W[i + 1]} - 0xDC00));
+            ++i;
+        } else {
+            *p++ = '?';  // half of a pair: no character, but a mark that something stood here
+        }
     }
     out.resize(static_cast<std::size_t>(p - start));
     return out;

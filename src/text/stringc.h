@@ -31,8 +31,9 @@ std::string UTF8TOCP1252STRING(std::string_view ISTR);
 std::string UTF8TOMS16STRING(std::string_view ISTR);
 /// The UTF-16LE byte-order mark 0xFF 0xFE.
 std::string UTF8TOMS16BOM();
-/// A UTF-16 line to UTF-8: the low byte of each unit through the CP1252 table; a leading
-/// byte-order mark is skipped.
+/// A UTF-16 line to UTF-8: units up to U+00FF through the CP1252 table, every other unit as
+/// the character it is (a surrogate pair as one character, a lone surrogate as "?"); a
+/// leading byte-order mark is skipped.
 std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR);
 
 /// I in decimal, padded on the left with "0" to at least POS_CNT characters.

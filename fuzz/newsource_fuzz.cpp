@@ -1,0 +1,181 @@
+// The new-source window driven as a user would: field texts typed in any order, each
+// followed by the field's check where it has one, the boxes ticked or not, then the
+// generator writing into memory. The input is a sequence of steps separated by NUL bytes;
+// the first byte of a step picks the field and the boxes, the rest is the text typed.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzzutil.h"
+#include "model/tables.h"
+#include "newsource/neueawlquelle.h"
+#include "stl/writer.h"
+#include "text/stringc.h"
+
+namespace {
+
+using fuzzutil::check;
+using model::FieldColour;
+using newsource::NeueAwlQuelle;
+
+const std::string COUNT_NOT_DIVISIBLE = "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert";
+
+fuzzutil::MemoryFileSystem& files() {
+    static fuzzutil::MemoryFileSystem fs;
+    return fs;
+}
+
+bool isInteger(const std::string& s) { return text::toInteger(s).has_value(); }
+
+/// The count check leaves an integer that is a multiple of 16 (or negative) and at most
+/// the capacity; a correction shows in red.
+void countChecked(NeueAwlQuelle& w, const std::string& typed) {
+    const std::size_t before = w.ListBox1.lines().size();
+    w.MeldeAnzahl_EditChange();
+    const std::string& now = w.MeldeAnzahl_Edit.text();
+    check(isInteger(now), "the count check leaves an integer");
+    const std::int32_t N = text::integerValue(now);
+    check(N <= model::DSET_MAX, "the count check keeps the count within the capacity");
+    check(N < 0 || N % 16 == 0, "the count check leaves a multiple of 16");
+    if (isInteger(typed)) check(w.MELDEANZAHL == N, "MELDEANZAHL is the count the field shows");
+    if (now != typed) check(w.ListBox1.lines().size() > before, "a corrected count is reported");
+    if (w.ListBox1.lines().size() > before)
+        check(w.Feedback_1.colour == FieldColour::Red && w.Feedback_1.text == w.ListBox1.lines().back(),
+              "the last message is the red feedback");
+    else
+        check(w.Feedback_1.text.empty() && w.MeldeAnzahl_Edit.colour == FieldColour::Aqua,
+              "an accepted count is marked as edited");
+    if (text::integerValue(typed) % 16 > 0 && isInteger(typed))
+        check(w.ListBox1.lines()[before] == COUNT_NOT_DIVISIBLE, "a count not divisible by 16 is named first");
+}
+
+/// The acknowledge-write check: at most three messages, the last one in red.
+void ackWriteChecked(NeueAwlQuelle& w) {
+    const std::size_t before = w.ListBox1.lines().size();
+    w.QuittierbitSchreiben_EditEditingDone();
+    const std::size_t added = w.ListBox1.lines().size() - before;
+    check(added <= 3, "the acknowledge-write check gives at most three messages");
+    if (added > 0)
+        check(w.Feedback_1.colour == FieldColour::Red && w.Feedback_1.text == w.ListBox1.lines().back(),
+              "the last message is the red feedback");
+    else
+        check(w.Feedback_1.text.empty() && w.QuittierbitSchreiben_Edit.colour == FieldColour::Aqua,
+              "an accepted start bit is marked as edited");
+}
+
+/// The trigger start bit is warned about in yellow, never corrected.
+void triggerBitChecked(NeueAwlQuelle& w) {
+    const std::string before = w.TriggerBitNr_Edit.text();
+    w.TriggerBitNr_EditChange();
+    check(w.TriggerBitNr_Edit.text() == before, "the trigger start bit is not corrected");
+    const bool warned = text::integerValue(before) % 16 > 0;
+    check(warned ? w.Feedback_1.colour == FieldColour::Yellow : w.Feedback_1.text.empty(),
+          "a start bit not divisible by 16 is warned about");
+}
+
+/// The lines of a generated source: every line ends with CR LF, no CR, LF or 0x1A stands
+/// alone, and there are the header, N trigger elements, N acknowledge elements when the
+/// PLC acknowledges, and the tail.
+void checkSource(const NeueAwlQuelle& w, const std::string& src) {
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        const char c = src[i];
+        check(c != '\x1a', "no end-of-file byte in a source");
+        if (c == '\r') {
+            check(i + 1 < src.size() && src[i + 1] == '\n', "a CR only before its LF");
+            ++lines;
+            ++i;
+        } else {
+            check(c != '\n', "no LF without its CR");
+        }
+    }
+    check(!src.empty() && src.back() == '\n', "the source ends with its line end");
+    const std::int32_t N = std::max(0, text::integerValue(w.MeldeAnzahl_Edit.text()));
+    const std::size_t elements = static_cast<std::size_t>(N) * (w.Ack_plc_Checkbox ? 2 : 1);
+    check(lines == 28 + elements, "a source has its header, its elements and its tail");
+    check(src.rfind("DATA_BLOCK DB ", 0) == 0, "a source starts with its block");
+    static const std::string tail = "  END_STRUCT ;\r\n\r\n\r\nBEGIN\r\nEND_DATA_BLOCK\r\n\r\n\r\n";
+    check(src.size() >= tail.size() && src.compare(src.size() - tail.size(), tail.size(), tail) == 0,
+          "a source ends with its block tail");
+    const std::string S = text::STRLNULLINT(stl::elementNumber(text::integerValue(w.Edit_Meldenummer.text()), 0), 4);
+    if (N > 0)
+        check(src.find("\r\n   stoer_" + S + " : BOOL ; // stoertext " + S + "\r\n") != std::string::npos,
+              "the first element carries its number and placeholder");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view in = fuzzutil::bytesOf(data, size);
+    fuzzutil::MemoryFileSystem& fs = files();
+    fs.clearSaved();
+    NeueAwlQuelle w(fs);  // as the window opens at a start
+
+    std::size_t from = 0;
+    while (from < in.size()) {
+        const std::size_t end = std::min(in.find('\0', from), in.size());
+        const std::string_view step = in.substr(from, end - from);
+        from = end + 1;
+        if (step.empty()) continue;
+        const auto pick = static_cast<unsigned char>(step[0]);
+        const std::string typed(step.substr(1));
+        w.Ack_hmi_Checkbox = (pick & 0x40) != 0;
+        w.Ack_plc_Checkbox = (pick & 0x80) != 0;
+        switch (pick & 0x0F) {
+        case 0:
+            w.Hole_AWL_DateiName_OnDblClick(typed);
+            if (typed != "<Datei>.AWL") check(w.AWL_DEFINED, "a name picked in the dialog counts as chosen");
+            break;
+        case 1:
+            w.MeldeAnzahl_Edit.setText(typed);
+            countChecked(w, typed);
+            break;
+        case 2:
+            w.QuittierbitSchreiben_Edit.setText(typed);
+            ackWriteChecked(w);
+            break;
+        case 3:
+            w.TriggerBitNr_Edit.setText(typed);
+            triggerBitChecked(w);
+            break;
+        case 4:
+            w.QuittierbitLesenNr_Edit.setText(typed);
+            triggerBitChecked(w);  // the same handler serves both start-bit fields
+            break;
+        case 5:
+            w.Edit_Meldenummer.setText(typed);
+            w.Edit_MeldenummerChange();
+            check(w.Edit_Meldenummer.text() == typed && w.Feedback_1.text.empty(), "the first number is only marked");
+            break;
+        case 6: w.Meldeklasse_Edit.setText(typed); break;
+        case 7: w.Edit_Triggervariable.setText(typed); break;
+        case 8: w.TriggerDB_Nr_Edit.setText(typed); break;
+        case 9: w.QuittiervariableLesen_Edit.setText(typed); break;
+        case 10: w.Sprache_Edit.setText(typed); break;
+        case 11: w.MeldeAnzahl_Edit.setText(typed); break;  // typed over without leaving the field
+        case 12: w.QuittierbitSchreiben_Edit.setText(typed); break;
+        default: break;
+        }
+    }
+
+    const std::size_t before = w.ListBox1.lines().size();
+    w.AWL_Gen_Strt_ButtonClick();
+    const std::int32_t N = text::integerValue(w.MeldeAnzahl_Edit.text());
+    if (!w.AWL_DEFINED) {
+        check(!fs.committed && w.Feedback_1.text == "AWL-Quelle-Datei: zuerst Datei-Auswahl",
+              "no source before a name was chosen");
+        return 0;
+    }
+    if (N > model::DSET_MAX) {
+        check(!fs.committed && w.Feedback_1.text == stl::COUNT_OVER_MAX &&
+                  w.Feedback_1.colour == FieldColour::Red && w.ListBox1.lines().size() == before + 2,
+              "a count above the capacity is refused and nothing is written");
+        return 0;
+    }
+    check(fs.committed && w.Feedback_1.text == "AWL-Quelle erzeugt", "the generator writes and reports its file");
+    check(w.MELDEANZAHL == N, "the generator takes the count");
+    checkSource(w, fs.saved);
+    return 0;
+}
