@@ -19,6 +19,14 @@ public:
         if (path.isEmpty()) return std::nullopt;
         return path;
     }
+    std::optional<QString> saveWorkbook(QWidget* parent, const QString& proposal) override {
+        // Every writer replaces a file of the same name without asking; this one too.
+        const QString path = QFileDialog::getSaveFileName(
+            parent, QString(), proposal, QStringLiteral("Excel-Arbeitsmappe (*.xlsx);;Alle Dateien (*)"), nullptr,
+            QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    }
 };
 
 class QtMessageBox final : public MessageBox {

@@ -16,6 +16,8 @@ public:
     /// The chosen file's full path, or nothing when the user cancels. With allowNew the
     /// user may also type the name of a file that does not exist yet.
     virtual std::optional<QString> chooseFile(QWidget* parent, bool allowNew) = 0;
+    /// A save dialog that proposes `proposal` (folder and name) for a workbook.
+    virtual std::optional<QString> saveWorkbook(QWidget* parent, const QString& proposal) = 0;
 };
 
 /// The general error message box.

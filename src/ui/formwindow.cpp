@@ -218,6 +218,12 @@ std::optional<std::string> FormWindow::chooseFile(bool allowNew) {
     return fileNameBytes(*chosen);
 }
 
+std::optional<std::string> FormWindow::saveWorkbook(const std::string& proposal) {
+    const auto chosen = dialogs_.fileDialog->saveWorkbook(this, QFile::decodeName(QByteArray::fromStdString(proposal)));
+    if (!chosen) return std::nullopt;
+    return fileNameBytes(*chosen);
+}
+
 QLabel* FormWindow::addLabel(const char* name, const QString& text, int x, int y, int w, int h) {
     auto* l = new QLabel(text, this);
     l->setObjectName(name);

@@ -23,6 +23,12 @@ struct FakeFileDialog : ui::FileDialog {
         if (a.isNull()) return std::nullopt;
         return a;
     }
+    /// The save dialog answers from the same queue.
+    QStringList proposals;
+    std::optional<QString> saveWorkbook(QWidget* parent, const QString& proposal) override {
+        proposals << proposal;
+        return chooseFile(parent, true);
+    }
 };
 
 struct FakeMessageBox : ui::MessageBox {

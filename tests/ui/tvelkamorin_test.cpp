@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,7 +79,8 @@ TEST(MainWindowGui, StartsWithEveryControlAndDefault) {
     }
     const std::pair<const char*, const char*> buttons[] = {
         {"WinccCompatMode", "WinCC Flex- kompatibel"}, {"LeseAWLQuelle_Button", "Lese AWLQuelle"},
-        {"Schreibe_WinCCF_Button", "Import-Datei schreiben"}, {"Listbox_Reset", "Melde-Reset"},
+        {"Schreibe_WinCCF_Button", "Import-Datei schreiben"}, {"TIA_Tabelle_Button", "TIA-Tabelle schreiben"},
+        {"Listbox_Reset", "Melde-Reset"},
         {"Ende_Button", "ENDE"}, {"Erzeuge_neue_AWLQuelle_Button", "Erzeuge neue AWLQuelle"},
         {"Wcc_zu_AWL", "Erzeuge AWL-Quelle aus WinCCFlex"}};
     for (const auto& [name, caption] : buttons) EXPECT_EQ(w.get<QPushButton>(name)->text(), QString::fromUtf8(caption));
@@ -219,9 +222,22 @@ TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
                                           "WinCCflexible Import-Datei: 16 Meldungen geschrieben"}));
     EXPECT_EQ(testutil::readFile(dir.file("Alarme.csv")).substr(0, 2), "\xFF\xFE");
 
+    // The TIA sheet: the dialog proposes the import file's name as .xlsx; a cancel writes nothing.
+    w.fake.file.answers = {QString(), QString::fromStdString(dir.file("TIA.xlsx"))};
+    w.click("TIA_Tabelle_Button");
+    w.click("TIA_Tabelle_Button");
+    EXPECT_EQ(w.fake.file.proposals, (QStringList{QString::fromStdString(dir.file("Alarme.xlsx")),
+                                                  QString::fromStdString(dir.file("Alarme.xlsx"))}));
+    EXPECT_EQ(w.feedback(), "TIA-Tabelle: 16 Meldungen geschrieben");
+    EXPECT_EQ(w.listLines().mid(4), (QStringList{"---------- TIA-Tabelle Schreiben ------- ",
+                                                 "---------- TIA-Tabelle Schreiben ------- ",
+                                                 "TIA-Tabelle: 16 Meldungen geschrieben"}));
+    EXPECT_EQ(testutil::readFile(dir.file("TIA.xlsx")).substr(0, 2), "PK");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Alarme.xlsx")));
+
     w.click("Listbox_Reset");
     EXPECT_TRUE(w.listLines().isEmpty());
-    EXPECT_EQ(w.feedback(), "WinCCflexible Import-Datei: 16 Meldungen geschrieben");
+    EXPECT_EQ(w.feedback(), "TIA-Tabelle: 16 Meldungen geschrieben");
 
     // A mistyped source name cannot be opened: the list read before can still be written.
     auto* name = w.get<QLineEdit>("AWL_Quelle_Name_Edit");
