@@ -40,7 +40,7 @@ trap cleanup EXIT
 # Example files, made by the tool itself: a new source whose first placeholder texts get real
 # alarm texts (the source is Windows-1252), and the alarm list written from it, which the
 # export window reads as WinCC flexible would export it.
-"$cli" new-source "$work/Anlage.AWL" --count 32 --first 101 --ack-hmi --ack-plc --ack-write-bit 32 >/dev/null
+"$cli" new-source "$work/Anlage.AWL" --ack-hmi --ack-plc --ack-write-bit 32 --count 32 --first 101 >/dev/null
 iconv -f UTF-8 -t CP1252 >"$work/texts.sed" <<'TEXTS'
 s|// stoertext 0101|// Not-Halt betätigt|
 s|// stoertext 0102|// Schutztür Station 1 offen|
