@@ -49,6 +49,7 @@ step(new-source 0 new-source "Störmeldungen.AWL" --ack-hmi --ack-plc --first 10
 same_file("Störmeldungen.AWL" new-source.AWL)
 # The English source: the German one with its language line changed.
 file(COPY "${EXPECTED}/en-US.AWL" "${EXPECTED}/Export.txt" DESTINATION "${WORK}")
+file(WRITE "${WORK}/Meldungen.csv" "an earlier file, replaced\n")
 step(import 0 import "Meldungen.csv" "Störmeldungen.AWL" en-US.AWL --db 120)
 same_file(Meldungen.csv import.csv)
 
@@ -60,6 +61,23 @@ same_file("Rückgelesen.AWL" export-to-source.AWL)
 step(missing-input 2 analyse "Fehlt.txt")
 if(NOT stderr MATCHES "^velkamorin-cli: Fehlt\\.txt: [^\n]+\n$")
   string(APPEND failures "missing-input: standard error: ${stderr}\n")
+endif()
+
+# Refused outputs, with the same words on both systems: a folder, a read-only file.
+file(MAKE_DIRECTORY "${WORK}/Ordner")
+step(refused-folder 2 new-source Ordner)
+if(NOT stderr STREQUAL "velkamorin-cli: Ordner: Is a directory\n")
+  string(APPEND failures "refused-folder: standard error: ${stderr}\n")
+endif()
+file(WRITE "${WORK}/Schreibgeschützt.AWL" "bleibt\n")
+file(CHMOD "${WORK}/Schreibgeschützt.AWL" PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+step(refused-read-only 2 new-source "Schreibgeschützt.AWL")
+if(NOT stderr STREQUAL "velkamorin-cli: Schreibgeschützt.AWL: Permission denied\n")
+  string(APPEND failures "refused-read-only: standard error: ${stderr}\n")
+endif()
+file(READ "${WORK}/Schreibgeschützt.AWL" kept)
+if(NOT kept STREQUAL "bleibt\n")
+  string(APPEND failures "refused-read-only: the file was changed\n")
 endif()
 
 if(UPDATE)

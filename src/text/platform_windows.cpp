@@ -165,6 +165,18 @@ HANDLE createTemp(const std::wstring& target, std::wstring& name) {
     return INVALID_HANDLE_VALUE;
 }
 
+// The name made absolute against the current folder (and drive): ReplaceFileW under Wine
+// takes no relative name, and the temporary file's name is then plain to build.
+std::wstring fullPath(const std::wstring& path) {
+    const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::wstring full(n, L'\0');
+    const DWORD len = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+    if (len == 0 || len >= n) return path;
+    full.resize(len);
+    return full;
+}
+
 // Through a symbolic link the file it points to is saved, not the link.
 std::wstring followLink(const std::wstring& path) {
     Handle h(::CreateFileW(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -178,7 +190,7 @@ std::wstring followLink(const std::wstring& path) {
 
 class WindowsOutputFile final : public OutputFile {
 public:
-    WindowsOutputFile(std::string shownPath, std::wstring target) : shown_(std::move(shownPath)), target_(std::move(target)) {
+    WindowsOutputFile(std::string shownPath, const std::wstring& target) : shown_(std::move(shownPath)), target_(fullPath(target)) {
         DWORD attrs = ::GetFileAttributesW(target_.c_str());
         if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
             target_ = followLink(target_);
