@@ -53,6 +53,21 @@ file(WRITE "${WORK}/Meldungen.csv" "an earlier file, replaced\n")
 step(import 0 import "Meldungen.csv" "Störmeldungen.AWL" en-US.AWL --db 120)
 same_file(Meldungen.csv import.csv)
 
+# Saved through a symbolic link, the file it points to is replaced and the link stays.
+file(WRITE "${WORK}/Ziel.csv" "an earlier file, replaced\n")
+file(CREATE_LINK Ziel.csv "${WORK}/Verweis.csv" SYMBOLIC)
+step(import-through-link 0 import Verweis.csv "Störmeldungen.AWL" en-US.AWL --db 120)
+same_file(Ziel.csv import.csv)
+if(NOT IS_SYMLINK "${WORK}/Verweis.csv")
+  string(APPEND failures "import-through-link: the link was replaced\n")
+endif()
+
+# A file with a second (hard) name stays one file under both names.
+file(WRITE "${WORK}/Erstname.csv" "an earlier file, replaced\n")
+file(CREATE_LINK "${WORK}/Erstname.csv" "${WORK}/Zweitname.csv")
+step(import-hard-link 0 import Erstname.csv "Störmeldungen.AWL" en-US.AWL --db 120)
+same_file(Zweitname.csv import.csv)
+
 step(analyse 0 analyse Export.txt)
 step(export-to-source 0 export-to-source "Rückgelesen.AWL" Export.txt --pick-trigger 1 --pick-language en-US --ack-plc)
 same_file("Rückgelesen.AWL" export-to-source.AWL)

@@ -177,7 +177,8 @@ std::wstring fullPath(const std::wstring& path) {
     return full;
 }
 
-// Through a symbolic link the file it points to is saved, not the link.
+// Through a symbolic link the file it points to is saved, not the link. Every existing
+// target is resolved: under Wine a Unix link shows no reparse point.
 std::wstring followLink(const std::wstring& path) {
     Handle h(::CreateFileW(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h.valid()) return path;
@@ -192,7 +193,7 @@ class WindowsOutputFile final : public OutputFile {
 public:
     WindowsOutputFile(std::string shownPath, const std::wstring& target) : shown_(std::move(shownPath)), target_(fullPath(target)) {
         DWORD attrs = ::GetFileAttributesW(target_.c_str());
-        if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (attrs != INVALID_FILE_ATTRIBUTES) {
             target_ = followLink(target_);
             attrs = ::GetFileAttributesW(target_.c_str());
         }
