@@ -6,7 +6,6 @@
 #   ./dev.sh bench  build and run the benchmarks
 #   ./dev.sh package  build the Debian package (build/dev/package/velkamorin_*.deb)
 #   ./dev.sh fuzz [SECONDS]  build the libFuzzer targets (clang) and run each for SECONDS (60)
-#   ./dev.sh windows  velkamorin-cli.exe for Windows (MinGW-w64), tested under Wine, packed as a zip
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -104,7 +103,7 @@ case "${1:-}" in
         zip -sf build/windows/velkamorin-cli-*-windows.zip
         ;;
     *)
-        echo "usage: $0 run|test|asan|bench|package|fuzz [SECONDS]|windows" >&2
+        echo "usage: $0 run|test|asan|bench|package|fuzz [SECONDS]" >&2
         exit 2
         ;;
 esac
