@@ -103,6 +103,18 @@ case "${1:-}" in
         build fuzz
         fuzz_all "$seconds"
         ;;
+    windows)
+        # velkamorin-cli.exe cross-built, tested under Wine (the .exe alone, then cli_test
+        # built for Linux driving it), and packed as a zip.
+        packages=(cmake ninja-build g++ libgtest-dev libgmock-dev g++-mingw-w64-x86-64-posix wine wine64 zip)
+        install_missing "${packages[@]}"
+        build windows
+        ctest --preset windows
+        build windows-host
+        ctest --preset windows-host
+        cmake --build --preset windows --target windows_zip
+        zip -sf build/windows/velkamorin-cli-*-windows.zip
+        ;;
     *)
         echo "usage: $0 run|test|asan|bench|package|fuzz [SECONDS]" >&2
         exit 2

@@ -13,6 +13,25 @@
 
 namespace {
 
+// VELKAMORIN_CLI_COMMAND is how the shell starts the program: the built one, or the Windows
+// build under Wine. There the file system's own messages are Windows', and what only a
+// POSIX system has (/dev/full, names that are not UTF-8) is left out.
+#ifdef VELKAMORIN_CLI_ON_WINDOWS
+constexpr bool ON_WINDOWS = true;
+#else
+constexpr bool ON_WINDOWS = false;
+#endif
+
+/// The one line for a missing input: the system's text, which only POSIX fixes.
+void expectMissing(const std::string& err, const std::string& name) {
+    if (!ON_WINDOWS) {
+        EXPECT_EQ(err, "velkamorin-cli: " + name + ": No such file or directory\n");
+        return;
+    }
+    EXPECT_TRUE(err.starts_with("velkamorin-cli: " + name + ": ")) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+}
+
 struct Result {
     int status;
     std::string out;
@@ -24,7 +43,7 @@ struct Cli : ::testing::Test {
 
     /// Runs the program in the test's folder; `stdoutTo` replaces the captured standard output.
     Result run(const std::vector<std::string>& args, const std::string& stdoutTo = {}) {
-        std::string cmd = "cd '" + dir.path().string() + "' && '" VELKAMORIN_CLI "'";
+        std::string cmd = "cd '" + dir.path().string() + "' && " VELKAMORIN_CLI_COMMAND;
         for (const auto& a : args) cmd += " '" + a + "'";
         cmd += " >'" + (stdoutTo.empty() ? dir.file(".out") : stdoutTo) + "' 2>'" + dir.file(".err") + "' </dev/null";
         const int raw = std::system(cmd.c_str());
@@ -111,7 +130,7 @@ TEST_F(Cli, ImportFailures) {
 
     r = run({"import", "x.csv", "missing.AWL"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "velkamorin-cli: missing.AWL: No such file or directory\n");
+    expectMissing(r.err, "missing.AWL");
 }
 
 TEST_F(Cli, AnalyseReportsTheExport) {
@@ -441,6 +460,7 @@ TEST_F(Cli, TiaSheetRoundTripEveryLanguage) {
 }
 
 TEST_F(Cli, FailedStandardOutputIsExitTwo) {
+    if (ON_WINDOWS) GTEST_SKIP() << "/dev/full is a POSIX device";
     ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
     const std::vector<std::string> cases[] = {
         {"--help"},
@@ -458,6 +478,7 @@ TEST_F(Cli, FailedStandardOutputIsExitTwo) {
 }
 
 TEST_F(Cli, FileNamesPassAsBytes) {
+    if (ON_WINDOWS) GTEST_SKIP() << "Windows names are Unicode; tests/cli_golden.cmake covers umlauts there";
     // Latin-1 'ä', as older shares store names: not UTF-8, and must not become U+FFFD.
     const std::string source = "\xE4.AWL";
     const std::string output = "\xE4.csv";

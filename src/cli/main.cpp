@@ -17,6 +17,7 @@
 #include "cli/arguments.h"
 #include "stl/reader.h"
 #include "text/stringc.h"
+#include "text/textfile.h"
 
 namespace {
 
@@ -392,8 +393,9 @@ int run(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // The words stay the bytes the system gave: a file name need not be UTF-8.
-    const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Linux: the bytes the system gave (a file name need not be UTF-8); Windows: UTF-8.
+    const std::vector<std::string> words = text::commandLineWords(argc, argv);
+    text::binaryStandardStreams();
     int status = EXIT_USAGE;
     try {
         status = run(words);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -59,10 +60,19 @@ public:
     virtual bool sameFile(const std::string& a, const std::string& b) { return a == b; }
 };
 
-/// The real file system (POSIX). Its first save takes over SIGINT and SIGTERM where they
+/// The real file system. On POSIX its first save takes over SIGINT and SIGTERM where they
 /// have their default action (a temporary file under way is removed before the process
-/// ends) and ignores SIGXFSZ (a write beyond the size limit fails with EFBIG).
+/// ends) and ignores SIGXFSZ (a write beyond the size limit fails with EFBIG); on Windows
+/// it takes names as UTF-8, replaces with ReplaceFileW/MoveFileExW, and removes a
+/// temporary file under way on Ctrl+C.
 FileSystem& systemFileSystem();
+
+/// A program's arguments after its name: on POSIX the bytes the system gave, on Windows
+/// the wide command line in UTF-8.
+std::vector<std::string> commandLineWords(int argc, char* argv[]);
+
+/// Standard output and error as bytes: no CR LF translation on Windows, nothing to do on POSIX.
+void binaryStandardStreams();
 
 /// Buffered reading of an InputFile, byte by byte or by 8-bit text lines.
 class BufferedReader {

@@ -1,0 +1,368 @@
+// The file system of Windows: the seam's other half. The core speaks UTF-8 names; here they
+// become the wide names Windows takes, so a name like "Störmeldungen.AWL" works whatever
+// the ANSI code page. Failures of a system call carry the system's own text.
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cwchar>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "text/textfile.h"
+
+namespace text {
+
+namespace {
+
+std::wstring wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+    return w;
+}
+
+std::string utf8(const wchar_t* w, std::size_t len) {
+    if (len == 0) return {};
+    const int wl = static_cast<int>(len);
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, w, wl, nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, w, wl, s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+/// The system's description of a Windows error, in UTF-8, without the line end it comes with.
+std::string describe(DWORD err) {
+    wchar_t* msg = nullptr;
+    const DWORD len = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                       nullptr, err, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
+    std::string text = len != 0 ? utf8(msg, len) : "Fehler " + std::to_string(err);
+    if (msg) ::LocalFree(msg);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+const char* const INCOMPLETE = " (Datei möglicherweise unvollständig)";
+
+[[noreturn]] void throwWinError(const std::string& path, DWORD err, bool incomplete = false) {
+    throw FileError(path + ": " + describe(err) + (incomplete ? INCOMPLETE : ""));
+}
+
+/// An owned handle.
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE h) : h_(h) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { close(); }
+    HANDLE get() const { return h_; }
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE release() {
+        const HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return h;
+    }
+    void reset(HANDLE h) {
+        close();
+        h_ = h;
+    }
+    /// Closes; false (GetLastError set) when closing failed.
+    bool close() {
+        const HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return h == INVALID_HANDLE_VALUE || ::CloseHandle(h) != 0;
+    }
+
+private:
+    HANDLE h_ = INVALID_HANDLE_VALUE;
+};
+
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+class WindowsInputFile final : public InputFile {
+public:
+    WindowsInputFile(std::string path, HANDLE h) : path_(std::move(path)), h_(h) {}
+    std::size_t read(char* buf, std::size_t n) override {
+        DWORD got = 0;
+        const DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+        if (!::ReadFile(h_.get(), buf, want, &got, nullptr)) throwWinError(path_, ::GetLastError());
+        return got;
+    }
+
+private:
+    std::string path_;
+    Handle h_;
+};
+
+// Temporary files of the saves under way, for the console's Ctrl+C handler, which runs on
+// a thread of its own: fixed buffers and lock-free flags, as on POSIX.
+constexpr int SLOT_FREE = 0;
+constexpr int SLOT_FILLING = 1;
+constexpr int SLOT_ARMED = 2;
+struct TempSlot {
+    std::atomic<int> state{SLOT_FREE};
+    wchar_t name[32768];
+};
+TempSlot tempSlots[8];
+
+int armTemp(const std::wstring& name) {
+    if (name.size() >= std::size(tempSlots[0].name)) return -1;
+    for (int i = 0; i < static_cast<int>(std::size(tempSlots)); ++i) {
+        int expected = SLOT_FREE;
+        if (!tempSlots[i].state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
+        name.copy(tempSlots[i].name, name.size());
+        tempSlots[i].name[name.size()] = L'\0';
+        tempSlots[i].state.store(SLOT_ARMED);
+        return i;
+    }
+    return -1;
+}
+
+void disarmTemp(int& slot) {
+    if (slot >= 0) tempSlots[slot].state.store(SLOT_FREE);
+    slot = -1;
+}
+
+// The temporary file is open with FILE_SHARE_DELETE: deleting it here takes effect when
+// the process ends and its handles close. FALSE lets the default handler end the process.
+BOOL WINAPI removeTemps(DWORD) {
+    for (auto& s : tempSlots)
+        if (s.state.load() == SLOT_ARMED) ::DeleteFileW(s.name);
+    return FALSE;
+}
+
+/// The temporary twin of `target`, beside it: ".<name>.<process>.<n>".
+std::wstring tempStem(const std::wstring& target) {
+    std::size_t cut = target.find_last_of(L"/\\");
+    if (cut == std::wstring::npos && target.size() >= 2 && target[1] == L':') cut = 1;  // "C:name"
+    const std::size_t baseStart = cut == std::wstring::npos ? 0 : cut + 1;
+    return target.substr(0, baseStart) + L"." + target.substr(baseStart, 200) + L"." +
+           std::to_wstring(::GetCurrentProcessId()) + L".";
+}
+
+HANDLE createTemp(const std::wstring& target, std::wstring& name) {
+    static std::atomic<unsigned> counter{0};
+    const std::wstring stem = tempStem(target);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        name = stem + std::to_wstring(counter++);
+        const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return h;
+    }
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+// The name made absolute against the current folder (and drive): ReplaceFileW under Wine
+// takes no relative name, and the temporary file's name is then plain to build.
+std::wstring fullPath(const std::wstring& path) {
+    const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::wstring full(n, L'\0');
+    const DWORD len = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+    if (len == 0 || len >= n) return path;
+    full.resize(len);
+    return full;
+}
+
+// Through a symbolic link the file it points to is saved, not the link. Every existing
+// target is resolved: under Wine a Unix link shows no reparse point.
+std::wstring followLink(const std::wstring& path) {
+    Handle h(::CreateFileW(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h.valid()) return path;
+    std::wstring final(32768, L'\0');
+    const DWORD n = ::GetFinalPathNameByHandleW(h.get(), final.data(), static_cast<DWORD>(final.size()), 0);
+    if (n == 0 || n >= final.size()) return path;
+    final.resize(n);
+    return final;
+}
+
+class WindowsOutputFile final : public OutputFile {
+public:
+    WindowsOutputFile(std::string shownPath, const std::wstring& target) : shown_(std::move(shownPath)), target_(fullPath(target)) {
+        DWORD attrs = ::GetFileAttributesW(target_.c_str());
+        if (attrs != INVALID_FILE_ATTRIBUTES) {
+            target_ = followLink(target_);
+            attrs = ::GetFileAttributesW(target_.c_str());
+        }
+        const bool exists = attrs != INVALID_FILE_ATTRIBUTES;
+        if (!exists) {
+            const DWORD err = ::GetLastError();
+            // A missing folder, a name the system cannot take: fails here.
+            if (err != ERROR_FILE_NOT_FOUND) throwWinError(shown_, err);
+        }
+        if (exists) {
+            // Windows has no error of its own for these two: the C runtime's texts, as on Linux.
+            if (attrs & FILE_ATTRIBUTE_DIRECTORY) throwFileError(shown_, EISDIR);
+            if (attrs & FILE_ATTRIBUTE_READONLY) throwFileError(shown_, EACCES);
+            Handle probe(::CreateFileW(target_.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, 0, nullptr));
+            if (!probe.valid()) throwWinError(shown_, ::GetLastError());
+            // A device is the destination itself.
+            if (::GetFileType(probe.get()) != FILE_TYPE_DISK) {
+                openDirect(Mode::Device);
+                return;
+            }
+            // A new file would split a hard link.
+            BY_HANDLE_FILE_INFORMATION info{};
+            if (::GetFileInformationByHandle(probe.get(), &info) && info.nNumberOfLinks > 1) {
+                openDirect(Mode::InPlace);
+                return;
+            }
+        }
+        std::wstring name;
+        h_.reset(createTemp(target_, name));
+        if (!h_.valid()) {
+            const DWORD err = ::GetLastError();
+            // A folder that takes no new file may still hold a file we may write.
+            if (exists && err == ERROR_ACCESS_DENIED) {
+                openDirect(Mode::InPlace);
+                return;
+            }
+            throwWinError(shown_, err);
+        }
+        tmp_ = std::move(name);
+        slot_ = armTemp(tmp_);
+        replaces_ = exists;
+    }
+    ~WindowsOutputFile() override { discard(); }
+    void write(const char* data, std::size_t n) override {
+        while (n > 0) {
+            const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+            DWORD put = 0;
+            if (!::WriteFile(h_.get(), data, chunk, &put, nullptr)) fail(::GetLastError());
+            data += put;
+            n -= put;
+            written_ += put;
+            touched_ = true;
+        }
+    }
+    void commit() override {
+        if (mode_ == Mode::InPlace) {
+            // Written over from the start, so an earlier, longer file ends here.
+            touched_ = true;
+            LARGE_INTEGER end{};
+            end.QuadPart = static_cast<LONGLONG>(written_);
+            if (!::SetFilePointerEx(h_.get(), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(h_.get())) fail(::GetLastError());
+        }
+        if (mode_ != Mode::Device && !::FlushFileBuffers(h_.get())) fail(::GetLastError());
+        if (!h_.close()) fail(::GetLastError());
+        if (mode_ == Mode::Replace) {
+            // ReplaceFileW keeps the replaced file's attributes and permissions, as the
+            // POSIX save keeps the mode; a new file simply takes the name.
+            const bool moved =
+                replaces_ ? ::ReplaceFileW(target_.c_str(), tmp_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                          : ::MoveFileExW(tmp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            if (!moved) fail(::GetLastError());
+        }
+        disarmTemp(slot_);
+        tmp_.clear();
+    }
+
+private:
+    enum class Mode { Replace, InPlace, Device };
+
+    // Opens the target itself; OPEN_EXISTING without truncating, so a save abandoned
+    // before its first byte leaves the file as it was.
+    void openDirect(Mode mode) {
+        mode_ = mode;
+        h_.reset(::CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h_.valid()) throwWinError(shown_, ::GetLastError());
+    }
+    // A failed save leaves nothing behind; a file written in place has lost its earlier
+    // content by then, and the message says so.
+    [[noreturn]] void fail(DWORD err) {
+        discard();
+        throwWinError(shown_, err, mode_ == Mode::InPlace && touched_);
+    }
+    void discard() noexcept {
+        h_.close();
+        if (!tmp_.empty()) ::DeleteFileW(tmp_.c_str());
+        disarmTemp(slot_);
+        tmp_.clear();
+    }
+    std::string shown_;
+    std::wstring target_;
+    std::wstring tmp_;
+    Mode mode_ = Mode::Replace;
+    Handle h_;
+    int slot_ = -1;
+    std::size_t written_ = 0;
+    bool replaces_ = false;
+    bool touched_ = false;  ///< the target itself has been changed
+};
+
+/// Volume and file index of an existing file, links followed; false when it cannot be looked up.
+bool identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    Handle h(::CreateFileW(wide(path).c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return h.valid() && ::GetFileInformationByHandle(h.get(), &info) != 0;
+}
+
+class WindowsFileSystem final : public FileSystem {
+public:
+    std::unique_ptr<InputFile> openRead(const std::string& path) override {
+        const std::wstring name = wide(path);
+        const DWORD attrs = ::GetFileAttributesW(name.c_str());
+        if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) throwFileError(path, EISDIR);
+        Handle h(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!h.valid()) throwWinError(path, ::GetLastError());
+        // A console, a pipe or a device may never end; the system has no error for it.
+        if (::GetFileType(h.get()) != FILE_TYPE_DISK) throw FileError(path + ": Keine reguläre Datei");
+        return std::make_unique<WindowsInputFile>(path, h.release());
+    }
+    std::unique_ptr<OutputFile> create(const std::string& path) override {
+        static const bool handlerInstalled = (::SetConsoleCtrlHandler(removeTemps, TRUE), true);
+        (void)handlerInstalled;
+        if (path.empty()) throwFileError(path, ENOENT);
+        return std::make_unique<WindowsOutputFile>(path, wide(path));
+    }
+    bool sameFile(const std::string& a, const std::string& b) override {
+        BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+        if (!identify(a, ia) || !identify(b, ib)) return false;
+        return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+               ia.nFileIndexLow == ib.nFileIndexLow;
+    }
+};
+
+}  // namespace
+
+FileSystem& systemFileSystem() {
+    static WindowsFileSystem fs;
+    return fs;
+}
+
+std::vector<std::string> commandLineWords(int, char*[]) {
+    // The C runtime's argv is in the ANSI code page, which cannot hold every name: the wide
+    // command line can.
+    int n = 0;
+    wchar_t** w = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+    std::vector<std::string> words;
+    for (int i = 1; w && i < n; ++i) words.push_back(utf8(w[i], std::wcslen(w[i])));
+    if (w) ::LocalFree(w);
+    return words;
+}
+
+void binaryStandardStreams() {
+    // UTF-8 bytes and "\n" line ends pass unchanged, as on Linux.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+}  // namespace text
+
+#endif  // _WIN32

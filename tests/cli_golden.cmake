@@ -1,0 +1,102 @@
+# One session of velkamorin-cli, compared byte for byte with the files and message lines
+# kept in EXPECTED. The Linux build and the Windows build (under Wine) run the same
+# session against the same bytes, so both give identical results.
+#   -DCLI=program  -DEXPECTED=folder  -DWORK=scratch folder
+#   -DEMULATOR=a|b|c  command prefix ("|" between its words), e.g. Wine
+#   -DUPDATE=ON  writes EXPECTED from this run instead of comparing (review the diff)
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(failures "")
+
+# Runs the program with the words given; checks its exit status and that standard output
+# holds exactly <step>.out.
+function(step name status)
+  execute_process(COMMAND ${emulator} "${CLI}" ${ARGN} WORKING_DIRECTORY "${WORK}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc STREQUAL "${status}")
+    string(APPEND failures "${name}: exit status ${rc}, expected ${status}; standard error: ${err}\n")
+  endif()
+  if(UPDATE)
+    file(WRITE "${EXPECTED}/${name}.out" "${out}")
+  else()
+    file(READ "${EXPECTED}/${name}.out" want)
+    if(NOT out STREQUAL want)
+      string(APPEND failures "${name}: standard output\n${out}\nexpected\n${want}\n")
+    endif()
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+  set(stderr "${err}" PARENT_SCOPE)
+endfunction()
+
+# The file the program wrote, byte for byte.
+function(same_file written expected)
+  if(NOT EXISTS "${WORK}/${written}")
+    string(APPEND failures "${written}: not written\n")
+  elseif(UPDATE)
+    file(COPY_FILE "${WORK}/${written}" "${EXPECTED}/${expected}")
+  else()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/${written}" "${EXPECTED}/${expected}"
+                    RESULT_VARIABLE differ)
+    if(differ)
+      string(APPEND failures "${written}: differs from ${expected}\n")
+    endif()
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+step(new-source 0 new-source "Störmeldungen.AWL" --ack-hmi --ack-plc --first 101 --class Warnings)
+same_file("Störmeldungen.AWL" new-source.AWL)
+# The English source: the German one with its language line changed.
+file(COPY "${EXPECTED}/en-US.AWL" "${EXPECTED}/Export.txt" DESTINATION "${WORK}")
+file(WRITE "${WORK}/Meldungen.csv" "an earlier file, replaced\n")
+step(import 0 import "Meldungen.csv" "Störmeldungen.AWL" en-US.AWL --db 120)
+same_file(Meldungen.csv import.csv)
+
+# Saved through a symbolic link, the file it points to is replaced and the link stays.
+file(WRITE "${WORK}/Ziel.csv" "an earlier file, replaced\n")
+file(CREATE_LINK Ziel.csv "${WORK}/Verweis.csv" SYMBOLIC)
+step(import-through-link 0 import Verweis.csv "Störmeldungen.AWL" en-US.AWL --db 120)
+same_file(Ziel.csv import.csv)
+if(NOT IS_SYMLINK "${WORK}/Verweis.csv")
+  string(APPEND failures "import-through-link: the link was replaced\n")
+endif()
+
+# A file with a second (hard) name stays one file under both names.
+file(WRITE "${WORK}/Erstname.csv" "an earlier file, replaced\n")
+file(CREATE_LINK "${WORK}/Erstname.csv" "${WORK}/Zweitname.csv")
+step(import-hard-link 0 import Erstname.csv "Störmeldungen.AWL" en-US.AWL --db 120)
+same_file(Zweitname.csv import.csv)
+
+step(analyse 0 analyse Export.txt)
+step(export-to-source 0 export-to-source "Rückgelesen.AWL" Export.txt --pick-trigger 1 --pick-language en-US --ack-plc)
+same_file("Rückgelesen.AWL" export-to-source.AWL)
+
+# A missing input: exit 2, the name first in the one line on standard error.
+step(missing-input 2 analyse "Fehlt.txt")
+if(NOT stderr MATCHES "^velkamorin-cli: Fehlt\\.txt: [^\n]+\n$")
+  string(APPEND failures "missing-input: standard error: ${stderr}\n")
+endif()
+
+# Refused outputs, with the same words on both systems: a folder, a read-only file.
+file(MAKE_DIRECTORY "${WORK}/Ordner")
+step(refused-folder 2 new-source Ordner)
+if(NOT stderr STREQUAL "velkamorin-cli: Ordner: Is a directory\n")
+  string(APPEND failures "refused-folder: standard error: ${stderr}\n")
+endif()
+file(WRITE "${WORK}/Schreibgeschützt.AWL" "bleibt\n")
+file(CHMOD "${WORK}/Schreibgeschützt.AWL" PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+step(refused-read-only 2 new-source "Schreibgeschützt.AWL")
+if(NOT stderr STREQUAL "velkamorin-cli: Schreibgeschützt.AWL: Permission denied\n")
+  string(APPEND failures "refused-read-only: standard error: ${stderr}\n")
+endif()
+file(READ "${WORK}/Schreibgeschützt.AWL" kept)
+if(NOT kept STREQUAL "bleibt\n")
+  string(APPEND failures "refused-read-only: the file was changed\n")
+endif()
+
+if(UPDATE)
+  message(STATUS "written: ${EXPECTED}")
+elseif(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
