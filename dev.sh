@@ -106,7 +106,8 @@ case "${1:-}" in
     windows)
         # velkamorin-cli.exe cross-built, tested under Wine (the .exe alone, then cli_test
         # built for Linux driving it), and packed as a zip.
-        packages=(cmake ninja-build g++ libgtest-dev libgmock-dev g++-mingw-w64-x86-64-posix wine wine64 zip)
+        packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libxlsxwriter-dev libminizip-dev
+                  libexpat1-dev g++-mingw-w64-x86-64-posix wine wine64 zip)
         install_missing "${packages[@]}"
         build windows
         ctest --preset windows

@@ -432,6 +432,14 @@ TEST_F(Cli, ImportOverASourceNotReadIsRefused) {
 }
 
 TEST_F(Cli, TiaSheetRoundTripEveryLanguage) {
+    if (ON_WINDOWS) {
+        // The Windows build has no workbook libraries: it says so.
+        ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+        const Result r = run({"tia-sheet", "out.xlsx", "de.AWL"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("ohne Arbeitsmappen-Bibliotheken gebaut"), std::string::npos);
+        return;
+    }
     ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
     std::string english = file("de.AWL");
     english.replace(english.find("\"de-DE\""), 7, "\"en-US\"");

@@ -1,0 +1,31 @@
+// A build without the workbook libraries: the sheet is recognised, and every attempt to write
+// or read one says that this program cannot, instead of failing in some other way.
+
+#include "workbook/workbook.h"
+
+namespace workbook {
+
+namespace {
+const std::string NOT_BUILT = "TIA-Tabellen kann dieses Programm nicht schreiben oder lesen (ohne Arbeitsmappen-Bibliotheken gebaut)";
+}  // namespace
+
+bool isWorkbook(std::string_view firstBytes) { return firstBytes.substr(0, 4) == std::string_view("PK\x03\x04", 4); }
+
+std::string sheetBytes(const model::WCC_RAM_TYPE&, std::int32_t, const importfile::RowParams&, const std::string& path) {
+    throw text::FileError(path + ": " + NOT_BUILT);
+}
+
+void saveSheet(text::FileSystem&, const std::string& path, const model::WCC_RAM_TYPE&, std::int32_t,
+               const importfile::RowParams&) {
+    throw text::FileError(path + ": " + NOT_BUILT);
+}
+
+Sheet readSheet(std::string_view, const Limits&) {
+    Sheet s;
+    s.messages.push_back(NOT_BUILT);
+    return s;
+}
+
+Sheet readSheet(text::InputFile&, const Limits& limits) { return readSheet(std::string_view(), limits); }
+
+}  // namespace workbook
