@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export window at full capacity: 10000 alarm lines, 10 languages, 80-character texts
 // with umlauts. Reading, analysing and generating is measured against a baseline that only
 // converts the same file bytes with iconv(3) and writes an output of the generated size.

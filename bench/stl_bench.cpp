@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The STL road at full capacity: read a 10000-alarm source and write its import file,
 // against a baseline that only converts the same bytes with iconv(3) and writes a file of
 // the import file's size.

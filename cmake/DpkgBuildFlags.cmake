@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # VELKAMORIN_DPKG_BUILDFLAGS: compile and link with Debian's build flags, as a Debian package
 # build does (dpkg-buildflags, with every hardening feature unless DEB_BUILD_MAINT_OPTIONS says
 # otherwise: fortify, stack protector, PIE, relro and bindnow). CMake ignores CPPFLAGS, so the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation (the two programs, their manual pages, the desktop entry, the icon, copyright and
 # changelog) and the Debian package.
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # velkamorin-cli-<version>-windows.zip: the stripped program and its German README, side by
 # side, to unpack anywhere (`cmake --build --preset windows --target windows_zip`).
 find_program(VELKAMORIN_ZIP zip REQUIRED)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-building the command-line program for 64-bit Windows with Debian's MinGW-w64
 # (g++-mingw-w64-x86-64-posix); its tests run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversions between UTF-8 and the file encodings, and the 8-bit and UTF-16 line
 // readers, on arbitrary bytes: the bytes are taken as UTF-8, as Windows-1252, as UTF-16LE
 // units and as a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export window fed a whole file: reading, analysis and suggestion; then the first
 // trigger tag and language picked and an STL source generated, which the main window's
 // reader must read back with the export's texts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fuzz targets share: the check that stops a run on a broken property, a file in
 // memory handed out in pieces of varying size, and a file system that serves the input for

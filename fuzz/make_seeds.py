@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed inputs of the fuzz targets into fuzz/corpus/<target>/.
 
 Run it from anywhere: python3 fuzz/make_seeds.py. It replaces the files it writes and

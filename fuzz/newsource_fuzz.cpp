@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The new-source window driven as a user would: field texts typed in any order, each
 // followed by the field's check where it has one, the boxes ticked or not, then the
 // generator writing into memory. The input is a sequence of steps separated by NUL bytes;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target over every file of the folders (or the files) given, in name order,
 // so that the seeds and the findings kept as seeds run as ordinary tests in every build.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integer conversion, the small scanners of the STL reader and the export parser, and
 // the export line parser, on a text made of the input.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The STL alarm source reader of the main window fed a whole file, read twice, then the
 // import-file writer on what it built.
 

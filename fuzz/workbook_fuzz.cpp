@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alarm sheet reader fed any bytes: what it gives must fill the export table so that
 // the analysis accepts its languages; and what it read, written again as a sheet, must read
 // back with the same numbers and texts. An input that is no ZIP container is taken as the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by dev.sh and scripts/screenshots.sh: install_missing PACKAGE... installs, with
 # apt-get (through sudo when not root), those of the Debian packages that are not installed.
 install_missing() {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README's screenshots: starts the real program under Xvfb, drives it with xdotool like a
 # user (typing the file names, pressing the buttons) on example files that velkamorin-cli makes,
 # and captures each window with ImageMagick's import into docs/.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a core folder includes a Qt header.
 set(bad "")
 foreach(dir text model stl importfile newsource export app)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One session of velkamorin-cli, compared byte for byte with the files and message lines
 # kept in EXPECTED. The Linux build and the Windows build (under Wine) run the same
 # session against the same bytes, so both give identical results.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velkamorin-cli as a script runs it: exit status, standard output and error, files.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tag and language analysis of a parsed export and its report.
 
 #include <gtest/gtest.h>

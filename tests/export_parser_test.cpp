@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export model's reset and the parser of exported alarm lines.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export window's form model: reading an export file, the suggestions and pick lists,
 // and generating an STL alarm source from the export.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small WinCC flexible export files for the export tests: alarm lines as WinCC writes
 // them (TAB-separated, every non-empty field quoted) and the UTF-16LE file around them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // I/O faults injected through the file-system seam: every writer against a disk that
 // refuses the file, fills up after any number of bytes or fails to complete the save, and
 // both readers against files that cannot be opened or fail in the middle. Each failure must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that are not what the readers expect: empty, binary, in the wrong encoding, huge,
 // beyond the capacities, with odd numbers, or no file at all. Each row states what the user
 // sees: every line given to the message list and the feedback line, or the file error.

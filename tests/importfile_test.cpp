@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alarm import file: the layout byte for byte, the writing run's preconditions and
 // messages, and that a failure never destroys an earlier file.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix and checks the installed tree: the command-line
 # program runs from there, its manual page names what its --help names, copyright and changelog
 # are there, and the desktop entry is valid and names an installed program and an installed icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's field events: file choice, the count and acknowledge-write checks,
 // the DB-number check, the compatibility display and the import file's name.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "newsource/neueawlquelle.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and checks its name, its files, that it depends on the Qt 6
 # runtime packages and Qt's translations, never on a development package, and, when lintian is
 # installed, that lintian reports no error and no warning on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole road, as a property over random exports: export file -> STL source per language
 // (export window) -> alarm list (main window, one source per language) -> import file.
 // Every text arrives as the code tables say: the export reader reads units up to U+00FF as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The STL road: writer numbering, the reader's state machine and messages, and the
 // construction of the alarm list from one or several readings.
 

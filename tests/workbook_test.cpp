@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TIA Portal alarm sheet: written from an alarm list of two languages and read back into
 // the export table, compared with what the import file carries for the same list; the written
 // file as a third-party reader (openpyxl) sees it; and broken workbooks with their messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Program start-up without the toolkit: the shared tables and the three windows' form
 // models, created in the order the program creates its windows.

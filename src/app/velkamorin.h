@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's form model: file choice, the reader, the field checks, the import-file
 // writer and the compatibility display.

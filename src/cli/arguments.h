@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line's own small parser. It takes the words as the system gave them, as
 // bytes: a file name in any encoding reaches the file system unchanged.

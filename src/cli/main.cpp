@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velkamorin-cli: the windows' operations without the windows, for scripts and builds.
 // Each subcommand runs the form model of its window as a user would, so every message,
 // correction and output byte is the window's own.

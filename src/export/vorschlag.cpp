@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter suggestions of the export window and its two pick lists.
 
 #include "export/wcclesen.h"

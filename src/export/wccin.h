@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The model of one read WinCC flexible export file and the parser of its alarm lines.
 // Arrays are indexed from 1 (alarm numbers, block numbers, language columns); element 0

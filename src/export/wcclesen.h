@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The export window's form model: its fields, pick lists and flags, the model of the last
 // read export file, and the handlers that read the export, suggest the parameters and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The alarm import file of WinCC flexible: UTF-16LE with byte-order mark, four comment
 // lines, the column line and one tab-separated line per alarm.

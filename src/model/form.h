@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The toolkit-free state of a window: edit fields with their change events, check boxes,
 // the feedback line and the message list. The Qt layer mirrors it; tests drive it directly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's fields: the parameter store of the reader, the alarm list
 // construction and the import-file writer.

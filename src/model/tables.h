@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The alarm tables and the common parameters that the windows share for the whole run.
 // Arrays are indexed from 1 as the alarm numbers and slots are; element 0 is unused.

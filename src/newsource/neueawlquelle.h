@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The new-source window without its toolkit: the parameter fields, the check of each
 // field as the user leaves it, and the generator of a fresh STL alarm source whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns the alarm-bit table into rows of the in-memory alarm list, in alarm-number order,
 // under the language of the main window.

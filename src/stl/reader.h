@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The STL alarm source reader of the main window ("Lese AWLQuelle").
 

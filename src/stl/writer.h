@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The STL alarm source writer: one data block with the tool's header block, the trigger
 // elements in byte-swapped numbering and, optionally, the acknowledge elements.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system of POSIX systems (Linux): the seam's half for everything but Windows.
 #ifndef _WIN32
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system of Windows: the seam's other half. The core speaks UTF-8 names; here they
 // become the wide names Windows takes, so a name like "Störmeldungen.AWL" works whatever
 // the ANSI code page. Failures of a system call carry the system's own text.

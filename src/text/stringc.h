@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversions between UTF-8 (all text in memory) and the file encodings, and the small
 // scanners that the readers and writers share. Positions are 1-based byte positions.

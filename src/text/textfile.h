@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File access for the readers and writers: one exception type for every file
 // failure, buffered byte reading, and atomic saving (a temporary file beside the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two modal dialogs the windows use, behind small interfaces so that tests can
 // answer them instead of opening real windows.

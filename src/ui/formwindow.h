@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Base of the three windows: builds real widgets (objectName = the control's name) bound
 // to a toolkit-free form model, maps widget events onto the model's handlers, runs every

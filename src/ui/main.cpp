@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Velkamorin: keeps the bit alarms of an S7 data block and a WinCC flexible alarm list in step.
 
 #include <QApplication>

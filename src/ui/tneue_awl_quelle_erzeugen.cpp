@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/tneue_awl_quelle_erzeugen.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: choose and read an STL alarm source, adjust the parameters, write the
 // alarm import file, open the two other windows.

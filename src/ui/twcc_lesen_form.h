@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The export window: reads a WinCC flexible export, suggests the parameters and generates
 // an STL alarm source with the export's texts.

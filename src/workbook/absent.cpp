@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A build without the workbook libraries: the sheet is recognised, and every attempt to write
 // or read one says that this program cannot, instead of failing in some other way.
 

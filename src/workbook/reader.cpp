@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the worksheet DiscreteAlarms: the ZIP container through minizip from memory, the
 // XML parts through expat. Only the parts needed are inflated, against one budget, so a
 // bomb ends as a message; every other problem is a message too.

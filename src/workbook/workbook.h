@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The alarm sheet of TIA Portal: an .xlsx workbook whose worksheet DiscreteAlarms holds one
 // row per discrete alarm. Written from the in-memory alarm list with the values the import

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every window offers beyond its own controls: file dialogs and drops, copying the message
 // list, the keyboard, captions that name their controls, a layout that holds, the desktop's icon
 // and German Qt texts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The new-source window through its real widgets: name, fields, generate, and the file
 // read back by the main window.
 

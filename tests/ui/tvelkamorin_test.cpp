@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window through its real widgets, found by objectName.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export window through its real widgets: read, pick a trigger tag and a language in
 // the lists, generate.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One .exe to copy: it may import only DLLs every Windows has, not the MinGW runtime
 # (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll) nor anything else.
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} RESULT_VARIABLE rc OUTPUT_VARIABLE dump)
