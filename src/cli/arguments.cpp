@@ -34,10 +34,10 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::vecto
         const std::size_t assign = word.find('=', nameStart);
         const std::string_view name = std::string_view(word).substr(nameStart, assign - nameStart);
         const std::string asGiven = word.substr(0, assign);
-        const auto spec = std::find_if(known.begin(), known.end(), [name](const OptionSpec& s) { return s.name == name; });
-        if (spec == known.end()) throw UsageError("unbekannte Option »" + asGiven + "«");
+        const auto entry = std::find_if(known.begin(), known.end(), [name](const OptionSpec& s) { return s.name == name; });
+        if (entry == known.end()) throw UsageError("unbekannte Option »" + asGiven + "«");
         GivenOption option{std::string(name), {}};
-        if (spec->takesValue) {
+        if (entry->takesValue) {
             if (assign != std::string::npos) {
                 option.value = word.substr(assign + 1);
             } else if (i + 1 < words.size()) {
