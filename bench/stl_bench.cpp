@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/velkamorin.h"
-#include "stl/writer.h"
+#include "stlsource/writer.h"
 
 namespace {
 
@@ -30,16 +30,16 @@ struct Files {
         std::filesystem::create_directories(dir);
         source = (dir / "Alarme.AWL").string();
         output = (dir / "Alarme.csv").string();
-        stl::SourceValues v{"92", "Alarms", "10000", "de-DE", "1", "PT_Störmeldungen  1", "0", true,
+        stlsource::SourceValues v{"92", "Alarms", "10000", "de-DE", "1", "PT_Störmeldungen  1", "0", true,
                             "PT_Quittierung-OP  1", "0", true, "10000", true};
         // 60 characters with umlauts per alarm text.
-        const stl::CommentRule rule = [](std::int32_t E) {
+        const stlsource::CommentRule rule = [](std::int32_t E) {
             std::string t = " Störung Förderband " + std::to_string(E) + " Überlast Kühlwasser Ölstand ";
             while (t.size() < 66) t += "ä";
             return t;
         };
         text::BufferedWriter out(text::systemFileSystem().create(source));
-        stl::writeSource(out, v, rule);
+        stlsource::writeSource(out, v, rule);
         out.close();
         std::ifstream in(source, std::ios::binary);
         sourceBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -12,7 +12,7 @@
 #include "export/wcclesen.h"
 #include "fuzzutil.h"
 #include "model/tables.h"
-#include "stl/writer.h"
+#include "stlsource/writer.h"
 #include "text/stringc.h"
 
 namespace {
@@ -150,7 +150,7 @@ bool holdsLineBreak(std::string_view s) { return s.find_first_of("\r\n\x1a") != 
 /// holds it) as its alarm text. Only a source whose texts hold no line end and no
 /// END_STRUCT can be read back whole.
 void checkReadBack(Window& w) {
-    const WINCCIN& W = w.WINCCIN_();
+    const WINCCIN& W = w.winccin();
     const std::int32_t N = text::integerValue(w.MeldeAnzahl_Edit.text());
     const std::int32_t S = text::integerValue(w.Edit_Meldenummer.text());
     if (N < 1 || N > model::DSET_MAX) return;
@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Window& w = freshWindow();
 
     w.WinFlex_lesen_ButtonClick();
-    const WINCCIN& W = w.WINCCIN_();
+    const WINCCIN& W = w.winccin();
     check(W.LANG_CNT >= 0 && W.LANG_CNT <= model::LANG_MAX, "LANG_CNT in 0..LANG_MAX");
     checkRows(W);
     if (W.VORSCHLAG_MOEGLICH) {
@@ -238,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(fs.committed == (chosen && withinCapacity),
           "a source is generated exactly when trigger and language are chosen and the count fits");
     if (chosen && !withinCapacity)
-        check(w.Feedback_1.text == stl::COUNT_OVER_MAX && w.Feedback_1.colour == model::FieldColour::Red,
+        check(w.Feedback_1.text == stlsource::CountOverMax && w.Feedback_1.colour == model::FieldColour::Red,
               "a count above the capacity is refused with its message");
     if (!fs.committed) return 0;
     check(w.Feedback_1.text == "AWL-Quelle erzeugt", "the generator reports its file");

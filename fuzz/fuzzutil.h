@@ -111,7 +111,7 @@ inline std::string_view trimmed(std::string_view s) {
 inline void resetShared(model::SharedData& d) {
     for (model::AWL_SET_TYPE& a : d.AWL)
         if (a.BYTE_NR != 0 || a.BIT_NR != 0 || a.MNR != 0 || !a.TEXT.empty()) a = model::AWL_SET_TYPE{};
-    const auto freshText = [](const model::TXT_REC& t) {
+    const auto freshText = [](const model::TextSlot& t) {
         return t.SPRACHE.empty() && t.TXT.empty() && t.FELDINFO.empty() && t.HILFETEXT.empty();
     };
     const auto freshRow = [&](const model::DSET_TYPE& z) {
@@ -119,7 +119,7 @@ inline void resetShared(model::SharedData& d) {
             z.QUITTIERBITSCHREIBEN_BIT_NR != 0 || z.PROTOKOLLIERT != 0 || !z.TRIGGERVAR.empty() ||
             !z.QUITTIERVAR_LESEN.empty() || !z.QUITTIERVAR_SCHREIBEN.empty() || !z.MELDEKLASSE.empty())
             return false;
-        for (const model::TXT_REC& t : z.SPRACHE)
+        for (const model::TextSlot& t : z.SPRACHE)
             if (!freshText(t)) return false;
         return true;
     };

@@ -12,7 +12,7 @@
 #include "fuzzutil.h"
 #include "model/tables.h"
 #include "newsource/neueawlquelle.h"
-#include "stl/writer.h"
+#include "stlsource/writer.h"
 #include "text/stringc.h"
 
 namespace {
@@ -100,7 +100,7 @@ void checkSource(const NeueAwlQuelle& w, const std::string& src) {
     static const std::string tail = "  END_STRUCT ;\r\n\r\n\r\nBEGIN\r\nEND_DATA_BLOCK\r\n\r\n\r\n";
     check(src.size() >= tail.size() && src.compare(src.size() - tail.size(), tail.size(), tail) == 0,
           "a source ends with its block tail");
-    const std::string S = text::STRLNULLINT(stl::elementNumber(text::integerValue(w.Edit_Meldenummer.text()), 0), 4);
+    const std::string S = text::STRLNULLINT(stlsource::elementNumber(text::integerValue(w.Edit_Meldenummer.text()), 0), 4);
     if (N > 0)
         check(src.find("\r\n   stoer_" + S + " : BOOL ; // stoertext " + S + "\r\n") != std::string::npos,
               "the first element carries its number and placeholder");
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (N > model::DSET_MAX) {
-        check(!fs.committed && w.Feedback_1.text == stl::COUNT_OVER_MAX &&
+        check(!fs.committed && w.Feedback_1.text == stlsource::CountOverMax &&
                   w.Feedback_1.colour == FieldColour::Red && w.ListBox1.lines().size() == before + 2,
               "a count above the capacity is refused and nothing is written");
         return 0;

@@ -133,7 +133,7 @@ TEST_F(ExportWindow, ReadsAnalysesAndSuggests) {
     EXPECT_EQ(w.ListBox1.lines().back(), "Plausibilitätscheck fertig ----");
     EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 16 Meldungen");
     EXPECT_EQ(w.Feedback_1.colour, FieldColour::Aqua);
-    EXPECT_EQ(w.WINCCIN_().B[9].TXT[1].TXT, "Störung Nr. 9");
+    EXPECT_EQ(w.winccin().B[9].TXT[1].TXT, "Störung Nr. 9");
     EXPECT_EQ(w.SELECTED_TRIGGER, 1);
     EXPECT_EQ(w.SELECTED_LANG, 1);
     EXPECT_EQ(w.ComboBox1.items, (std::vector<std::string>{"-", "DB_Stoer"}));
@@ -160,9 +160,9 @@ TEST_F(ExportWindow, LineEndsAndLayoutsReadAlike) {
         SCOPED_TRACE(c.what);
         read(c.bytes);
         EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 16 Meldungen");
-        EXPECT_TRUE(w.WINCCIN_().VORSCHLAG_MOEGLICH);
-        EXPECT_EQ(w.WINCCIN_().B[16].TXT[1].TXT, "Meldung 16");
-        EXPECT_EQ(w.WINCCIN_().B[16].TXT[1].LAND, "de-DE");
+        EXPECT_TRUE(w.winccin().VORSCHLAG_MOEGLICH);
+        EXPECT_EQ(w.winccin().B[16].TXT[1].TXT, "Meldung 16");
+        EXPECT_EQ(w.winccin().B[16].TXT[1].LAND, "de-DE");
         EXPECT_EQ(w.Edit_Meldenummer.text(), "1");
     }
 }
@@ -177,8 +177,8 @@ TEST_F(ExportWindow, SkipsCommentLinesAndCountsEveryLine) {
     EXPECT_TRUE(rec.saw("Zeile 7Meldenummer nicht gefunden "));
     EXPECT_TRUE(rec.saw("Zeile 9Alarmklasse nicht gefunden "));
     EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 3 Meldungen");
-    EXPECT_EQ(w.WINCCIN_().B[2].ALARM_NR, -1);
-    EXPECT_EQ(w.WINCCIN_().B[1].ALARM_NR, 1);
+    EXPECT_EQ(w.winccin().B[2].ALARM_NR, -1);
+    EXPECT_EQ(w.winccin().B[1].ALARM_NR, 1);
 }
 
 TEST_F(ExportWindow, StopsAfterTenThousandAlarmLines) {
@@ -201,8 +201,8 @@ TEST_F(ExportWindow, StopsAfterTenThousandAlarmLines) {
                                             "WinCC flexible Exportdatei lesen mit Fehler beendet"}));
         EXPECT_FALSE(rec.saw("<clear>"));
         EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
-        EXPECT_FALSE(w.WINCCIN_().VORSCHLAG_MOEGLICH);
-        EXPECT_EQ(w.WINCCIN_().B[1].TRIGGER_STR, "T");  // the line over the limit is not parsed
+        EXPECT_FALSE(w.winccin().VORSCHLAG_MOEGLICH);
+        EXPECT_EQ(w.winccin().B[1].TRIGGER_STR, "T");  // the line over the limit is not parsed
         EXPECT_EQ(w.SELECTED_TRIGGER, 0);
     }
 }
@@ -213,23 +213,23 @@ TEST_F(ExportWindow, CutsLinesLongerThanTheBuffer) {
                                       exportfixture::alarmLine(Alarm(2, "T", 1).text("de-DE=zwei")), filler};
     read(exportfixture::utf16File(lines));
     EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 2 Meldungen");
-    EXPECT_EQ(w.WINCCIN_().B[1].TXT[1].TXT, "eins");
-    EXPECT_EQ(w.WINCCIN_().B[2].TRIGGER_STR, "T");
-    EXPECT_EQ(w.WINCCIN_().B[2].TXT[1].TXT, "zwei");
+    EXPECT_EQ(w.winccin().B[1].TXT[1].TXT, "eins");
+    EXPECT_EQ(w.winccin().B[2].TRIGGER_STR, "T");
+    EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, "zwei");
     EXPECT_EQ(shared.INBUF, std::string(10000, 'x'));  // the last line, cut to the buffer
 }
 
 TEST_F(ExportWindow, FileErrorsPropagateWithTheModelReset) {
     read(sixteenAlarms());
-    ASSERT_TRUE(w.WINCCIN_().VORSCHLAG_MOEGLICH);
+    ASSERT_TRUE(w.winccin().VORSCHLAG_MOEGLICH);
     for (const std::string& name : {dir.file("fehlt.txt"), dir.path().string()}) {
         SCOPED_TRACE(name);
         rec.all.clear();
         w.WinFlex_AlarmsName_Edit.setText(name);
         EXPECT_THROW(w.WinFlex_lesen_ButtonClick(), text::FileError);
-        EXPECT_FALSE(w.WINCCIN_().VORSCHLAG_MOEGLICH);
-        EXPECT_EQ(w.WINCCIN_().B[1].ALARM_NR, -1);
-        EXPECT_EQ(w.WINCCIN_().TRIGGER.CNT, 0);
+        EXPECT_FALSE(w.winccin().VORSCHLAG_MOEGLICH);
+        EXPECT_EQ(w.winccin().B[1].ALARM_NR, -1);
+        EXPECT_EQ(w.winccin().TRIGGER.CNT, 0);
         EXPECT_EQ(w.SELECTED_TRIGGER + w.SELECTED_LANG, 0);
         EXPECT_EQ(rec.all, std::vector<std::string>{"---------- WinCC-Exportdatei lesen ------- "});
     }
@@ -492,7 +492,7 @@ TEST_F(ExportWindow, TextsBeyondLatin1KeepTheirCharactersUpToTheSource) {
         for (const char16_t u : l + u"\r\n") bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
     read(bytes);
 
-    const auto& B = w.WINCCIN_().B;
+    const auto& B = w.winccin().B;
     EXPECT_EQ(B[1].TXT[1].TXT, "Preis 5 € Škoda • PunktĉEndečA");
     EXPECT_EQ(B[2].TXT[1].TXT, "Ģ \U0001F642 ? Ende");
     EXPECT_EQ(w.Edit_Triggervariable.text(), "Stör€");

@@ -400,7 +400,7 @@ TEST(FaultInjection, ExportGenerator) {
                     EXPECT_EQ(w.ListBox1.lines(), std::vector<std::string>{NEW_SOURCE_TITLE});
                     EXPECT_EQ(w.Feedback_1.text, "vorher");
                     EXPECT_EQ(w.MELDEANZAHL, created ? 1280 : -7);
-                    EXPECT_TRUE(w.WINCCIN_().VORSCHLAG_MOEGLICH);
+                    EXPECT_TRUE(w.winccin().VORSCHLAG_MOEGLICH);
                     EXPECT_EQ(w.SELECTED_TRIGGER, 1);
                     EXPECT_EQ(w.SELECTED_LANG, 1);
                 }}
@@ -490,7 +490,7 @@ TEST(FaultInjection, ExportReader) {
     const auto readAfterSuccess = [&](const FaultyFileSystem::Faults& faults) {
         fs.arm(FaultyFileSystem::none());
         w.WinFlex_lesen_ButtonClick();
-        ASSERT_TRUE(w.WINCCIN_().VORSCHLAG_MOEGLICH);
+        ASSERT_TRUE(w.winccin().VORSCHLAG_MOEGLICH);
         ASSERT_EQ(w.SELECTED_LANG, 1);
         w.Listbox1_Clear_ButtonClick();
         fs.arm(faults);
@@ -498,17 +498,17 @@ TEST(FaultInjection, ExportReader) {
                   describe(path, faults.openErr ? faults.openErr : EIO));
         EXPECT_EQ(fs.fired, 1);
         EXPECT_EQ(fs.openFiles, 0);
-        EXPECT_FALSE(w.WINCCIN_().VORSCHLAG_MOEGLICH);
+        EXPECT_FALSE(w.winccin().VORSCHLAG_MOEGLICH);
         EXPECT_EQ(w.SELECTED_TRIGGER, 0);
         EXPECT_EQ(w.SELECTED_LANG, 0);
-        EXPECT_EQ(w.WINCCIN_().TRIGGER.CNT, 0);
-        EXPECT_EQ(w.WINCCIN_().LANG_CNT, 0);
+        EXPECT_EQ(w.winccin().TRIGGER.CNT, 0);
+        EXPECT_EQ(w.winccin().LANG_CNT, 0);
     };
 
     {
         SCOPED_TRACE("failing at open");
         readAfterSuccess(FaultyFileSystem::atOpen(EACCES));
-        EXPECT_EQ(w.WINCCIN_().B[1].ALARM_NR, -1);
+        EXPECT_EQ(w.winccin().B[1].ALARM_NR, -1);
         EXPECT_EQ(w.ListBox1.lines(), std::vector<std::string>{"---------- WinCC-Exportdatei lesen ------- "});
         EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 700 Meldungen");  // untouched
     }

@@ -163,7 +163,7 @@ struct Row {
 };
 
 const Check NO_SUGGESTION = [](app::Application& a, const testutil::TempDir&) {
-    EXPECT_FALSE(a.exportWindow.WINCCIN_().VORSCHLAG_MOEGLICH);
+    EXPECT_FALSE(a.exportWindow.winccin().VORSCHLAG_MOEGLICH);
     EXPECT_EQ(a.exportWindow.SELECTED_TRIGGER + a.exportWindow.SELECTED_LANG, 0);
 };
 
@@ -250,7 +250,7 @@ std::vector<Row> rows() {
         {"0x1A and NUL units inside a text", Reader::Export, "e.txt",
          bytes([] { return oneAlarm(std::string("de-DE=A\x1A\0B", 10)); }), ONE_ALARM_READ, exportRead(1), 0,
          [](app::Application& a, const testutil::TempDir&) {
-             EXPECT_EQ(a.exportWindow.WINCCIN_().B[1].TXT[1].TXT, std::string("A\x1A\0B", 4));
+             EXPECT_EQ(a.exportWindow.winccin().B[1].TXT[1].TXT, std::string("A\x1A\0B", 4));
          }},
         // The 50 MB line is cut to its first 10000 units, which end inside the text: no
         // complete text, so the row has none; the next line is read as usual.
@@ -261,8 +261,8 @@ std::vector<Row> rows() {
          }),
          exportLog(2, analysis({"0 unterschiedliche Sprachen"}, {}, {{"T", 1, 2, 1}})), exportRead(2), 0,
          [](app::Application& a, const testutil::TempDir&) {
-             EXPECT_EQ(a.exportWindow.WINCCIN_().B[1].LAND_CNT, 0);
-             EXPECT_EQ(a.exportWindow.WINCCIN_().B[2].ALARM_NR, 2);
+             EXPECT_EQ(a.exportWindow.winccin().B[1].LAND_CNT, 0);
+             EXPECT_EQ(a.exportWindow.winccin().B[2].ALARM_NR, 2);
          }},
         {"10001 alarm lines", Reader::Export, "e.txt",
          bytes([] {
@@ -321,7 +321,7 @@ std::vector<Row> rows() {
          }),
          exportLog(4, analysis({"0 unterschiedliche Sprachen"}, {}, {})), exportRead(4), 0,
          [](app::Application& a, const testutil::TempDir&) {
-             const auto& B = a.exportWindow.WINCCIN_().B;
+             const auto& B = a.exportWindow.winccin().B;
              EXPECT_TRUE(std::all_of(B.begin() + 1, B.end(), [](const auto& r) { return r.ALARM_NR == -1; }));
          }},
         {"folder as export", Reader::Export, "ordner", FOLDER, {EXP_TITLE}, "{name}", EISDIR},

@@ -278,7 +278,7 @@ TEST(RoundTrip, ExportToImportFileKeepsWhatTheCodeTablesHold) {
 
         ex.WinFlex_AlarmsName_Edit.setText(exportPath);
         ex.WinFlex_lesen_ButtonClick();
-        ASSERT_TRUE(ex.WINCCIN_().VORSCHLAG_MOEGLICH) << ex.Feedback_1.text;
+        ASSERT_TRUE(ex.winccin().VORSCHLAG_MOEGLICH) << ex.Feedback_1.text;
         const int S = shape.firstAlarm - shape.firstBit;
         const int count = (shape.firstBit + shape.alarms + 15) / 16 * 16;
         ASSERT_EQ(ex.Edit_Meldenummer.text(), std::to_string(S));

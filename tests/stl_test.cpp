@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/velkamorin.h"
-#include "stl/reader.h"
-#include "stl/writer.h"
+#include "stlsource/reader.h"
+#include "stlsource/writer.h"
 #include "testutil.h"
 #include "text/stringc.h"
 
@@ -18,8 +18,8 @@ namespace {
 using model::FieldColour;
 
 /// The worked example: defaults of the new-source window, both acknowledges.
-stl::SourceValues exampleValues() {
-    stl::SourceValues v;
+stlsource::SourceValues exampleValues() {
+    stlsource::SourceValues v;
     v.triggerDb = "92";
     v.alarmClass = "Alarms";
     v.alarmCount = "16";
@@ -36,9 +36,9 @@ stl::SourceValues exampleValues() {
     return v;
 }
 
-std::string writeToFile(const std::string& path, const stl::SourceValues& v, const stl::CommentRule& rule) {
+std::string writeToFile(const std::string& path, const stlsource::SourceValues& v, const stlsource::CommentRule& rule) {
     text::BufferedWriter out(text::systemFileSystem().create(path));
-    stl::writeSource(out, v, rule);
+    stlsource::writeSource(out, v, rule);
     out.close();
     return testutil::readFile(path);
 }
@@ -103,13 +103,13 @@ TEST(StlWriter, ElementNumbersSwapTheBytesOfEveryWord) {
                           {9993, 0, 10001}, {9993, 8, 9993}, {2147483647, 0, -2147483641}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.S) + "/" + std::to_string(c.k));
-        EXPECT_EQ(stl::elementNumber(c.S, c.k), c.E);
+        EXPECT_EQ(stlsource::elementNumber(c.S, c.k), c.E);
     }
 }
 
 TEST(StlWriter, WorkedExampleAndItsVariants) {
     testutil::TempDir dir;
-    const std::string both = writeToFile(dir.file("a.AWL"), exampleValues(), stl::placeholderComment);
+    const std::string both = writeToFile(dir.file("a.AWL"), exampleValues(), stlsource::placeholderComment);
     EXPECT_EQ(both.size(), 1759u);
     EXPECT_EQ(both.substr(0, 42), "DATA_BLOCK DB 92\r\nTITLE = Stoermeldungen\r\n");
     EXPECT_NE(both.find("//  Trigger_Var_Name \"PT_St\xF6rmeldungen  1\"\r\n"), std::string::npos);
@@ -123,19 +123,19 @@ TEST(StlWriter, WorkedExampleAndItsVariants) {
     auto v = exampleValues();
     v.plcAckLine = false;
     v.ackElements = false;
-    const std::string noPlc = writeToFile(dir.file("b.AWL"), v, stl::placeholderComment);
+    const std::string noPlc = writeToFile(dir.file("b.AWL"), v, stlsource::placeholderComment);
     EXPECT_EQ(noPlc.size(), 1105u);
     EXPECT_NE(noPlc.find("//  QuitSchreiben-Start NONE\r\n"), std::string::npos);
     EXPECT_NE(noPlc.find("   stoer_0008 : BOOL ; // stoertext 0008\r\n  END_STRUCT ;\r\n"), std::string::npos);
 
     v.alarmCount = "sechzehn";
-    const std::string empty = writeToFile(dir.file("c.AWL"), v, stl::placeholderComment);
+    const std::string empty = writeToFile(dir.file("c.AWL"), v, stlsource::placeholderComment);
     EXPECT_NE(empty.find("//  Meldungsanzahl sechzehn\r\n"), std::string::npos);
     EXPECT_NE(empty.find("STRUCT\r\n  END_STRUCT ;\r\n"), std::string::npos);
 
     v.alarmCount = "16";
     v.firstNumber = "9993";
-    const std::string big = writeToFile(dir.file("d.AWL"), v, stl::placeholderComment);
+    const std::string big = writeToFile(dir.file("d.AWL"), v, stlsource::placeholderComment);
     EXPECT_NE(big.find("STRUCT\r\n   stoer_10001 : BOOL ;"), std::string::npos);
     EXPECT_NE(big.find("   stoer_9993 : BOOL ; // stoertext 9993\r\n"), std::string::npos);
 }
@@ -145,7 +145,7 @@ TEST(StlWriter, LineBreaksInsideValuesStayInTheirLine) {
     auto v = exampleValues();
     v.alarmClass = "A\rB";
     const std::string s = writeToFile(dir.file("a.AWL"), v, [](std::int32_t E) {
-        return E == 9 ? std::string("Pumpe\n\x1a") + "Ende" : stl::placeholderComment(E);
+        return E == 9 ? std::string("Pumpe\n\x1a") + "Ende" : stlsource::placeholderComment(E);
     });
     EXPECT_NE(s.find("//  Meldeklasse \"A?B\"\r\n"), std::string::npos);
     EXPECT_NE(s.find("   stoer_0009 : BOOL ; //Pumpe??Ende\r\n"), std::string::npos);
@@ -161,7 +161,7 @@ TEST(SetAwlSet, FillsByteBitAndSwappedNumber) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.BIT);
         model::AWL_SET_TYPE a;
-        stl::SET_AWL_SET(a, c.BIT, 1, "t");
+        stlsource::SET_AWL_SET(a, c.BIT, 1, "t");
         EXPECT_EQ(a.BYTE_NR, c.byte);
         EXPECT_EQ(a.BIT_NR, c.bit);
         EXPECT_EQ(a.MNR, c.mnr);
@@ -171,7 +171,7 @@ TEST(SetAwlSet, FillsByteBitAndSwappedNumber) {
 
 TEST_F(Fixture, WorkedExampleReadsBackCompletely) {
     const std::string path = dir.file("ex.AWL");
-    writeToFile(path, exampleValues(), stl::placeholderComment);
+    writeToFile(path, exampleValues(), stlsource::placeholderComment);
     w.AWL_Quelle_Name_Edit.setText(path);
     w.LeseAWLQuelle_ButtonClick();
 
@@ -220,7 +220,7 @@ TEST_F(Fixture, SourceWithoutAcknowledgeLeavesTheBoxesOff) {
     v.plcAckLine = false;
     v.ackElements = false;
     const std::string path = dir.file("n.AWL");
-    writeToFile(path, v, stl::placeholderComment);
+    writeToFile(path, v, stlsource::placeholderComment);
     w.QuittierbitSchreiben_Edit.setText("48");
     w.AWL_Quelle_Name_Edit.setText(path);
     w.LeseAWLQuelle_ButtonClick();

@@ -16,7 +16,7 @@
 #include "export/wccin.h"
 #include "importfile/importfile.h"
 #include "model/mainfields.h"
-#include "stl/construction.h"
+#include "stlsource/construction.h"
 #include "testutil.h"
 #include "text/stringc.h"
 #include "workbook/workbook.h"
@@ -51,7 +51,7 @@ void fillTwoLanguages(model::SharedData& d) {
             d.AWL[k].MNR = FIRST + k - 1;
             d.AWL[k].TEXT = english ? TEXTS[k - 1].en : TEXTS[k - 1].de;
         }
-        ASSERT_TRUE(stl::AWL_TO_WCC(f, d));
+        ASSERT_TRUE(stlsource::AWL_TO_WCC(f, d));
     }
     d.RAM_VALID = true;
 }

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "importfile/importfile.h"
-#include "stl/construction.h"
-#include "stl/reader.h"
-#include "stl/writer.h"
+#include "stlsource/construction.h"
+#include "stlsource/reader.h"
+#include "stlsource/writer.h"
 #include "text/stringc.h"
 #include "workbook/workbook.h"
 
@@ -17,11 +17,11 @@ using model::FieldColour;
 
 namespace {
 // The narrow layout of the compatibility display.
-constexpr std::int32_t NARROW_NAME = 56;
-constexpr std::int32_t NARROW_DB = 23;
-constexpr std::int32_t NARROW_LIST = 50;
+constexpr std::int32_t NarrowName = 56;
+constexpr std::int32_t NarrowDb = 23;
+constexpr std::int32_t NarrowList = 50;
 // A bit number may be at most twice the alarm capacity.
-constexpr std::int32_t BIT_MAX = 2 * model::DSET_MAX;
+constexpr std::int32_t BitMax = 2 * model::DSET_MAX;
 
 struct OverSourceRead {};
 struct OverSource {};
@@ -38,7 +38,7 @@ public:
             if (fs_.sameFile(path, s)) throw OverSourceRead{};
         // An STL source not read in this run (the import name mistyped as a source's) is
         // refused just as well: the hand-edited texts in it would be lost.
-        if (stl::holdsSource(fs_, path)) throw OverSource{};
+        if (stlsource::holdsSource(fs_, path)) throw OverSource{};
         return fs_.create(path);
     }
     bool sameFile(const std::string& a, const std::string& b) override { return fs_.sameFile(a, b); }
@@ -104,7 +104,7 @@ void Velkamorin::WinFlex_AlarmsName_OnDblClick(const std::optional<std::string>&
 void Velkamorin::LeseAWLQuelle_ButtonClick() {
     const std::string name = AWL_Quelle_Name_Edit.text();
     const bool opens = shared_.AWL_FINAME_DEFINED;
-    stl::LeseAWLQuelle_ButtonClick(*this, shared_, fs_);
+    stlsource::LeseAWLQuelle_ButtonClick(*this, shared_, fs_);
     // A read that failed with a file error left the list as it was; any other may have
     // added to it.
     if (opens && std::find(sourcesRead_.begin(), sourcesRead_.end(), name) == sourcesRead_.end())
@@ -138,7 +138,7 @@ std::string sheetNameFor(const std::string& importName) {
 void Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
     if (!CHECK_ACK_PLC_BOUNDS_OK()) return;
     ListBox1.add("---------- TIA-Tabelle Schreiben ------- ");
-    if (stl::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return;
+    if (stlsource::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return;
     if (!shared_.RAM_VALID) {
         ERROR_MSG("keine gültigen Daten in Velkamorin : Abbruch");
         return;
@@ -159,14 +159,14 @@ void Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
 void Velkamorin::WinccCompatModeClick() {
     if (!shared_.UNFUG_EIN) {
         shared_.UNFUG_EIN = true;
-        AWL_Quelle_Name_Edit.width = NARROW_NAME;
-        WinFlex_AlarmsName_Edit.width = NARROW_NAME;
-        Edit_Triggervariable.width = NARROW_NAME;
-        QuittiervariableLesen_Edit.width = NARROW_NAME;
-        TriggerDB_Nr_Edit.width = NARROW_DB;
-        QuittierDB_Nr_Edit.width = NARROW_DB;
-        ListBox1.width = NARROW_LIST;
-        Feedback_1.width = NARROW_LIST;
+        AWL_Quelle_Name_Edit.width = NarrowName;
+        WinFlex_AlarmsName_Edit.width = NarrowName;
+        Edit_Triggervariable.width = NarrowName;
+        QuittiervariableLesen_Edit.width = NarrowName;
+        TriggerDB_Nr_Edit.width = NarrowDb;
+        QuittierDB_Nr_Edit.width = NarrowDb;
+        ListBox1.width = NarrowList;
+        Feedback_1.width = NarrowList;
     } else {
         shared_.UNFUG_EIN = false;
         AWL_Quelle_Name_Edit.width = shared_.AWLFI_NAME_LEN;
@@ -213,7 +213,7 @@ void Velkamorin::MeldeAnzahl_EditChange() {
     }
     if (accepted && Ack_plc_Checkbox) {
         const std::int32_t trigger = text::integerValue(TriggerBitNr_Edit.text());
-        const std::int32_t end = stl::wrapAdd(shared_.MELDEANZAHL, trigger);
+        const std::int32_t end = stlsource::wrapAdd(shared_.MELDEANZAHL, trigger);
         if (end > text::integerValue(QuittierbitSchreiben_Edit.text())) {
             ERROR_MSG("Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert");
             QuittierbitSchreiben_Edit.setText(std::to_string(end));
@@ -243,15 +243,15 @@ bool Velkamorin::CHECK_ACK_PLC_BOUNDS_OK() {
         QuittierbitSchreiben_Edit.setText(std::to_string(corrected));
         QuittierbitSchreiben_Edit.colour = FieldColour::Red;
     }
-    if (text::integerValue(QuittierbitSchreiben_Edit.text()) > BIT_MAX) {
-        QuittierbitSchreiben_Edit.setText(std::to_string(BIT_MAX));
+    if (text::integerValue(QuittierbitSchreiben_Edit.text()) > BitMax) {
+        QuittierbitSchreiben_Edit.setText(std::to_string(BitMax));
         QuittierbitSchreiben_Edit.colour = FieldColour::Red;
-        ERROR_MSG("Die Anzahl der Meldungen ist auf " + std::to_string(BIT_MAX) + " beschränkt: korrigiert");
+        ERROR_MSG("Die Anzahl der Meldungen ist auf " + std::to_string(BitMax) + " beschränkt: korrigiert");
         return false;
     }
     const std::int32_t count = text::integerValue(MeldeAnzahl_Edit.text());
     const std::int32_t trigger = text::integerValue(TriggerBitNr_Edit.text());
-    const std::int32_t end = stl::wrapAdd(count, trigger);
+    const std::int32_t end = stlsource::wrapAdd(count, trigger);
     if (end > text::integerValue(QuittierbitSchreiben_Edit.text())) {
         ERROR_MSG("Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert");
         QuittierbitSchreiben_Edit.setText(std::to_string(end));

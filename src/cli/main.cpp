@@ -16,14 +16,14 @@
 
 #include "app/application.h"
 #include "cli/arguments.h"
-#include "stl/reader.h"
+#include "stlsource/reader.h"
 #include "text/stringc.h"
 #include "text/textfile.h"
 
 namespace {
 
-constexpr int EXIT_ERROR = 1;
-constexpr int EXIT_USAGE = 2;
+constexpr int ExitError = 1;
+constexpr int ExitUsage = 2;
 
 constexpr std::string_view PROGRAM = "velkamorin-cli";
 
@@ -118,7 +118,7 @@ int usageError(const std::string& mistake) {
         rest.remove_prefix(end + 1);
     }
     complain("»velkamorin-cli --help« zeigt alle Optionen.");
-    return EXIT_USAGE;
+    return ExitUsage;
 }
 
 int help() {
@@ -265,9 +265,9 @@ int newSource(app::Application& a, const cli::Arguments& args) {
     w.AWL_DEFINED = true;  // a name given on the command line counts as chosen
     WindowFields f = commonFields(w);
     withValidation(f, w);
-    if (!applyFieldOptions(args.options, f, w)) return EXIT_ERROR;
+    if (!applyFieldOptions(args.options, f, w)) return ExitError;
     w.AWL_Gen_Strt_ButtonClick();
-    return lastLineIs(w, "AWL-Quelle erzeugt") ? 0 : EXIT_ERROR;
+    return lastLineIs(w, "AWL-Quelle erzeugt") ? 0 : ExitError;
 }
 
 /// import and tia-sheet: the sources read in turn, the options, then the writer.
@@ -277,27 +277,27 @@ int importSources(app::Application& a, const cli::Arguments& args, bool sheet) {
         w.AWL_Quelle_Name_Edit.setText(args.operands[i]);
         a.shared.AWL_FINAME_DEFINED = true;
         w.LeseAWLQuelle_ButtonClick();
-        if (!a.shared.RAM_VALID) return EXIT_ERROR;
+        if (!a.shared.RAM_VALID) return ExitError;
     }
     WindowFields f = commonFields(w);
     withValidation(f, w);
-    if (!applyFieldOptions(args.options, f, w)) return EXIT_ERROR;
+    if (!applyFieldOptions(args.options, f, w)) return ExitError;
     if (sheet) {
         // The save dialog answers with the name given on the command line.
         w.TIA_Tabelle_ButtonClick([&](const std::string&) { return std::optional<std::string>(args.operands[0]); });
-        return lastLineIs(w, "TIA-Tabelle: ") ? 0 : EXIT_ERROR;
+        return lastLineIs(w, "TIA-Tabelle: ") ? 0 : ExitError;
     }
     w.WinFlex_AlarmsName_Edit.setText(args.operands[0]);
     a.shared.WCC_FINAME_DEFINED = true;
     w.Schreibe_WinCCF_ButtonClick();
-    return lastLineIs(w, "WinCCflexible Import-Datei: ") ? 0 : EXIT_ERROR;
+    return lastLineIs(w, "WinCCflexible Import-Datei: ") ? 0 : ExitError;
 }
 
 bool readExport(exportfile::WccLesen& w, const std::string& path) {
     w.WinFlex_AlarmsName_Edit.setText(path);
     w.WCC_DEFINED = true;
     w.WinFlex_lesen_ButtonClick();
-    return w.WINCCIN_().VORSCHLAG_MOEGLICH;
+    return w.winccin().VORSCHLAG_MOEGLICH;
 }
 
 /// Picks an entry of a list as the user would: open it, select, close it up.
@@ -312,7 +312,7 @@ void pick(model::PickList& list, const std::string& wanted, const char* what, co
 
 int exportToSource(app::Application& a, const cli::Arguments& args) {
     auto& w = a.exportWindow;
-    if (!readExport(w, args.operands[1])) return EXIT_ERROR;
+    if (!readExport(w, args.operands[1])) return ExitError;
     if (args.count("pick-trigger") != 0)
         pick(w.ComboBox1, args.value("pick-trigger"), "Triggervariable", [&w] { w.Trigger_openCombo_OnClick(); },
              [&w] { w.ComboBox1_OnCloseUp(); });
@@ -320,11 +320,11 @@ int exportToSource(app::Application& a, const cli::Arguments& args) {
         pick(w.Land_ComboBox, args.value("pick-language"), "Sprache", [&w] { w.Land_openCombo_OnClick(); },
              [&w] { w.Land_ComboBox_OnCloseUp(); });
     WindowFields f = commonFields(w);
-    if (!applyFieldOptions(args.options, f, w)) return EXIT_ERROR;
+    if (!applyFieldOptions(args.options, f, w)) return ExitError;
     w.AWL_Name_Edit.setText(args.operands[0]);
     w.AWL_DEFINED = true;
     w.AWL_Gen_Strt_ButtonClick();
-    return lastLineIs(w, "AWL-Quelle erzeugt") ? 0 : EXIT_ERROR;
+    return lastLineIs(w, "AWL-Quelle erzeugt") ? 0 : ExitError;
 }
 
 /// The words before the subcommand may only ask for help or the version.
@@ -368,13 +368,13 @@ int run(const std::vector<std::string>& words) {
         for (std::size_t i = 1; i < args.operands.size(); ++i)
             if (text::systemFileSystem().sameFile(output, args.operands[i])) {
                 complain("Ausgabe »" + output + "« ist zugleich eine Eingabe: Abbruch");
-                return EXIT_USAGE;
+                return ExitUsage;
             }
         // An alarm list over an STL source is the classic slip of a forgotten output name
         // (`import de.AWL en.AWL`): the source's texts would be gone.
-        if ((command == "import" || command == "tia-sheet") && stl::holdsSource(text::systemFileSystem(), output)) {
+        if ((command == "import" || command == "tia-sheet") && stlsource::holdsSource(text::systemFileSystem(), output)) {
             complain("Ausgabe »" + output + "« ist eine AWL-Quelle: Abbruch");
-            return EXIT_USAGE;
+            return ExitUsage;
         }
     }
 
@@ -386,8 +386,8 @@ int run(const std::vector<std::string>& words) {
     if (command == "new-source") status = newSource(a, args);
     else if (command == "import" || command == "tia-sheet") status = importSources(a, args, command == "tia-sheet");
     else if (command == "export-to-source") status = exportToSource(a, args);
-    else status = readExport(a.exportWindow, args.operands[0]) ? 0 : EXIT_ERROR;
-    if (status == EXIT_ERROR) complain(stoppingMessage(windowOf(a, command)));
+    else status = readExport(a.exportWindow, args.operands[0]) ? 0 : ExitError;
+    if (status == ExitError) complain(stoppingMessage(windowOf(a, command)));
     return status;
 }
 
@@ -397,7 +397,7 @@ int main(int argc, char* argv[]) {
     // Linux: the bytes the system gave (a file name need not be UTF-8); Windows: UTF-8.
     const std::vector<std::string> words = text::commandLineWords(argc, argv);
     text::binaryStandardStreams();
-    int status = EXIT_USAGE;
+    int status = ExitUsage;
     try {
         status = run(words);
     } catch (const cli::UsageError& e) {
@@ -409,7 +409,7 @@ int main(int argc, char* argv[]) {
     }
     if (const auto failure = out.finish()) {
         complain("Standardausgabe: " + *failure);
-        status = EXIT_USAGE;
+        status = ExitUsage;
     }
     return status;
 }

@@ -2,7 +2,7 @@
 #include "export/wcclesen.h"
 
 #include "export/analyse.h"
-#include "stl/writer.h"
+#include "stlsource/writer.h"
 #include "text/rawwidestr.h"
 #include "text/stringc.h"
 #include "workbook/workbook.h"
@@ -136,12 +136,12 @@ void WccLesen::WinFlex_lesen_ButtonClick() {
             break;
         case State::Rows:
             if (!alarmLine) break;
-            if (alarmCount < EXPORT_LINES_MAX) {
+            if (alarmCount < ExportLinesMax) {
                 ++alarmCount;
                 WCC_MELDEZEILE_EINSORTIEREN(winccin_, INBUF, ZEILE, err);
             } else {
                 ERROR_MSG("Maximale Anzahl der Meldungen erreicht, bereits gelesen = " +
-                          std::to_string(EXPORT_LINES_MAX));
+                          std::to_string(ExportLinesMax));
                 failed = true;
                 state = State::Overflow;
             }
@@ -195,7 +195,7 @@ void WccLesen::AWL_Gen_Strt_ButtonClick() {
         Sprache_OpenCombo.colour = FieldColour::Red;
         return;
     }
-    if (stl::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return;
+    if (stlsource::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return;
     // Written over the export it comes from, the source would destroy what it was made of.
     if (fs_.sameFile(AWL_Name_Edit.text(), exportRead_)) {
         ERROR_MSG("AWL-Quelle ist die gelesene Export-Datei: Abbruch");
@@ -213,7 +213,7 @@ void WccLesen::AWL_Gen_Strt_ButtonClick() {
     const bool hmiAvailable = blockKnown && winccin_.ACK_HMI.V[K].ASSUMED_BIT_CNT > 0;
     const bool plcAvailable = blockKnown && winccin_.ACK_PLC.V[K].ASSUMED_BIT_CNT > 0;
 
-    stl::SourceValues v;
+    stlsource::SourceValues v;
     v.triggerDb = TriggerDB_Nr_Edit.text();
     v.alarmClass = Meldeklasse_Edit.text();
     v.alarmCount = MeldeAnzahl_Edit.text();
@@ -236,7 +236,7 @@ void WccLesen::AWL_Gen_Strt_ButtonClick() {
         }
         return "stoertext " + text::STRLNULLINT(E, 4);
     };
-    stl::writeSource(FI, v, comment);
+    stlsource::writeSource(FI, v, comment);
     FI.close();
 
     Feedback_1.text = "AWL-Quelle erzeugt";

@@ -16,7 +16,7 @@
 namespace exportfile {
 
 /// Alarm lines an export file may hold.
-inline constexpr std::int32_t EXPORT_LINES_MAX = model::DSET_MAX;
+inline constexpr std::int32_t ExportLinesMax = model::DSET_MAX;
 
 class WccLesen : public model::Form {
 public:
@@ -52,7 +52,7 @@ public:
     std::int32_t SELECTED_LANG = 0;     ///< chosen language (= text column); 0 = none
 
     /// The model of the last read export file (read only; the handlers fill it).
-    const WINCCIN& WINCCIN_() const { return winccin_; }
+    const WINCCIN& winccin() const { return winccin_; }
 
     void WinFlex_AlarmsName_EditChange();
     void AWL_Name_EditChange();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importfile/importfile.h"
 
-#include "stl/writer.h"
+#include "stlsource/writer.h"
 #include "text/stringc.h"
 
 namespace importfile {
@@ -96,7 +96,7 @@ void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R,
     line += quoted(std::to_string(z.PROTOKOLLIERT));
     for (std::int32_t J = 1; J <= R.SPRACHE_CNT && J <= model::LANG_MAX; ++J) {
         const std::string& L = R.HEADLINE[J].SPRACHE;
-        const model::TXT_REC& t = z.SPRACHE[J];
+        const model::TextSlot& t = z.SPRACHE[J];
         line += '\t';
         line += quoted(L + "=" + t.TXT);
         line += '\t';
@@ -111,7 +111,7 @@ void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R,
 void writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
     f.ListBox1.add("---------- WinCC Flexible Importdatei Schreiben ------- ");
     // The table has DSET_MAX rows; a larger count can only come from a source header.
-    if (stl::refuseCountOverMax(f, f.MeldeAnzahl_Edit.text())) return;
+    if (stlsource::refuseCountOverMax(f, f.MeldeAnzahl_Edit.text())) return;
     if (!d.WCC_FINAME_DEFINED) {
         f.ERROR_MSG("WinCCFlex-Import-Datei: zuerst Datei-Auswahl");
         return;

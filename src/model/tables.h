@@ -23,7 +23,7 @@ struct AWL_SET_TYPE {
 };
 
 /// One language slot of a row or of the headline.
-struct TXT_REC {
+struct TextSlot {
     std::string SPRACHE;
     std::string TXT;
     std::string FELDINFO;
@@ -31,7 +31,7 @@ struct TXT_REC {
 };
 
 /// Slots 1..LANG_MAX.
-using TXT_TYPE = std::array<TXT_REC, LANG_MAX + 1>;
+using TXT_TYPE = std::array<TextSlot, LANG_MAX + 1>;
 using HEADLINE_TYPE = TXT_TYPE;
 
 /// One alarm row of the in-memory alarm list.

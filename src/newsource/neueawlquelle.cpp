@@ -4,7 +4,7 @@
 #include <string>
 
 #include "model/tables.h"
-#include "stl/writer.h"
+#include "stlsource/writer.h"
 #include "text/stringc.h"
 
 namespace newsource {
@@ -13,8 +13,8 @@ namespace {
 
 using model::FieldColour;
 
-const std::string INTEGER_REQUIRED = "Integer-Zahl erforderlich";
-const std::string OVERLAP = "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert";
+const std::string IntegerRequired = "Integer-Zahl erforderlich";
+const std::string OverlapCorrected = "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert";
 
 /// Field values are arbitrary 32-bit integers: their sums and products wrap instead of overflowing.
 std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
@@ -48,11 +48,11 @@ void NeueAwlQuelle::AWL_Gen_Strt_ButtonClick() {
         ERROR_MSG("AWL-Quelle-Datei: zuerst Datei-Auswahl");
         return;
     }
-    if (stl::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return;
+    if (stlsource::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return;
     text::BufferedWriter AWL_QUELLE_WR(fs_.create(AWL_Name_Edit.text()));
     MELDEANZAHL = text::integerValue(MeldeAnzahl_Edit.text());
 
-    stl::SourceValues v;
+    stlsource::SourceValues v;
     v.triggerDb = TriggerDB_Nr_Edit.text();
     v.alarmClass = Meldeklasse_Edit.text();
     v.alarmCount = MeldeAnzahl_Edit.text();
@@ -66,7 +66,7 @@ void NeueAwlQuelle::AWL_Gen_Strt_ButtonClick() {
     v.plcAckLine = Ack_plc_Checkbox;
     v.ackWriteStartBit = QuittierbitSchreiben_Edit.text();
     v.ackElements = Ack_plc_Checkbox;
-    stl::writeSource(AWL_QUELLE_WR, v, stl::placeholderComment);
+    stlsource::writeSource(AWL_QUELLE_WR, v, stlsource::placeholderComment);
     AWL_QUELLE_WR.close();
 
     Feedback_1.text = "AWL-Quelle erzeugt";
@@ -85,7 +85,7 @@ void NeueAwlQuelle::MeldeAnzahl_EditChange() {
 
     MELDEANZAHL = text::integerValue(MeldeAnzahl_Edit.text());
     if (!text::toInteger(MeldeAnzahl_Edit.text())) {
-        ERROR_MSG(INTEGER_REQUIRED);
+        ERROR_MSG(IntegerRequired);
         MeldeAnzahl_Edit.setText("16");
         accepted = false;
     } else if (MELDEANZAHL % 16 > 0) {  // C++ % keeps the sign: a negative count passes
@@ -110,7 +110,7 @@ void NeueAwlQuelle::MeldeAnzahl_EditChange() {
         const std::int32_t Q = text::integerValue(QuittierbitSchreiben_Edit.text());
         const std::int32_t T = text::integerValue(TriggerBitNr_Edit.text());
         if (wrap32(std::int64_t{MELDEANZAHL} + T) > Q) {
-            ERROR_MSG(OVERLAP);
+            ERROR_MSG(OverlapCorrected);
             QuittierbitSchreiben_Edit.setText(std::to_string(wrap32(std::int64_t{T} + count)));
             QuittierbitSchreiben_Edit.colour = FieldColour::Red;
         }
@@ -124,7 +124,7 @@ void NeueAwlQuelle::QuittierbitSchreiben_EditEditingDone() {
     // The three checks follow one another: one entry may be corrected up to three times.
     std::int32_t V = text::integerValue(QuittierbitSchreiben_Edit.text());
     if (!text::toInteger(QuittierbitSchreiben_Edit.text())) {
-        ERROR_MSG(INTEGER_REQUIRED);
+        ERROR_MSG(IntegerRequired);
         QuittierbitSchreiben_Edit.setText(MeldeAnzahl_Edit.text());
     } else if (V % 16 > 0) {
         ERROR_MSG("Bit-Nummer muss durch 16 teilbar sein : korrigiert");
@@ -134,11 +134,11 @@ void NeueAwlQuelle::QuittierbitSchreiben_EditEditingDone() {
         QuittierbitSchreiben_Edit.colour = FieldColour::Red;
     }
 
-    constexpr std::int32_t BIT_MAX = 2 * model::DSET_MAX;
-    if (text::integerValue(QuittierbitSchreiben_Edit.text()) > BIT_MAX) {
-        QuittierbitSchreiben_Edit.setText(std::to_string(BIT_MAX));
+    constexpr std::int32_t BitMax = 2 * model::DSET_MAX;
+    if (text::integerValue(QuittierbitSchreiben_Edit.text()) > BitMax) {
+        QuittierbitSchreiben_Edit.setText(std::to_string(BitMax));
         QuittierbitSchreiben_Edit.colour = FieldColour::Red;
-        ERROR_MSG(limitMessage(BIT_MAX));
+        ERROR_MSG(limitMessage(BitMax));
     }
 
     // The overlap compares with the count last taken, but corrects with the count field's value.
@@ -146,7 +146,7 @@ void NeueAwlQuelle::QuittierbitSchreiben_EditEditingDone() {
     const std::int32_t T = text::integerValue(TriggerBitNr_Edit.text());
     const std::int32_t A = text::integerValue(MeldeAnzahl_Edit.text());
     if (wrap32(std::int64_t{MELDEANZAHL} + T) > Q) {
-        ERROR_MSG(OVERLAP);
+        ERROR_MSG(OverlapCorrected);
         QuittierbitSchreiben_Edit.setText(std::to_string(wrap32(std::int64_t{T} + A)));
         QuittierbitSchreiben_Edit.colour = FieldColour::Red;
     }

@@ -28,7 +28,7 @@
 
 #include "app/application.h"
 #include "fakedialogs.h"
-#include "stl/writer.h"
+#include "stlsource/writer.h"
 #include "testutil.h"
 #include "ui/tneue_awl_quelle_erzeugen.h"
 #include "ui/tvelkamorin.h"
@@ -395,9 +395,9 @@ TEST(FileDialog, LatinOneNamesOnTheDiskAreFoundByTheirBytes) {
     const std::string source = folder + "/St\xF6r.AWL";
     std::filesystem::create_directory(std::filesystem::path(folder));
     {
-        stl::SourceValues v{"92", "Alarms", "16", "de-DE", "1", "T", "0", false, "", "0", false, "16", true};
+        stlsource::SourceValues v{"92", "Alarms", "16", "de-DE", "1", "T", "0", false, "", "0", false, "16", true};
         text::BufferedWriter out(text::systemFileSystem().create(source));
-        stl::writeSource(out, v, stl::placeholderComment);
+        stlsource::writeSource(out, v, stlsource::placeholderComment);
         out.close();
     }
     // What Qt shows (and a person types) for it is the UTF-8 text of the same letters.

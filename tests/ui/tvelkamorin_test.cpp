@@ -14,7 +14,7 @@
 
 #include "app/application.h"
 #include "fakedialogs.h"
-#include "stl/writer.h"
+#include "stlsource/writer.h"
 #include "testutil.h"
 #include "ui/tneue_awl_quelle_erzeugen.h"
 #include "ui/tvelkamorin.h"
@@ -196,10 +196,10 @@ TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
     testutil::TempDir dir;
     const std::string src = dir.file("Alarme.AWL");
     {
-        stl::SourceValues v{"92", "Alarms", "16", "de-DE", "1", "PT_Störmeldungen  1", "0", true, "PT_Quittierung-OP  1",
+        stlsource::SourceValues v{"92", "Alarms", "16", "de-DE", "1", "PT_Störmeldungen  1", "0", true, "PT_Quittierung-OP  1",
                             "0", true, "16", true};
         text::BufferedWriter out(text::systemFileSystem().create(src));
-        stl::writeSource(out, v, stl::placeholderComment);
+        stlsource::writeSource(out, v, stlsource::placeholderComment);
         out.close();
     }
     Windows w;

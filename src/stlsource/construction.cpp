@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stl/construction.h"
+#include "stlsource/construction.h"
 
 #include "text/stringc.h"
 
-namespace stl {
+namespace stlsource {
 
 bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
     model::WCC_RAM_TYPE& RAM = d.RAM;
@@ -48,4 +48,4 @@ bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
     return true;
 }
 
-}  // namespace stl
+}  // namespace stlsource

@@ -11,7 +11,7 @@
 #include "model/form.h"
 #include "text/textfile.h"
 
-namespace stl {
+namespace stlsource {
 
 /// The values a generator hands to the writer, every text exactly as its window holds it.
 struct SourceValues {
@@ -31,9 +31,9 @@ struct SourceValues {
 };
 
 /// What every writer of alarms answers a count above the tables' capacity.
-extern const std::string COUNT_OVER_MAX;
+extern const std::string CountOverMax;
 
-/// Refuses a count text whose value exceeds DSET_MAX: COUNT_OVER_MAX through the form's
+/// Refuses a count text whose value exceeds DSET_MAX: CountOverMax through the form's
 /// ERROR_MSG and true, before anything is created. False, and nothing reported, otherwise.
 bool refuseCountOverMax(model::Form& f, std::string_view COUNT);
 
@@ -54,4 +54,4 @@ void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR);
 /// A CR, LF or 0x1A inside a value is written as "?", so every line stays one line.
 void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment);
 
-}  // namespace stl
+}  // namespace stlsource

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stl/reader.h"
+#include "stlsource/reader.h"
 
 #include <memory>
 
-#include "stl/construction.h"
+#include "stlsource/construction.h"
 #include "text/stringc.h"
 
-namespace stl {
+namespace stlsource {
 
 using model::FieldColour;
 
@@ -342,4 +342,4 @@ bool holdsSource(text::FileSystem& fs, const std::string& path) {
     return false;
 }
 
-}  // namespace stl
+}  // namespace stlsource

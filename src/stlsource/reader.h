@@ -9,7 +9,7 @@
 #include "model/tables.h"
 #include "text/textfile.h"
 
-namespace stl {
+namespace stlsource {
 
 /// Fills row A for the element at 0-based position BIT with first alarm number OFFS:
 /// MNR = OFFS + (BIT xor 8), the two bytes of every 16-bit word swapped.
@@ -25,4 +25,4 @@ void LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
 /// DATA_BLOCK near its top, 8-bit text): a file an import file must not replace by mistake.
 bool holdsSource(text::FileSystem& fs, const std::string& path);
 
-}  // namespace stl
+}  // namespace stlsource

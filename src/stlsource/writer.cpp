@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stl/writer.h"
+#include "stlsource/writer.h"
 
 #include "model/tables.h"
 #include "text/stringc.h"
 
-namespace stl {
+namespace stlsource {
 
-const std::string COUNT_OVER_MAX = "Anzahl der Meldungen über " + std::to_string(model::DSET_MAX) + ": Abbruch";
+const std::string CountOverMax = "Anzahl der Meldungen über " + std::to_string(model::DSET_MAX) + ": Abbruch";
 
 bool refuseCountOverMax(model::Form& f, std::string_view COUNT) {
     // Beyond the capacity a count only fills the disk: N element lines are written for N.
     if (text::integerValue(COUNT) <= model::DSET_MAX) return false;
-    f.ERROR_MSG(COUNT_OVER_MAX);
+    f.ERROR_MSG(CountOverMax);
     return true;
 }
 
@@ -78,4 +78,4 @@ void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentR
     line("");
 }
 
-}  // namespace stl
+}  // namespace stlsource

@@ -8,7 +8,7 @@
 #include "model/mainfields.h"
 #include "model/tables.h"
 
-namespace stl {
+namespace stlsource {
 
 /// 32-bit two's-complement sum and difference, as the alarm arithmetic wraps.
 inline std::int32_t wrapAdd(std::int64_t a, std::int64_t b) {
@@ -19,4 +19,4 @@ inline std::int32_t wrapAdd(std::int64_t a, std::int64_t b) {
 /// others is refused: the message goes to the list, RAM stays unchanged, result false.
 bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d);
 
-}  // namespace stl
+}  // namespace stlsource
