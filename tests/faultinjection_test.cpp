@@ -243,17 +243,21 @@ std::string exportFile(int count) {
 
 const std::string NEW_SOURCE_TITLE = "---------- Erzeuge neue AWL-Quelle ------- ";
 
+// A 1024-alarm source generated and read in the main window: the list the writers write.
+bool readNewSource(app::Application& a, const std::string& source) {
+    newSource(a, source, "1024", "de-DE");
+    a.main.AWL_Quelle_Name_Edit.setText(source);
+    a.main.LeseAWLQuelle_ButtonClick();
+    return a.shared.RAM_VALID;
+}
+
 }  // namespace
 
 TEST(FaultInjection, ImportFileWriter) {
     FaultyFileSystem fs;
     app::Application a(fs);
     testutil::TempDir dir;
-    const std::string source = dir.file("quelle.AWL");
-    newSource(a, source, "1024", "de-DE");
-    a.main.AWL_Quelle_Name_Edit.setText(source);
-    a.main.LeseAWLQuelle_ButtonClick();
-    ASSERT_TRUE(a.shared.RAM_VALID);
+    ASSERT_TRUE(readNewSource(a, dir.file("quelle.AWL")));
     const std::string target = dir.file("Alarme.csv");
     a.main.WinFlex_AlarmsName_Edit.setText(target);
 
@@ -288,11 +292,7 @@ TEST(FaultInjection, ImportFileWriterInPlace) {
     FaultyFileSystem fs;
     app::Application a(fs);
     testutil::TempDir dir;
-    const std::string source = dir.file("quelle.AWL");
-    newSource(a, source, "1024", "de-DE");
-    a.main.AWL_Quelle_Name_Edit.setText(source);
-    a.main.LeseAWLQuelle_ButtonClick();
-    ASSERT_TRUE(a.shared.RAM_VALID);
+    ASSERT_TRUE(readNewSource(a, dir.file("quelle.AWL")));
     const std::string target = dir.file("Alarme.csv");
     const std::string second = dir.file("Alarme-zweiter-Name.csv");
     testutil::writeFile(target, EARLIER);
