@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "export/wcclesen.h"
+#include "exportfile/wcclesenform.h"
 #include "text/stringc.h"
 #include "text/textfile.h"
 
@@ -95,7 +95,7 @@ Setup& setup() {
 }
 
 /// One complete run of the export window: read, analyse, suggest, pick a language, generate.
-void runWindow(exportfile::WccLesen& w, const Setup& s) {
+void runWindow(exportfile::WccLesenForm& w, const Setup& s) {
     w.WinFlex_AlarmsName_Edit.setText(s.exportPath);
     w.WinFlex_lesen_ButtonClick();
     w.Land_openCombo_OnClick();
@@ -108,7 +108,7 @@ void runWindow(exportfile::WccLesen& w, const Setup& s) {
 void BM_ExportReadAnalyseGenerate(benchmark::State& state) {
     Setup& s = setup();
     model::SharedData shared;
-    auto w = std::make_unique<exportfile::WccLesen>(shared);
+    auto w = std::make_unique<exportfile::WccLesenForm>(shared);
     runWindow(*w, s);
     if (w->Feedback_1.text != "AWL-Quelle erzeugt") {
         state.SkipWithError(("unexpected result: " + w->Feedback_1.text).c_str());
@@ -129,7 +129,7 @@ void BM_IconvBaseline(benchmark::State& state) {
     Setup& s = setup();
     if (s.sourceSize == 0) {
         model::SharedData shared;
-        auto w = std::make_unique<exportfile::WccLesen>(shared);
+        auto w = std::make_unique<exportfile::WccLesenForm>(shared);
         runWindow(*w, s);
         s.sourceSize = fs::file_size(s.sourcePath);
     }

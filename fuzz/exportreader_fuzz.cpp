@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/velkamorin.h"
-#include "export/wcclesen.h"
+#include "exportfile/wcclesenform.h"
 #include "fuzzutil.h"
 #include "model/tables.h"
 #include "stlsource/writer.h"
@@ -32,8 +32,8 @@ fuzzutil::MemoryFileSystem& files() {
     return fs;
 }
 
-struct Window : exportfile::WccLesen {
-    Window() : WccLesen(shared(), files()) {
+struct Window : exportfile::WccLesenForm {
+    Window() : WccLesenForm(shared(), files()) {
         WinFlex_AlarmsName_Edit.setText("export.txt");
         AWL_Name_Edit.setText("quelle.awl");
     }
@@ -46,13 +46,13 @@ struct Window : exportfile::WccLesen {
 Window& freshWindow() {
     static Window w;
     static const Window start;
-    using exportfile::WccLesen;
-    for (model::EditField WccLesen::*f :
-         {&WccLesen::WinFlex_AlarmsName_Edit, &WccLesen::Edit_Meldenummer, &WccLesen::MeldeAnzahl_Edit,
-          &WccLesen::Meldeklasse_Edit, &WccLesen::Sprache_Edit, &WccLesen::Edit_Triggervariable,
-          &WccLesen::TriggerBitNr_Edit, &WccLesen::TriggerDB_Nr_Edit, &WccLesen::QuittiervariableLesen_Edit,
-          &WccLesen::QuittierbitLesenNr_Edit, &WccLesen::QuittierDB_Nr_Edit, &WccLesen::QuittierbitSchreiben_Edit,
-          &WccLesen::AWL_Name_Edit}) {
+    using exportfile::WccLesenForm;
+    for (model::EditField WccLesenForm::*f :
+         {&WccLesenForm::WinFlex_AlarmsName_Edit, &WccLesenForm::Edit_Meldenummer, &WccLesenForm::MeldeAnzahl_Edit,
+          &WccLesenForm::Meldeklasse_Edit, &WccLesenForm::Sprache_Edit, &WccLesenForm::Edit_Triggervariable,
+          &WccLesenForm::TriggerBitNr_Edit, &WccLesenForm::TriggerDB_Nr_Edit, &WccLesenForm::QuittiervariableLesen_Edit,
+          &WccLesenForm::QuittierbitLesenNr_Edit, &WccLesenForm::QuittierDB_Nr_Edit, &WccLesenForm::QuittierbitSchreiben_Edit,
+          &WccLesenForm::AWL_Name_Edit}) {
         (w.*f).setText((start.*f).text());
         (w.*f).colour = (start.*f).colour;
         (w.*f).width = (start.*f).width;

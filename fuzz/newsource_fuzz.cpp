@@ -11,7 +11,7 @@
 
 #include "fuzzutil.h"
 #include "model/tables.h"
-#include "newsource/neueawlquelle.h"
+#include "newsource/neueawlquelleerzeugen.h"
 #include "stlsource/writer.h"
 #include "text/stringc.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using fuzzutil::check;
 using model::FieldColour;
-using newsource::NeueAwlQuelle;
+using newsource::NeueAwlQuelleErzeugen;
 
 const std::string COUNT_NOT_DIVISIBLE = "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert";
 
@@ -32,7 +32,7 @@ bool isInteger(const std::string& s) { return text::toInteger(s).has_value(); }
 
 /// The count check leaves an integer that is a multiple of 16 (or negative) and at most
 /// the capacity; a correction shows in red.
-void countChecked(NeueAwlQuelle& w, const std::string& typed) {
+void countChecked(NeueAwlQuelleErzeugen& w, const std::string& typed) {
     const std::size_t before = w.ListBox1.lines().size();
     w.MeldeAnzahl_EditChange();
     const std::string& now = w.MeldeAnzahl_Edit.text();
@@ -53,7 +53,7 @@ void countChecked(NeueAwlQuelle& w, const std::string& typed) {
 }
 
 /// The acknowledge-write check: at most three messages, the last one in red.
-void ackWriteChecked(NeueAwlQuelle& w) {
+void ackWriteChecked(NeueAwlQuelleErzeugen& w) {
     const std::size_t before = w.ListBox1.lines().size();
     w.QuittierbitSchreiben_EditEditingDone();
     const std::size_t added = w.ListBox1.lines().size() - before;
@@ -67,7 +67,7 @@ void ackWriteChecked(NeueAwlQuelle& w) {
 }
 
 /// The trigger start bit is warned about in yellow, never corrected.
-void triggerBitChecked(NeueAwlQuelle& w) {
+void triggerBitChecked(NeueAwlQuelleErzeugen& w) {
     const std::string before = w.TriggerBitNr_Edit.text();
     w.TriggerBitNr_EditChange();
     check(w.TriggerBitNr_Edit.text() == before, "the trigger start bit is not corrected");
@@ -79,7 +79,7 @@ void triggerBitChecked(NeueAwlQuelle& w) {
 /// The lines of a generated source: every line ends with CR LF, no CR, LF or 0x1A stands
 /// alone, and there are the header, N trigger elements, N acknowledge elements when the
 /// PLC acknowledges, and the tail.
-void checkSource(const NeueAwlQuelle& w, const std::string& src) {
+void checkSource(const NeueAwlQuelleErzeugen& w, const std::string& src) {
     std::size_t lines = 0;
     for (std::size_t i = 0; i < src.size(); ++i) {
         const char c = src[i];
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view in = fuzzutil::bytesOf(data, size);
     fuzzutil::MemoryFileSystem& fs = files();
     fs.clearSaved();
-    NeueAwlQuelle w(fs);  // as the window opens at a start
+    NeueAwlQuelleErzeugen w(fs);  // as the window opens at a start
 
     std::size_t from = 0;
     while (from < in.size()) {

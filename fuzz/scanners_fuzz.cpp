@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/wccin.h"
+#include "exportfile/wccin.h"
 #include "fuzzutil.h"
 #include "text/stringc.h"
 

@@ -14,8 +14,8 @@
 
 #include <zlib.h>
 
-#include "export/analyse.h"
-#include "export/wccin.h"
+#include "exportfile/analyse.h"
+#include "exportfile/wccin.h"
 #include "fuzzutil.h"
 #include "model/tables.h"
 #include "workbook/workbook.h"

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a core folder includes a Qt header.
 set(bad "")
-foreach(dir text model stlsource workbook importfile newsource export app)
+foreach(dir text model stlsource workbook importfile newsource exportfile app)
   file(GLOB_RECURSE files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
   foreach(f IN LISTS files)
     file(STRINGS ${f} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Q")

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "export/analyse.h"
+#include "exportfile/analyse.h"
 #include "exportfixture.h"
 
 using namespace exportfile;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "export/wccin.h"
+#include "exportfile/wccin.h"
 
 using namespace exportfile;
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "export/wcclesen.h"
+#include "exportfile/wcclesenform.h"
 #include "exportfixture.h"
 #include "testutil.h"
 
@@ -79,7 +79,7 @@ protected:
 
     testutil::TempDir dir;
     model::SharedData shared;
-    WccLesen w{shared};
+    WccLesenForm w{shared};
     Recorder rec;
 };
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "newsource/neueawlquelle.h"
+#include "newsource/neueawlquelleerzeugen.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 namespace {
 
 using model::FieldColour;
-using newsource::NeueAwlQuelle;
+using newsource::NeueAwlQuelleErzeugen;
 namespace fs = std::filesystem;
 
 /// Each line with CR LF, as the source files end their lines.
@@ -166,8 +166,8 @@ std::size_t occurrences(const std::string& s, const std::string& what) {
     return n;
 }
 
-TEST(NeueAwlQuelle, StartsWithDefaultsAndNoChosenName) {
-    NeueAwlQuelle w;
+TEST(NeueAwlQuelleErzeugen, StartsWithDefaultsAndNoChosenName) {
+    NeueAwlQuelleErzeugen w;
     EXPECT_FALSE(w.AWL_DEFINED);
     EXPECT_EQ(w.MELDEANZAHL, 0);
     EXPECT_EQ(w.Feedback_1.text, "");
@@ -186,7 +186,7 @@ TEST(NeueAwlQuelle, StartsWithDefaultsAndNoChosenName) {
     EXPECT_EQ(w.Feedback_1.colour, FieldColour::Aqua);
 }
 
-TEST(NeueAwlQuelle, GeneratesTheDefaultSourcesByteForByte) {
+TEST(NeueAwlQuelleErzeugen, GeneratesTheDefaultSourcesByteForByte) {
     const std::string plcOnly = [] {
         std::string s = asSourceFile(BOTH_ACKS);
         const std::string hmi = "//  QuitLesen_Var_Name \"PT_Quittierung-OP  1\"\r\n//  QuitLesen-Start 0\r\n";
@@ -207,7 +207,7 @@ TEST(NeueAwlQuelle, GeneratesTheDefaultSourcesByteForByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testutil::TempDir dir;
-        NeueAwlQuelle w;
+        NeueAwlQuelleErzeugen w;
         w.Hole_AWL_DateiName_OnDblClick(dir.file("neu.AWL"));
         w.Ack_hmi_Checkbox = c.hmi;
         w.Ack_plc_Checkbox = c.plc;
@@ -224,7 +224,7 @@ TEST(NeueAwlQuelle, GeneratesTheDefaultSourcesByteForByte) {
     }
 }
 
-TEST(NeueAwlQuelle, WritesTheFieldsAsTheyStand) {
+TEST(NeueAwlQuelleErzeugen, WritesTheFieldsAsTheyStand) {
     struct Case {
         const char* field;
         const char* text;
@@ -248,7 +248,7 @@ TEST(NeueAwlQuelle, WritesTheFieldsAsTheyStand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + c.text);
         testutil::TempDir dir;
-        NeueAwlQuelle w;
+        NeueAwlQuelleErzeugen w;
         model::EditField* fields[] = {&w.MeldeAnzahl_Edit,     &w.Edit_Meldenummer, &w.Meldeklasse_Edit,
                                       &w.Edit_Triggervariable, &w.Sprache_Edit,     &w.TriggerDB_Nr_Edit};
         const char* names[] = {"MeldeAnzahl_Edit",     "Edit_Meldenummer", "Meldeklasse_Edit",
@@ -267,7 +267,7 @@ TEST(NeueAwlQuelle, WritesTheFieldsAsTheyStand) {
     }
 }
 
-TEST(NeueAwlQuelle, RefusesToGenerateBeforeANameWasChosen) {
+TEST(NeueAwlQuelleErzeugen, RefusesToGenerateBeforeANameWasChosen) {
     struct CountingFs : text::FileSystem {
         int creates = 0;
         std::unique_ptr<text::InputFile> openRead(const std::string& p) override {
@@ -278,7 +278,7 @@ TEST(NeueAwlQuelle, RefusesToGenerateBeforeANameWasChosen) {
             return text::systemFileSystem().create(p);
         }
     } counting;
-    NeueAwlQuelle w(counting);
+    NeueAwlQuelleErzeugen w(counting);
     w.AWL_Gen_Strt_ButtonClick();
     EXPECT_EQ(counting.creates, 0);
     EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle-Datei: zuerst Datei-Auswahl");
@@ -287,7 +287,7 @@ TEST(NeueAwlQuelle, RefusesToGenerateBeforeANameWasChosen) {
     EXPECT_EQ(w.MELDEANZAHL, 0);
 }
 
-TEST(NeueAwlQuelle, RefusesCountsAboveTheCapacityAndWritesNothing) {
+TEST(NeueAwlQuelleErzeugen, RefusesCountsAboveTheCapacityAndWritesNothing) {
     const std::string refusal = "Anzahl der Meldungen über 10000: Abbruch";
     for (const char* count : {"10001", "10016", "2000000000", "$7FFFFFFF"}) {
         SCOPED_TRACE(count);
@@ -295,7 +295,7 @@ TEST(NeueAwlQuelle, RefusesCountsAboveTheCapacityAndWritesNothing) {
         const std::string earlier = dir.file("alt.AWL");
         testutil::writeFile(earlier, "fruehere Quelle\r\n");
         for (const std::string& target : {earlier, dir.file("neu.AWL")}) {
-            NeueAwlQuelle w;
+            NeueAwlQuelleErzeugen w;
             w.Hole_AWL_DateiName_OnDblClick(target);
             w.MeldeAnzahl_Edit.setText(count);
             w.AWL_Gen_Strt_ButtonClick();
@@ -309,7 +309,7 @@ TEST(NeueAwlQuelle, RefusesCountsAboveTheCapacityAndWritesNothing) {
 
     // The capacity itself is written in full.
     testutil::TempDir dir;
-    NeueAwlQuelle w;
+    NeueAwlQuelleErzeugen w;
     w.Hole_AWL_DateiName_OnDblClick(dir.file("neu.AWL"));
     w.MeldeAnzahl_Edit.setText("10000");
     w.AWL_Gen_Strt_ButtonClick();
@@ -319,7 +319,7 @@ TEST(NeueAwlQuelle, RefusesCountsAboveTheCapacityAndWritesNothing) {
     EXPECT_EQ(std::count(src.begin(), src.end(), '\n'), 10000 + 28);
 }
 
-TEST(NeueAwlQuelle, UnwritableTargetRaisesAndKeepsTheEarlierFile) {
+TEST(NeueAwlQuelleErzeugen, UnwritableTargetRaisesAndKeepsTheEarlierFile) {
     testutil::TempDir dir;
     const std::string readOnly = dir.file("alt.AWL");
     testutil::writeFile(readOnly, "fruehere Quelle\r\n");
@@ -337,7 +337,7 @@ TEST(NeueAwlQuelle, UnwritableTargetRaisesAndKeepsTheEarlierFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        NeueAwlQuelle w;
+        NeueAwlQuelleErzeugen w;
         w.Hole_AWL_DateiName_OnDblClick(c.path);
         w.MeldeAnzahl_Edit.setText("32");
         try {
@@ -354,8 +354,8 @@ TEST(NeueAwlQuelle, UnwritableTargetRaisesAndKeepsTheEarlierFile) {
     }
 }
 
-TEST(NeueAwlQuelle, StartNumberFieldIsOnlyMarked) {
-    NeueAwlQuelle w;
+TEST(NeueAwlQuelleErzeugen, StartNumberFieldIsOnlyMarked) {
+    NeueAwlQuelleErzeugen w;
     w.Edit_Meldenummer.setText("abc");
     w.ERROR_MSG("vorher");
     w.Edit_MeldenummerChange();
@@ -366,7 +366,7 @@ TEST(NeueAwlQuelle, StartNumberFieldIsOnlyMarked) {
     EXPECT_EQ(w.ListBox1.lines().size(), 1u);
 }
 
-TEST(NeueAwlQuelle, FieldChecksCorrectAndReport) {
+TEST(NeueAwlQuelleErzeugen, FieldChecksCorrectAndReport) {
     const std::string INT = "Integer-Zahl erforderlich";
     const std::string DIV = "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert";
     const std::string BIT = "Bit-Nummer muss durch 16 teilbar sein : korrigiert";
@@ -376,10 +376,10 @@ TEST(NeueAwlQuelle, FieldChecksCorrectAndReport) {
     const std::string WARN = "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein";
     constexpr auto W = FieldColour::WindowBackground, A = FieldColour::Aqua, R = FieldColour::Red,
                    Y = FieldColour::Yellow, TT = FieldColour::TooltipBackground;
-    using Handler = void (NeueAwlQuelle::*)();
-    const Handler COUNT = &NeueAwlQuelle::MeldeAnzahl_EditChange;
-    const Handler ACKW = &NeueAwlQuelle::QuittierbitSchreiben_EditEditingDone;
-    const Handler TRIG = &NeueAwlQuelle::TriggerBitNr_EditChange;
+    using Handler = void (NeueAwlQuelleErzeugen::*)();
+    const Handler COUNT = &NeueAwlQuelleErzeugen::MeldeAnzahl_EditChange;
+    const Handler ACKW = &NeueAwlQuelleErzeugen::QuittierbitSchreiben_EditEditingDone;
+    const Handler TRIG = &NeueAwlQuelleErzeugen::TriggerBitNr_EditChange;
 
     struct Fields {
         const char* count;
@@ -449,7 +449,7 @@ TEST(NeueAwlQuelle, FieldChecksCorrectAndReport) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        NeueAwlQuelle w;
+        NeueAwlQuelleErzeugen w;
         w.MeldeAnzahl_Edit.setText(c.in.count);
         w.TriggerBitNr_Edit.setText(c.in.trig);
         w.QuittierbitLesenNr_Edit.setText(c.in.ackRead);

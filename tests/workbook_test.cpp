@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "export/analyse.h"
-#include "export/wccin.h"
+#include "exportfile/analyse.h"
+#include "exportfile/wccin.h"
 #include "importfile/importfile.h"
 #include "model/mainfields.h"
 #include "stlsource/construction.h"

@@ -4,9 +4,9 @@
 // models, created in the order the program creates its windows.
 
 #include "app/velkamorin.h"
-#include "export/wcclesen.h"
+#include "exportfile/wcclesenform.h"
 #include "model/tables.h"
-#include "newsource/neueawlquelle.h"
+#include "newsource/neueawlquelleerzeugen.h"
 #include "text/textfile.h"
 
 namespace app {
@@ -23,8 +23,8 @@ struct Application {
 
     model::SharedData shared;
     Velkamorin main;
-    newsource::NeueAwlQuelle newSource;
-    exportfile::WccLesen exportWindow;
+    newsource::NeueAwlQuelleErzeugen newSource;
+    exportfile::WccLesenForm exportWindow;
 };
 
 }  // namespace app

@@ -293,7 +293,7 @@ int importSources(app::Application& a, const cli::Arguments& args, bool sheet) {
     return lastLineIs(w, "WinCCflexible Import-Datei: ") ? 0 : ExitError;
 }
 
-bool readExport(exportfile::WccLesen& w, const std::string& path) {
+bool readExport(exportfile::WccLesenForm& w, const std::string& path) {
     w.WinFlex_AlarmsName_Edit.setText(path);
     w.WCC_DEFINED = true;
     w.WinFlex_lesen_ButtonClick();

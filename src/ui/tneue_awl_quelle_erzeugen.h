@@ -2,7 +2,7 @@
 #pragma once
 // The new-source window: generates a pre-filled STL alarm source.
 
-#include "newsource/neueawlquelle.h"
+#include "newsource/neueawlquelleerzeugen.h"
 #include "ui/formwindow.h"
 
 namespace ui {
@@ -10,13 +10,13 @@ namespace ui {
 class TNeue_AWL_Quelle_Erzeugen : public FormWindow {
     Q_OBJECT
 public:
-    TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelle& form, Dialogs dialogs, QWidget* parent = nullptr);
+    TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelleErzeugen& form, Dialogs dialogs, QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    newsource::NeueAwlQuelle& model_;
+    newsource::NeueAwlQuelleErzeugen& model_;
     QLineEdit* name_ = nullptr;
     bool shownBefore_ = false;
 };

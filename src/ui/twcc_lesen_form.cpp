@@ -9,7 +9,7 @@
 
 namespace ui {
 
-TWCC_lesen_Form::TWCC_lesen_Form(exportfile::WccLesen& m, Dialogs dialogs, QWidget* parent)
+TWCC_lesen_Form::TWCC_lesen_Form(exportfile::WccLesenForm& m, Dialogs dialogs, QWidget* parent)
     : FormWindow(m, dialogs, parent), model_(m) {
     setObjectName("WCC_lesen_Form");
     setWindowTitle("WCC lesen");

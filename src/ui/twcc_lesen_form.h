@@ -3,7 +3,7 @@
 // The export window: reads a WinCC flexible export, suggests the parameters and generates
 // an STL alarm source with the export's texts.
 
-#include "export/wcclesen.h"
+#include "exportfile/wcclesenform.h"
 #include "ui/formwindow.h"
 
 namespace ui {
@@ -11,13 +11,13 @@ namespace ui {
 class TWCC_lesen_Form : public FormWindow {
     Q_OBJECT
 public:
-    TWCC_lesen_Form(exportfile::WccLesen& form, Dialogs dialogs, QWidget* parent = nullptr);
+    TWCC_lesen_Form(exportfile::WccLesenForm& form, Dialogs dialogs, QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    exportfile::WccLesen& model_;
+    exportfile::WccLesenForm& model_;
     QPushButton* read_ = nullptr;
     bool shownBefore_ = false;
 };

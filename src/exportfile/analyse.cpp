@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "export/analyse.h"
+#include "exportfile/analyse.h"
 
 #include <string_view>
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "export/wccin.h"
+#include "exportfile/wccin.h"
 
 namespace exportfile {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "export/wcclesen.h"
+#include "exportfile/wcclesenform.h"
 
-#include "export/analyse.h"
+#include "exportfile/analyse.h"
 #include "stlsource/writer.h"
 #include "text/rawwidestr.h"
 #include "text/stringc.h"
@@ -47,7 +47,7 @@ private:
 };
 }  // namespace
 
-WccLesen::WccLesen(model::SharedData& shared, text::FileSystem& fs) : shared_(shared), fs_(fs) {
+WccLesenForm::WccLesenForm(model::SharedData& shared, text::FileSystem& fs) : shared_(shared), fs_(fs) {
     WinFlex_AlarmsName_Edit.onChange = [this] { WinFlex_AlarmsName_EditChange(); };
     AWL_Name_Edit.onChange = [this] { AWL_Name_EditChange(); };
     ComboBox1.text = "ComboBox1";
@@ -58,31 +58,31 @@ WccLesen::WccLesen(model::SharedData& shared, text::FileSystem& fs) : shared_(sh
     Land_ComboBox.visible = false;
 }
 
-ErrorReport WccLesen::errorReport() {
+ErrorReport WccLesenForm::errorReport() {
     return [this](const std::string& S) { ERROR_MSG(S); };
 }
 
-void WccLesen::WinFlex_AlarmsName_EditChange() {
+void WccLesenForm::WinFlex_AlarmsName_EditChange() {
     Feedback_1.text = WinFlex_AlarmsName_Edit.text();
     Feedback_1.colour = FieldColour::Aqua;
     WCC_DEFINED = true;
 }
 
-void WccLesen::AWL_Name_EditChange() {
+void WccLesenForm::AWL_Name_EditChange() {
     Feedback_1.text = AWL_Name_Edit.text();
     Feedback_1.colour = FieldColour::Aqua;
     AWL_DEFINED = true;
 }
 
-void WccLesen::WinFlex_AlarmsName_OnDblClick(std::optional<std::string> chosen) {
+void WccLesenForm::WinFlex_AlarmsName_OnDblClick(std::optional<std::string> chosen) {
     if (chosen) WinFlex_AlarmsName_Edit.setText(*chosen);
 }
 
-void WccLesen::Hole_AWL_DateiName_OnDblClick(std::optional<std::string> chosen) {
+void WccLesenForm::Hole_AWL_DateiName_OnDblClick(std::optional<std::string> chosen) {
     if (chosen) AWL_Name_Edit.setText(*chosen);
 }
 
-void WccLesen::WinFlex_lesen_ButtonClick() {
+void WccLesenForm::WinFlex_lesen_ButtonClick() {
     Sprache_OpenCombo.colour = FieldColour::WindowBackground;
     Trigger_OpenCombo.colour = FieldColour::WindowBackground;
     ListBox1.add("---------- WinCC-Exportdatei lesen ------- ");
@@ -158,7 +158,7 @@ void WccLesen::WinFlex_lesen_ButtonClick() {
     analyseRead("WinCC flexible Exportdatei gelesen : " + std::to_string(alarmCount) + " Meldungen");
 }
 
-void WccLesen::analyseRead(const std::string& done) {
+void WccLesenForm::analyseRead(const std::string& done) {
     Feedback_1.text = done;
     Feedback_1.colour = FieldColour::Aqua;
     ListBox1.add(done);
@@ -168,7 +168,7 @@ void WccLesen::analyseRead(const std::string& done) {
     VORSCHLAG_ERSTELLEN();
 }
 
-void WccLesen::readSheet(text::InputFile& file) {
+void WccLesenForm::readSheet(text::InputFile& file) {
     const workbook::Sheet sheet = workbook::readSheet(file);
     for (const std::string& m : sheet.messages) ERROR_MSG(m);
     if (!sheet.complete) {
@@ -179,7 +179,7 @@ void WccLesen::readSheet(text::InputFile& file) {
     analyseRead("TIA-Tabelle gelesen : " + std::to_string(sheet.alarms.size()) + " Meldungen");
 }
 
-void WccLesen::AWL_Gen_Strt_ButtonClick() {
+void WccLesenForm::AWL_Gen_Strt_ButtonClick() {
     ListBox1.add("---------- Erzeuge neue AWL-Quelle ------- ");
     if (!AWL_DEFINED) {
         ERROR_MSG("AWL-Quelle-Datei: zuerst Datei-Auswahl");

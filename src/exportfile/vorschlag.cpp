@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter suggestions of the export window and its two pick lists.
 
-#include "export/wcclesen.h"
+#include "exportfile/wcclesenform.h"
 
 namespace exportfile {
 
@@ -17,7 +17,7 @@ std::string startOffset(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
-void WccLesen::VORSCHLAG_ERSTELLEN() {
+void WccLesenForm::VORSCHLAG_ERSTELLEN() {
     ComboBox1.clear();
     ComboBox1.add("-");
     ComboBox1.itemIndex = 0;
@@ -39,7 +39,7 @@ void WccLesen::VORSCHLAG_ERSTELLEN() {
     }
 }
 
-void WccLesen::SET_VORSCHLAG_EDT(std::int32_t NR) {
+void WccLesenForm::SET_VORSCHLAG_EDT(std::int32_t NR) {
     if (NR < 1 || NR > model::VAR_MAX) return;
     const auto K = static_cast<std::size_t>(NR);
     const TWCCIN_VAR& T = winccin_.TRIGGER.V[K];
@@ -81,9 +81,9 @@ void WccLesen::SET_VORSCHLAG_EDT(std::int32_t NR) {
     }
 }
 
-void WccLesen::Trigger_openCombo_OnClick() { ComboBox1.visible = true; }
+void WccLesenForm::Trigger_openCombo_OnClick() { ComboBox1.visible = true; }
 
-void WccLesen::ComboBox1_OnCloseUp() {
+void WccLesenForm::ComboBox1_OnCloseUp() {
     ComboBox1.visible = false;
     const std::int32_t i = ComboBox1.itemIndex;
     // Only an entry the list holds: "-" (entry 0) and no selection change nothing.
@@ -93,7 +93,7 @@ void WccLesen::ComboBox1_OnCloseUp() {
     Trigger_OpenCombo.colour = FieldColour::WindowBackground;
 }
 
-void WccLesen::Land_openCombo_OnClick() {
+void WccLesenForm::Land_openCombo_OnClick() {
     if (!winccin_.VORSCHLAG_MOEGLICH || winccin_.LANG_CNT < 1) return;
     Land_ComboBox.clear();
     Land_ComboBox.add("-");
@@ -104,7 +104,7 @@ void WccLesen::Land_openCombo_OnClick() {
     Land_ComboBox.itemIndex = 1;
 }
 
-void WccLesen::Land_ComboBox_OnCloseUp() {
+void WccLesenForm::Land_ComboBox_OnCloseUp() {
     Land_ComboBox.visible = false;
     const std::int32_t i = Land_ComboBox.itemIndex;
     if (i < 1 || static_cast<std::size_t>(i) >= Land_ComboBox.items.size() || i > model::LANG_MAX) return;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "export/wccin.h"
+#include "exportfile/wccin.h"
 #include "model/form.h"
 #include "model/tables.h"
 #include "text/textfile.h"
@@ -18,11 +18,11 @@ namespace exportfile {
 /// Alarm lines an export file may hold.
 inline constexpr std::int32_t ExportLinesMax = model::DSET_MAX;
 
-class WccLesen : public model::Form {
+class WccLesenForm : public model::Form {
 public:
-    explicit WccLesen(model::SharedData& shared, text::FileSystem& fs = text::systemFileSystem());
-    WccLesen(const WccLesen&) = delete;
-    WccLesen& operator=(const WccLesen&) = delete;
+    explicit WccLesenForm(model::SharedData& shared, text::FileSystem& fs = text::systemFileSystem());
+    WccLesenForm(const WccLesenForm&) = delete;
+    WccLesenForm& operator=(const WccLesenForm&) = delete;
 
     model::EditField WinFlex_AlarmsName_Edit{"<Alarms>.csv"};
     model::EditField Edit_Meldenummer{"1"};

@@ -13,9 +13,9 @@
 
 namespace newsource {
 
-class NeueAwlQuelle : public model::Form {
+class NeueAwlQuelleErzeugen : public model::Form {
 public:
-    explicit NeueAwlQuelle(text::FileSystem& fs = text::systemFileSystem());
+    explicit NeueAwlQuelleErzeugen(text::FileSystem& fs = text::systemFileSystem());
 
     model::EditField AWL_Name_Edit{"<Datei>.AWL", 699};
     model::EditField Edit_Meldenummer{"1", 90};

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "newsource/neueawlquelle.h"
+#include "newsource/neueawlquelleerzeugen.h"
 
 #include <string>
 
@@ -25,24 +25,24 @@ std::string limitMessage(std::int32_t limit) {
 
 }  // namespace
 
-NeueAwlQuelle::NeueAwlQuelle(text::FileSystem& fs) : fs_(fs) {
+NeueAwlQuelleErzeugen::NeueAwlQuelleErzeugen(text::FileSystem& fs) : fs_(fs) {
     Feedback_1.width = 610;
     ListBox1.width = 705;
     AWL_Name_Edit.onChange = [this] { AWL_Name_Edit_Change(); };
 }
 
-void NeueAwlQuelle::AWL_Name_Edit_Change() {
+void NeueAwlQuelleErzeugen::AWL_Name_Edit_Change() {
     Feedback_1.text = AWL_Name_Edit.text();
     Feedback_1.colour = FieldColour::Aqua;
     AWL_DEFINED = true;
 }
 
-void NeueAwlQuelle::Hole_AWL_DateiName_OnDblClick(std::optional<std::string> chosen) {
+void NeueAwlQuelleErzeugen::Hole_AWL_DateiName_OnDblClick(std::optional<std::string> chosen) {
     // Only a different name raises the change event, which marks the name as chosen.
     if (chosen) AWL_Name_Edit.setText(*chosen);
 }
 
-void NeueAwlQuelle::AWL_Gen_Strt_ButtonClick() {
+void NeueAwlQuelleErzeugen::AWL_Gen_Strt_ButtonClick() {
     ListBox1.add("---------- Erzeuge neue AWL-Quelle ------- ");
     if (!AWL_DEFINED) {
         ERROR_MSG("AWL-Quelle-Datei: zuerst Datei-Auswahl");
@@ -73,12 +73,12 @@ void NeueAwlQuelle::AWL_Gen_Strt_ButtonClick() {
     ListBox1.add("AWL-Quelle erzeugt");
 }
 
-void NeueAwlQuelle::Edit_MeldenummerChange() {
+void NeueAwlQuelleErzeugen::Edit_MeldenummerChange() {
     Edit_Meldenummer.colour = FieldColour::Aqua;
     DELETE_FEEDBACK();
 }
 
-void NeueAwlQuelle::MeldeAnzahl_EditChange() {
+void NeueAwlQuelleErzeugen::MeldeAnzahl_EditChange() {
     MeldeAnzahl_Edit.colour = FieldColour::Aqua;
     DELETE_FEEDBACK();
     bool accepted = true;
@@ -117,7 +117,7 @@ void NeueAwlQuelle::MeldeAnzahl_EditChange() {
     }
 }
 
-void NeueAwlQuelle::QuittierbitSchreiben_EditEditingDone() {
+void NeueAwlQuelleErzeugen::QuittierbitSchreiben_EditEditingDone() {
     QuittierbitSchreiben_Edit.colour = FieldColour::Aqua;
     DELETE_FEEDBACK();
 
@@ -152,7 +152,7 @@ void NeueAwlQuelle::QuittierbitSchreiben_EditEditingDone() {
     }
 }
 
-void NeueAwlQuelle::TriggerBitNr_EditChange() {
+void NeueAwlQuelleErzeugen::TriggerBitNr_EditChange() {
     // Serves the acknowledge-read start bit too, yet always looks at the trigger start bit.
     TriggerBitNr_Edit.colour = FieldColour::Aqua;
     DELETE_FEEDBACK();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "export/wccin.h"
+#include "exportfile/wccin.h"
 
 #include <optional>
 
