@@ -47,8 +47,8 @@ Window& freshWindow() {
     static Window w;
     static const Window start;
     using exportfile::WccLesenForm;
-    for (model::EditField WccLesenForm::*f :
-         {&WccLesenForm::WinFlex_AlarmsName_Edit, &WccLesenForm::Edit_Meldenummer, &WccLesenForm::MeldeAnzahl_Edit,
+    using Field = model::EditField WccLesenForm::*;
+    for (Field f : std::initializer_list<Field>{&WccLesenForm::WinFlex_AlarmsName_Edit, &WccLesenForm::Edit_Meldenummer, &WccLesenForm::MeldeAnzahl_Edit,
           &WccLesenForm::Meldeklasse_Edit, &WccLesenForm::Sprache_Edit, &WccLesenForm::Edit_Triggervariable,
           &WccLesenForm::TriggerBitNr_Edit, &WccLesenForm::TriggerDB_Nr_Edit, &WccLesenForm::QuittiervariableLesen_Edit,
           &WccLesenForm::QuittierbitLesenNr_Edit, &WccLesenForm::QuittierDB_Nr_Edit, &WccLesenForm::QuittierbitSchreiben_Edit,

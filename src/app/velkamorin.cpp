@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "importfile/importfile.h"
+#include "model/messages.h"
 #include "stlsource/construction.h"
 #include "stlsource/reader.h"
 #include "stlsource/writer.h"
@@ -20,8 +21,7 @@ namespace {
 constexpr std::int32_t NarrowName = 56;
 constexpr std::int32_t NarrowDb = 23;
 constexpr std::int32_t NarrowList = 50;
-// A bit number may be at most twice the alarm capacity.
-constexpr std::int32_t BitMax = 2 * model::DSET_MAX;
+constexpr auto NameAqua = model::NameAqua::OnDialogAnswer;
 
 struct OverSourceRead {};
 struct OverSource {};
@@ -68,19 +68,17 @@ void Velkamorin::saveWidths() {
 }
 
 void Velkamorin::AWL_Quelle_Name_EditChange() {
-    Feedback_1.text = AWL_Quelle_Name_Edit.text();
-    shared_.AWL_FINAME_DEFINED = true;
+    showFileName(AWL_Quelle_Name_Edit, shared_.AWL_FINAME_DEFINED, NameAqua);
 }
 
 void Velkamorin::WinFlex_AlarmsName_EditChange() {
-    Feedback_1.text = WinFlex_AlarmsName_Edit.text();
-    shared_.WCC_FINAME_DEFINED = true;
+    showFileName(WinFlex_AlarmsName_Edit, shared_.WCC_FINAME_DEFINED, NameAqua);
 }
 
 void Velkamorin::checkDbNumber(model::EditField& field, const char* fallback) {
     if (fillingFromSource) return;
     if (!text::toInteger(field.text())) {
-        Feedback_1.text = "Integer-Zahl erforderlich";
+        Feedback_1.text = model::messages::IntegerRequired;
         field.setText(fallback);
     }
 }
@@ -90,41 +88,40 @@ void Velkamorin::TriggerDB_Nr_EditChange() { checkDbNumber(TriggerDB_Nr_Edit, "9
 void Velkamorin::QuittierDB_Nr_EditChange() { checkDbNumber(QuittierDB_Nr_Edit, "93"); }
 
 void Velkamorin::Hole_AWL_DateiName_ButtonClick(const std::optional<std::string>& chosen) {
-    if (!chosen) return;
-    AWL_Quelle_Name_Edit.setText(*chosen);
-    Feedback_1.colour = FieldColour::Aqua;
+    takeFileName(AWL_Quelle_Name_Edit, chosen, NameAqua);
 }
 
 void Velkamorin::WinFlex_AlarmsName_OnDblClick(const std::optional<std::string>& chosen) {
-    if (!chosen) return;
-    WinFlex_AlarmsName_Edit.setText(*chosen);
-    Feedback_1.colour = FieldColour::Aqua;
+    takeFileName(WinFlex_AlarmsName_Edit, chosen, NameAqua);
 }
 
-void Velkamorin::LeseAWLQuelle_ButtonClick() {
+bool Velkamorin::LeseAWLQuelle_ButtonClick() {
     const std::string name = AWL_Quelle_Name_Edit.text();
     const bool opens = shared_.AWL_FINAME_DEFINED;
-    stlsource::LeseAWLQuelle_ButtonClick(*this, shared_, fs_);
+    const bool read = stlsource::LeseAWLQuelle_ButtonClick(*this, shared_, fs_);
     // A read that failed with a file error left the list as it was; any other may have
     // added to it.
     if (opens && std::find(sourcesRead_.begin(), sourcesRead_.end(), name) == sourcesRead_.end())
         sourcesRead_.push_back(name);
+    return read;
 }
 
-void Velkamorin::Schreibe_WinCCF_ButtonClick() {
-    if (!CHECK_ACK_PLC_BOUNDS_OK()) return;
-    guardedSave("Import-Datei", [this](text::FileSystem& fs) { importfile::writeImportFile(*this, shared_, fs); });
+bool Velkamorin::Schreibe_WinCCF_ButtonClick() {
+    if (!CHECK_ACK_PLC_BOUNDS_OK()) return false;
+    return guardedSave("Import-Datei",
+                       [this](text::FileSystem& fs) { return importfile::writeImportFile(*this, shared_, fs); });
 }
 
-void Velkamorin::guardedSave(const std::string& what, const std::function<void(text::FileSystem&)>& save) {
+bool Velkamorin::guardedSave(const std::string& what, const std::function<bool(text::FileSystem&)>& save) {
     SourceGuard guard(fs_, sourcesRead_);
     try {
-        save(guard);
+        return save(guard);
     } catch (const OverSourceRead&) {
         ERROR_MSG(what + " ist eine gelesene AWL-Quelle: Abbruch");
     } catch (const OverSource&) {
         ERROR_MSG(what + " ist eine AWL-Quelle: Abbruch");
     }
+    return false;
 }
 
 std::string sheetNameFor(const std::string& importName) {
@@ -135,17 +132,17 @@ std::string sheetNameFor(const std::string& importName) {
     return (hasExtension ? importName.substr(0, dot) : importName) + ".xlsx";
 }
 
-void Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
-    if (!CHECK_ACK_PLC_BOUNDS_OK()) return;
+bool Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
+    if (!CHECK_ACK_PLC_BOUNDS_OK()) return false;
     ListBox1.add("---------- TIA-Tabelle Schreiben ------- ");
-    if (stlsource::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return;
+    if (stlsource::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return false;
     if (!shared_.RAM_VALID) {
         ERROR_MSG("keine gültigen Daten in Velkamorin : Abbruch");
-        return;
+        return false;
     }
     const std::optional<std::string> path = ask(sheetNameFor(WinFlex_AlarmsName_Edit.text()));
-    if (!path) return;
-    guardedSave("TIA-Tabelle", [&](text::FileSystem& fs) {
+    if (!path) return false;
+    return guardedSave("TIA-Tabelle", [&](text::FileSystem& fs) {
         shared_.MELDEANZAHL = text::integerValue(MeldeAnzahl_Edit.text());
         workbook::saveSheet(fs, *path, shared_.RAM, shared_.MELDEANZAHL, importfile::rowParamsOf(*this));
         const std::string N = std::to_string(shared_.MELDEANZAHL);
@@ -153,6 +150,7 @@ void Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
         Feedback_1.text = msg;
         MeldeAnzahl_Edit.setText(N);
         ListBox1.add(msg);
+        return true;
     });
 }
 
@@ -180,86 +178,18 @@ void Velkamorin::WinccCompatModeClick() {
     }
 }
 
-void Velkamorin::Edit_MeldenummerChange() {
-    Edit_Meldenummer.colour = FieldColour::Aqua;
-    DELETE_FEEDBACK();
-}
+void Velkamorin::Edit_MeldenummerChange() { markFirstNumberEdited(); }
 
 void Velkamorin::TriggerBitNr_EditChange() { Feedback_1.colour = FieldColour::Aqua; }
 
-void Velkamorin::MeldeAnzahl_EditChange() {
-    MeldeAnzahl_Edit.colour = FieldColour::Aqua;
-    DELETE_FEEDBACK();
-    bool accepted = true;
-    const auto value = text::toInteger(MeldeAnzahl_Edit.text());
-    shared_.MELDEANZAHL = value.value_or(0);
-    if (!value) {
-        ERROR_MSG("Integer-Zahl erforderlich");
-        MeldeAnzahl_Edit.setText("16");
-        accepted = false;
-    } else if (shared_.MELDEANZAHL > 0 && shared_.MELDEANZAHL % 16 != 0) {
-        ERROR_MSG("Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert");
-        shared_.MELDEANZAHL -= shared_.MELDEANZAHL % 16;
-        MeldeAnzahl_Edit.setText(std::to_string(shared_.MELDEANZAHL));
-        MeldeAnzahl_Edit.colour = FieldColour::Red;
-        accepted = false;
-    }
-    if (text::integerValue(MeldeAnzahl_Edit.text()) > model::DSET_MAX) {
-        shared_.MELDEANZAHL = model::DSET_MAX;
-        MeldeAnzahl_Edit.setText(std::to_string(model::DSET_MAX));
-        MeldeAnzahl_Edit.colour = FieldColour::Red;
-        ERROR_MSG("Die Anzahl der Meldungen ist auf " + std::to_string(model::DSET_MAX) + " beschränkt: korrigiert");
-        accepted = false;
-    }
-    if (accepted && Ack_plc_Checkbox) {
-        const std::int32_t trigger = text::integerValue(TriggerBitNr_Edit.text());
-        const std::int32_t end = stlsource::wrapAdd(shared_.MELDEANZAHL, trigger);
-        if (end > text::integerValue(QuittierbitSchreiben_Edit.text())) {
-            ERROR_MSG("Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert");
-            QuittierbitSchreiben_Edit.setText(std::to_string(end));
-            QuittierbitSchreiben_Edit.colour = FieldColour::Red;
-        }
-    }
-}
+// The overlap with the acknowledge-write bits matters only when the PLC acknowledges.
+void Velkamorin::MeldeAnzahl_EditChange() { checkCount(shared_.MELDEANZAHL, Ack_plc_Checkbox); }
 
 void Velkamorin::QuittierbitSchreiben_EditEditingDone() { CHECK_ACK_PLC_BOUNDS_OK(); }
 
 bool Velkamorin::CHECK_ACK_PLC_BOUNDS_OK() {
     if (!Ack_plc_Checkbox) return true;
-    QuittierbitSchreiben_Edit.colour = FieldColour::Aqua;
-    DELETE_FEEDBACK();
-    const auto value = text::toInteger(QuittierbitSchreiben_Edit.text());
-    if (!value) {
-        ERROR_MSG("Integer-Zahl erforderlich");
-        QuittierbitSchreiben_Edit.setText(MeldeAnzahl_Edit.text());
-        return false;
-    }
-    const std::int32_t V = *value;
-    if (V > 0 && V % 16 != 0) {
-        ERROR_MSG("Bit-Nummer muss durch 16 teilbar sein : korrigiert");
-        // The divisor is 15, not 16: 20 becomes 32, 30 becomes 48.
-        const auto corrected = static_cast<std::int32_t>(
-            static_cast<std::uint32_t>((static_cast<std::int64_t>(V) / 15 + 1) * 16));
-        QuittierbitSchreiben_Edit.setText(std::to_string(corrected));
-        QuittierbitSchreiben_Edit.colour = FieldColour::Red;
-    }
-    if (text::integerValue(QuittierbitSchreiben_Edit.text()) > BitMax) {
-        QuittierbitSchreiben_Edit.setText(std::to_string(BitMax));
-        QuittierbitSchreiben_Edit.colour = FieldColour::Red;
-        ERROR_MSG("Die Anzahl der Meldungen ist auf " + std::to_string(BitMax) + " beschränkt: korrigiert");
-        return false;
-    }
-    const std::int32_t count = text::integerValue(MeldeAnzahl_Edit.text());
-    const std::int32_t trigger = text::integerValue(TriggerBitNr_Edit.text());
-    const std::int32_t end = stlsource::wrapAdd(count, trigger);
-    if (end > text::integerValue(QuittierbitSchreiben_Edit.text())) {
-        ERROR_MSG("Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert");
-        QuittierbitSchreiben_Edit.setText(std::to_string(end));
-        QuittierbitSchreiben_Edit.colour = FieldColour::Red;
-        return false;
-    }
-    QuittierbitSchreiben_Edit.colour = FieldColour::Yellow;
-    return true;
+    return checkAckWriteStart({.endsAtRefusal = true, .judgedCount = nullptr});
 }
 
 }  // namespace app

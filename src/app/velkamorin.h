@@ -38,16 +38,19 @@ public:
     /// Double click on the import-file name field, with the dialog's answer.
     void WinFlex_AlarmsName_OnDblClick(const std::optional<std::string>& chosen);
 
-    void LeseAWLQuelle_ButtonClick();
-    /// Writes the import file; refused when its name leads to a source read before.
-    void Schreibe_WinCCF_ButtonClick();
+    /// Reads the chosen source; true when its alarms are in the list.
+    bool LeseAWLQuelle_ButtonClick();
+    /// Writes the import file; refused when its name leads to a source read before. True
+    /// when it was written.
+    bool Schreibe_WinCCF_ButtonClick();
     void WinccCompatModeClick();
 
     /// Asks for the name of a file to save, proposing one; nothing = cancelled.
     using SaveAsker = std::function<std::optional<std::string>(const std::string& proposal)>;
     /// "TIA-Tabelle schreiben": the import file's checks, then the name (the import file's
-    /// with the extension .xlsx proposed), then the DiscreteAlarms workbook.
-    void TIA_Tabelle_ButtonClick(const SaveAsker& ask);
+    /// with the extension .xlsx proposed), then the DiscreteAlarms workbook. True when it
+    /// was written.
+    bool TIA_Tabelle_ButtonClick(const SaveAsker& ask);
 
     // Editing-done events.
     void Edit_MeldenummerChange();
@@ -66,8 +69,8 @@ public:
 private:
     void checkDbNumber(model::EditField& field, const char* fallback);
     /// Runs a writer whose output must not replace an STL source; `what` names the output
-    /// in the refusal.
-    void guardedSave(const std::string& what, const std::function<void(text::FileSystem&)>& save);
+    /// in the refusal. The writer's result, false when refused.
+    bool guardedSave(const std::string& what, const std::function<bool(text::FileSystem&)>& save);
 
     model::SharedData& shared_;
     text::FileSystem& fs_;

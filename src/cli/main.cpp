@@ -180,8 +180,7 @@ const Subcommand SUBCOMMANDS[] = {
     {"analyse", {"EXPORT"}, false, false, false},
 };
 
-template <class W>
-WindowFields commonFields(W& w) {
+WindowFields parameterFields(model::ParameterForm& w) {
     WindowFields f;
     f.fields["first"] = {&w.Edit_Meldenummer, {}};
     f.fields["count"] = {&w.MeldeAnzahl_Edit, {}};
@@ -199,8 +198,9 @@ WindowFields commonFields(W& w) {
     return f;
 }
 
+/// The editing-done checks of a window that checks its fields (the export window does not).
 template <class W>
-void withValidation(WindowFields& f, W& w) {
+void withChecks(WindowFields& f, W& w) {
     f.fields["first"].editingDone = [&w] { w.Edit_MeldenummerChange(); };
     f.fields["count"].editingDone = [&w] { w.MeldeAnzahl_EditChange(); };
     f.fields["trigger-bit"].editingDone = [&w] { w.TriggerBitNr_EditChange(); };
@@ -228,11 +228,6 @@ bool applyFieldOptions(const std::vector<cli::GivenOption>& options, WindowField
         if (changed && form.Feedback_1.colour == model::FieldColour::Red) return false;
     }
     return true;
-}
-
-bool lastLineIs(const model::Form& form, const std::string& prefix) {
-    const auto& lines = form.ListBox1.lines();
-    return !lines.empty() && lines.back().rfind(prefix, 0) == 0;
 }
 
 /// The message that ended an operation with an error: the red feedback line, else the
@@ -263,11 +258,10 @@ int newSource(app::Application& a, const cli::Arguments& args) {
     auto& w = a.newSource;
     w.AWL_Name_Edit.setText(args.operands[0]);
     w.AWL_DEFINED = true;  // a name given on the command line counts as chosen
-    WindowFields f = commonFields(w);
-    withValidation(f, w);
+    WindowFields f = parameterFields(w);
+    withChecks(f, w);
     if (!applyFieldOptions(args.options, f, w)) return ExitError;
-    w.AWL_Gen_Strt_ButtonClick();
-    return lastLineIs(w, "AWL-Quelle erzeugt") ? 0 : ExitError;
+    return w.AWL_Gen_Strt_ButtonClick() ? 0 : ExitError;
 }
 
 /// import and tia-sheet: the sources read in turn, the options, then the writer.
@@ -276,28 +270,25 @@ int importSources(app::Application& a, const cli::Arguments& args, bool sheet) {
     for (std::size_t i = 1; i < args.operands.size(); ++i) {
         w.AWL_Quelle_Name_Edit.setText(args.operands[i]);
         a.shared.AWL_FINAME_DEFINED = true;
-        w.LeseAWLQuelle_ButtonClick();
-        if (!a.shared.RAM_VALID) return ExitError;
+        if (!w.LeseAWLQuelle_ButtonClick()) return ExitError;
     }
-    WindowFields f = commonFields(w);
-    withValidation(f, w);
+    WindowFields f = parameterFields(w);
+    withChecks(f, w);
     if (!applyFieldOptions(args.options, f, w)) return ExitError;
     if (sheet) {
         // The save dialog answers with the name given on the command line.
-        w.TIA_Tabelle_ButtonClick([&](const std::string&) { return std::optional<std::string>(args.operands[0]); });
-        return lastLineIs(w, "TIA-Tabelle: ") ? 0 : ExitError;
+        const auto named = [&](const std::string&) { return std::optional<std::string>(args.operands[0]); };
+        return w.TIA_Tabelle_ButtonClick(named) ? 0 : ExitError;
     }
     w.WinFlex_AlarmsName_Edit.setText(args.operands[0]);
     a.shared.WCC_FINAME_DEFINED = true;
-    w.Schreibe_WinCCF_ButtonClick();
-    return lastLineIs(w, "WinCCflexible Import-Datei: ") ? 0 : ExitError;
+    return w.Schreibe_WinCCF_ButtonClick() ? 0 : ExitError;
 }
 
 bool readExport(exportfile::WccLesenForm& w, const std::string& path) {
     w.WinFlex_AlarmsName_Edit.setText(path);
     w.WCC_DEFINED = true;
-    w.WinFlex_lesen_ButtonClick();
-    return w.winccin().VORSCHLAG_MOEGLICH;
+    return w.WinFlex_lesen_ButtonClick();
 }
 
 /// Picks an entry of a list as the user would: open it, select, close it up.
@@ -319,12 +310,11 @@ int exportToSource(app::Application& a, const cli::Arguments& args) {
     if (args.count("pick-language") != 0)
         pick(w.Land_ComboBox, args.value("pick-language"), "Sprache", [&w] { w.Land_openCombo_OnClick(); },
              [&w] { w.Land_ComboBox_OnCloseUp(); });
-    WindowFields f = commonFields(w);
+    WindowFields f = parameterFields(w);
     if (!applyFieldOptions(args.options, f, w)) return ExitError;
     w.AWL_Name_Edit.setText(args.operands[0]);
     w.AWL_DEFINED = true;
-    w.AWL_Gen_Strt_ButtonClick();
-    return lastLineIs(w, "AWL-Quelle erzeugt") ? 0 : ExitError;
+    return w.AWL_Gen_Strt_ButtonClick() ? 0 : ExitError;
 }
 
 /// The words before the subcommand may only ask for help or the version.

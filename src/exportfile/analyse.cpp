@@ -3,11 +3,11 @@
 
 #include <string_view>
 
+#include "text/wrap.h"
+
 namespace exportfile {
 
 namespace {
-
-std::int32_t wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
 std::string num(std::int32_t v) { return std::to_string(v); }
 
@@ -159,18 +159,18 @@ bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, const AnalysisR
             B = P.BIT_NR_STRT;  // the acknowledge bits follow the alarm bits in the same tag
         } else {
             line += " keine Quittierung aus AG," + std::string(10, ' ');
-            B = wrap(static_cast<std::int64_t>(T.BIT_NR_END) + 1);  // bits counted from bit 0
+            B = text::wrap32(static_cast<std::int64_t>(T.BIT_NR_END) + 1);  // bits counted from bit 0
         }
         // Up to the next multiple of 16; like the integer division it rests on, a negative
         // value stays as it is.
-        if (B % 16 > 0) B = wrap((static_cast<std::int64_t>(B) / 16 + 1) * 16);
+        if (B % 16 > 0) B = text::wrap32((static_cast<std::int64_t>(B) / 16 + 1) * 16);
         T.ASSUMED_BIT_CNT = B;
         T.ASSUMED_BITS_ALL = B;
-        if (T.NAME == P.NAME) T.ASSUMED_BITS_ALL = wrap(2 * static_cast<std::int64_t>(B));
+        if (T.NAME == P.NAME) T.ASSUMED_BITS_ALL = text::wrap32(2 * static_cast<std::int64_t>(B));
         P.ASSUMED_BIT_CNT = P.NAME.empty() ? 0 : B;
         if (!H.NAME.empty() && H.NAME == T.NAME) {
             H.ASSUMED_BIT_CNT = B;
-            T.ASSUMED_BITS_ALL = wrap(static_cast<std::int64_t>(T.ASSUMED_BITS_ALL) + B);
+            T.ASSUMED_BITS_ALL = text::wrap32(static_cast<std::int64_t>(T.ASSUMED_BITS_ALL) + B);
             line += " beinhaltet \"Quittierung Lesen\",";
         } else if (!H.NAME.empty()) {
             H.ASSUMED_BIT_CNT = B;

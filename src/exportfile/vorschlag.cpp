@@ -3,6 +3,8 @@
 
 #include "exportfile/wcclesenform.h"
 
+#include "text/wrap.h"
+
 namespace exportfile {
 
 using model::FieldColour;
@@ -11,7 +13,7 @@ namespace {
 
 /// A - B of two values from the file, wrapped to 32 bits, or 0 when that is negative.
 std::string startOffset(std::int32_t a, std::int32_t b) {
-    const auto d = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(a) - b));
+    const std::int32_t d = text::wrap32(std::int64_t{a} - b);
     return std::to_string(d < 0 ? 0 : d);
 }
 

@@ -2,9 +2,11 @@
 #include "exportfile/wcclesenform.h"
 
 #include "exportfile/analyse.h"
+#include "model/messages.h"
 #include "stlsource/writer.h"
 #include "text/rawwidestr.h"
 #include "text/stringc.h"
+#include "text/wrap.h"
 #include "workbook/workbook.h"
 
 namespace exportfile {
@@ -12,6 +14,8 @@ namespace exportfile {
 using model::FieldColour;
 
 namespace {
+constexpr auto NameAqua = model::NameAqua::OnChange;
+
 // The first bytes of a file, read to tell a workbook from a text export, handed back first.
 class SniffedFile final : public text::InputFile {
 public:
@@ -62,27 +66,19 @@ ErrorReport WccLesenForm::errorReport() {
     return [this](const std::string& S) { ERROR_MSG(S); };
 }
 
-void WccLesenForm::WinFlex_AlarmsName_EditChange() {
-    Feedback_1.text = WinFlex_AlarmsName_Edit.text();
-    Feedback_1.colour = FieldColour::Aqua;
-    WCC_DEFINED = true;
-}
+void WccLesenForm::WinFlex_AlarmsName_EditChange() { showFileName(WinFlex_AlarmsName_Edit, WCC_DEFINED, NameAqua); }
 
-void WccLesenForm::AWL_Name_EditChange() {
-    Feedback_1.text = AWL_Name_Edit.text();
-    Feedback_1.colour = FieldColour::Aqua;
-    AWL_DEFINED = true;
-}
+void WccLesenForm::AWL_Name_EditChange() { showFileName(AWL_Name_Edit, AWL_DEFINED, NameAqua); }
 
 void WccLesenForm::WinFlex_AlarmsName_OnDblClick(std::optional<std::string> chosen) {
-    if (chosen) WinFlex_AlarmsName_Edit.setText(*chosen);
+    takeFileName(WinFlex_AlarmsName_Edit, chosen, NameAqua);
 }
 
 void WccLesenForm::Hole_AWL_DateiName_OnDblClick(std::optional<std::string> chosen) {
-    if (chosen) AWL_Name_Edit.setText(*chosen);
+    takeFileName(AWL_Name_Edit, chosen, NameAqua);
 }
 
-void WccLesenForm::WinFlex_lesen_ButtonClick() {
+bool WccLesenForm::WinFlex_lesen_ButtonClick() {
     Sprache_OpenCombo.colour = FieldColour::WindowBackground;
     Trigger_OpenCombo.colour = FieldColour::WindowBackground;
     ListBox1.add("---------- WinCC-Exportdatei lesen ------- ");
@@ -90,7 +86,7 @@ void WccLesenForm::WinFlex_lesen_ButtonClick() {
         Feedback_1.text = "WinCC-Flex Export-Datei: zuerst Datei-Auswahl";
         Feedback_1.colour = FieldColour::Red;
         ListBox1.add("Fehler: noch keine Datei ausgewählt : Abbruch");
-        return;
+        return false;
     }
     WINCC_IN_INIT(winccin_, SELECTED_TRIGGER, SELECTED_LANG);
 
@@ -99,15 +95,12 @@ void WccLesenForm::WinFlex_lesen_ButtonClick() {
 
     Feedback_1.text.clear();
     Feedback_1.colour = FieldColour::WindowBackground;
-    for (model::EditField* f : {&Meldeklasse_Edit, &MeldeAnzahl_Edit, &Sprache_Edit, &Edit_Meldenummer,
-                                &Edit_Triggervariable, &TriggerBitNr_Edit, &QuittiervariableLesen_Edit,
-                                &QuittierbitLesenNr_Edit, &QuittierbitSchreiben_Edit})
-        f->colour = FieldColour::WindowBackground;
+    resetFilledColours();
 
     ListBox1.add("Start ..");
     if (workbook::isWorkbook(file->head())) {
         readSheet(*file);
-        return;
+        return winccin_.VORSCHLAG_MOEGLICH;
     }
     text::BufferedReader F(std::move(file));
 
@@ -120,7 +113,7 @@ void WccLesenForm::WinFlex_lesen_ButtonClick() {
     std::string& INBUF = shared_.INBUF;
 
     while (!F.eof()) {
-        ZEILE = static_cast<std::int32_t>(static_cast<std::uint32_t>(ZEILE) + 1u);
+        ZEILE = text::wrap32(std::int64_t{ZEILE} + 1);
         text::MS16READLN(F, text::INRWIDESTR);
         INBUF = text::WIN16TOUTF8STRING(text::INRWIDESTR);
         const bool alarmLine = INBUF.find("\"D\"") != std::string::npos;
@@ -153,9 +146,10 @@ void WccLesenForm::WinFlex_lesen_ButtonClick() {
 
     if (failed) {
         ERROR_MSG("WinCC flexible Exportdatei lesen mit Fehler beendet");
-        return;
+        return false;
     }
     analyseRead("WinCC flexible Exportdatei gelesen : " + std::to_string(alarmCount) + " Meldungen");
+    return winccin_.VORSCHLAG_MOEGLICH;
 }
 
 void WccLesenForm::analyseRead(const std::string& done) {
@@ -179,31 +173,24 @@ void WccLesenForm::readSheet(text::InputFile& file) {
     analyseRead("TIA-Tabelle gelesen : " + std::to_string(sheet.alarms.size()) + " Meldungen");
 }
 
-void WccLesenForm::AWL_Gen_Strt_ButtonClick() {
-    ListBox1.add("---------- Erzeuge neue AWL-Quelle ------- ");
-    if (!AWL_DEFINED) {
-        ERROR_MSG("AWL-Quelle-Datei: zuerst Datei-Auswahl");
-        return;
-    }
+bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
+    if (!stlsource::beginGeneration(*this, AWL_DEFINED)) return false;
     if (SELECTED_TRIGGER < 1) {
         ERROR_MSG("Triggervariable noch nicht ausgewählt: zuerst Triggervariable wählen");
         Trigger_OpenCombo.colour = FieldColour::Red;
-        return;
+        return false;
     }
     if (SELECTED_LANG < 1) {
         ERROR_MSG("Sprache noch nicht ausgewählt: zuerst Sprache wählen");
         Sprache_OpenCombo.colour = FieldColour::Red;
-        return;
+        return false;
     }
-    if (stlsource::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return;
+    if (stlsource::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return false;
     // Written over the export it comes from, the source would destroy what it was made of.
     if (fs_.sameFile(AWL_Name_Edit.text(), exportRead_)) {
         ERROR_MSG("AWL-Quelle ist die gelesene Export-Datei: Abbruch");
-        return;
+        return false;
     }
-
-    text::BufferedWriter FI(fs_.create(AWL_Name_Edit.text()));
-    MELDEANZAHL = text::integerValue(MeldeAnzahl_Edit.text());
 
     // The pick lists keep the selection within the blocks and text columns; a selection set
     // from outside beyond them counts as one without acknowledgement and without texts.
@@ -213,19 +200,9 @@ void WccLesenForm::AWL_Gen_Strt_ButtonClick() {
     const bool hmiAvailable = blockKnown && winccin_.ACK_HMI.V[K].ASSUMED_BIT_CNT > 0;
     const bool plcAvailable = blockKnown && winccin_.ACK_PLC.V[K].ASSUMED_BIT_CNT > 0;
 
-    stlsource::SourceValues v;
-    v.triggerDb = TriggerDB_Nr_Edit.text();
-    v.alarmClass = Meldeklasse_Edit.text();
-    v.alarmCount = MeldeAnzahl_Edit.text();
-    v.language = Sprache_Edit.text();
-    v.firstNumber = Edit_Meldenummer.text();
-    v.triggerTag = Edit_Triggervariable.text();
-    v.triggerStartBit = TriggerBitNr_Edit.text();
+    stlsource::SourceValues v = stlsource::sourceValuesOf(*this);
     v.hmiAck = hmiAvailable && Ack_hmi_Checkbox;
-    v.ackReadTag = QuittiervariableLesen_Edit.text();
-    v.ackReadStartBit = QuittierbitLesenNr_Edit.text();
     v.plcAckLine = plcAvailable && Ack_plc_Checkbox;
-    v.ackWriteStartBit = QuittierbitSchreiben_Edit.text();
     // The acknowledge bits exist in the PLC whenever the export has them, ticked or not.
     v.ackElements = plcAvailable;
 
@@ -236,11 +213,8 @@ void WccLesenForm::AWL_Gen_Strt_ButtonClick() {
         }
         return "stoertext " + text::STRLNULLINT(E, 4);
     };
-    stlsource::writeSource(FI, v, comment);
-    FI.close();
-
-    Feedback_1.text = "AWL-Quelle erzeugt";
-    ListBox1.add("AWL-Quelle erzeugt");
+    stlsource::writeSourceFile(*this, fs_, AWL_Name_Edit.text(), v, comment, MELDEANZAHL);
+    return true;
 }
 
 }  // namespace exportfile

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "exportfile/wccin.h"
-#include "model/form.h"
+#include "model/parameters.h"
 #include "model/tables.h"
 #include "text/textfile.h"
 
@@ -18,27 +18,14 @@ namespace exportfile {
 /// Alarm lines an export file may hold.
 inline constexpr std::int32_t ExportLinesMax = model::DSET_MAX;
 
-class WccLesenForm : public model::Form {
+class WccLesenForm : public model::ParameterForm {
 public:
     explicit WccLesenForm(model::SharedData& shared, text::FileSystem& fs = text::systemFileSystem());
     WccLesenForm(const WccLesenForm&) = delete;
     WccLesenForm& operator=(const WccLesenForm&) = delete;
 
     model::EditField WinFlex_AlarmsName_Edit{"<Alarms>.csv"};
-    model::EditField Edit_Meldenummer{"1"};
-    model::EditField MeldeAnzahl_Edit{"16"};
-    model::EditField Meldeklasse_Edit{"Alarms"};
-    model::EditField Sprache_Edit{"de-DE"};
-    model::EditField Edit_Triggervariable{"PT_Störmeldungen  1"};
-    model::EditField TriggerBitNr_Edit{"0"};
-    model::EditField TriggerDB_Nr_Edit{"92"};
-    model::EditField QuittiervariableLesen_Edit{"PT_Quittierung-OP  1"};
-    model::EditField QuittierbitLesenNr_Edit{"0"};
-    model::EditField QuittierDB_Nr_Edit{"93"};
-    model::EditField QuittierbitSchreiben_Edit{"16"};
     model::EditField AWL_Name_Edit{"<Datei>.AWL"};
-    bool Ack_hmi_Checkbox = false;
-    bool Ack_plc_Checkbox = false;
 
     model::Button Sprache_OpenCombo;
     model::Button Trigger_OpenCombo;
@@ -60,11 +47,12 @@ public:
     void WinFlex_AlarmsName_OnDblClick(std::optional<std::string> chosen);
     /// The file dialog's answer for the STL source name; nullopt when cancelled.
     void Hole_AWL_DateiName_OnDblClick(std::optional<std::string> chosen);
-    /// "Export-Datei lesen": reads, analyses and suggests. A file failure propagates as
-    /// text::FileError, with the model reset.
-    void WinFlex_lesen_ButtonClick();
-    /// "Erzeuge AWLQuelle": writes the STL alarm source with the texts of the chosen language.
-    void AWL_Gen_Strt_ButtonClick();
+    /// "Export-Datei lesen": reads, analyses and suggests; true when a suggestion can be made.
+    /// A file failure propagates as text::FileError, with the model reset.
+    bool WinFlex_lesen_ButtonClick();
+    /// "Erzeuge AWLQuelle": writes the STL alarm source with the texts of the chosen language;
+    /// true when it was written.
+    bool AWL_Gen_Strt_ButtonClick();
 
     /// Prepares the trigger list and makes the automatic choice.
     void VORSCHLAG_ERSTELLEN();

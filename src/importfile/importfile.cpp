@@ -3,6 +3,7 @@
 
 #include "stlsource/writer.h"
 #include "text/stringc.h"
+#include "text/wrap.h"
 
 namespace importfile {
 
@@ -20,7 +21,7 @@ std::string quoted(std::string_view s) {
 }  // namespace
 
 std::int32_t rowBit(std::int32_t start, std::int32_t I) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(start) + I - 1));
+    return text::wrap32(std::int64_t{start} + I - 1);
 }
 
 RowParams rowParamsOf(const model::MainFields& f) {
@@ -108,17 +109,17 @@ void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R,
     MSWRITE(FI, line);
 }
 
-void writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
+bool writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
     f.ListBox1.add("---------- WinCC Flexible Importdatei Schreiben ------- ");
     // The table has DSET_MAX rows; a larger count can only come from a source header.
-    if (stlsource::refuseCountOverMax(f, f.MeldeAnzahl_Edit.text())) return;
+    if (stlsource::refuseCountOverMax(f, f.MeldeAnzahl_Edit.text())) return false;
     if (!d.WCC_FINAME_DEFINED) {
         f.ERROR_MSG("WinCCFlex-Import-Datei: zuerst Datei-Auswahl");
-        return;
+        return false;
     }
     if (!d.RAM_VALID) {
         f.ERROR_MSG("keine gültigen Daten in Velkamorin : Abbruch");
-        return;
+        return false;
     }
     text::BufferedWriter out(fs.create(f.WinFlex_AlarmsName_Edit.text()));
     out.write(text::UTF8TOMS16BOM());
@@ -133,6 +134,7 @@ void writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSyste
     f.Feedback_1.text = msg;
     f.MeldeAnzahl_Edit.setText(N);
     f.ListBox1.add(msg);
+    return true;
 }
 
 }  // namespace importfile

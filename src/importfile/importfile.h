@@ -39,7 +39,8 @@ void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R
 void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R, std::int32_t I, const RowParams& p);
 
 /// The writing run after the acknowledge-write check: title line, preconditions, the file
-/// (saved atomically), the count back into the count field and the success message.
-void writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSystem& fs);
+/// (saved atomically), the count back into the count field and the success message. True
+/// when the file was written.
+bool writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSystem& fs);
 
 }  // namespace importfile

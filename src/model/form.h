@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,10 @@ private:
     std::vector<Observer*> observers_;
 };
 
+/// When a window turns its feedback line aqua for a file name: as the name changes, or when
+/// the file dialog answers (the main window, whose change shows the name in the colour it has).
+enum class NameAqua { OnChange, OnDialogAnswer };
+
 /// What every window has: a feedback line, a message list and the two report operations.
 class Form {
 public:
@@ -111,6 +116,20 @@ public:
     void DELETE_FEEDBACK() {
         Feedback_1.text.clear();
         Feedback_1.colour = FieldColour::TooltipBackground;
+    }
+    /// A file-name field changed: its name into the feedback line; the name counts as chosen
+    /// from now on.
+    void showFileName(const EditField& field, bool& chosen, NameAqua aqua) {
+        Feedback_1.text = field.text();
+        if (aqua == NameAqua::OnChange) Feedback_1.colour = FieldColour::Aqua;
+        chosen = true;
+    }
+    /// The file dialog's answer for a name field, nothing when cancelled. Only a different
+    /// name raises the field's change.
+    void takeFileName(EditField& field, const std::optional<std::string>& answer, NameAqua aqua) {
+        if (!answer) return;
+        field.setText(*answer);
+        if (aqua == NameAqua::OnDialogAnswer) Feedback_1.colour = FieldColour::Aqua;
     }
     /// "Melde-Reset": empties the message list; the feedback line stays.
     void Listbox1_Clear_ButtonClick() { ListBox1.clear(); }

@@ -8,29 +8,18 @@
 #include <optional>
 #include <string>
 
-#include "model/form.h"
+#include "model/parameters.h"
 #include "text/textfile.h"
 
 namespace newsource {
 
-class NeueAwlQuelleErzeugen : public model::Form {
+class NeueAwlQuelleErzeugen : public model::ParameterForm {
 public:
     explicit NeueAwlQuelleErzeugen(text::FileSystem& fs = text::systemFileSystem());
 
+    // Of the parameter fields, the language is shown only (the generator writes "de-DE") and
+    // the acknowledge DB is never read.
     model::EditField AWL_Name_Edit{"<Datei>.AWL", 699};
-    model::EditField Edit_Meldenummer{"1", 90};
-    model::EditField MeldeAnzahl_Edit{"16", 45};
-    model::EditField Meldeklasse_Edit{"Alarms", 130};
-    model::EditField Sprache_Edit{"de-DE", 54};  ///< shown only; the generator writes "de-DE"
-    model::EditField Edit_Triggervariable{"PT_Störmeldungen  1", 145};
-    model::EditField TriggerBitNr_Edit{"0", 50};
-    model::EditField TriggerDB_Nr_Edit{"92", 225};
-    model::EditField QuittiervariableLesen_Edit{"PT_Quittierung-OP  1", 145};
-    model::EditField QuittierbitLesenNr_Edit{"0", 50};
-    model::EditField QuittierDB_Nr_Edit{"93", 226};  ///< shown only; never read
-    model::EditField QuittierbitSchreiben_Edit{"16", 50};
-    bool Ack_hmi_Checkbox = false;
-    bool Ack_plc_Checkbox = false;
 
     /// A source file name was chosen or typed; never false again once it was.
     bool AWL_DEFINED = false;
@@ -41,8 +30,9 @@ public:
     void AWL_Name_Edit_Change();
     /// Double click on the file name: `chosen` is the dialog's answer, nullopt when cancelled.
     void Hole_AWL_DateiName_OnDblClick(std::optional<std::string> chosen);
-    /// "Erzeuge neue AWLQuelle". FileError from creating, writing or closing propagates.
-    void AWL_Gen_Strt_ButtonClick();
+    /// "Erzeuge neue AWLQuelle": true when the source was written. FileError from creating,
+    /// writing or closing propagates.
+    bool AWL_Gen_Strt_ButtonClick();
     /// Editing done, first alarm number: marked as edited, not validated.
     void Edit_MeldenummerChange();
     /// Editing done, alarm count: multiple of 16, at most 10000, no overlap with the acknowledge-write bits.

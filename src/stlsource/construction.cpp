@@ -2,6 +2,7 @@
 #include "stlsource/construction.h"
 
 #include "text/stringc.h"
+#include "text/wrap.h"
 
 namespace stlsource {
 
@@ -20,7 +21,7 @@ bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
         ++RAM.SPRACHE_CNT;
     }
 
-    const std::int32_t MNR_OFFS = wrapAdd(text::integerValue(f.Edit_Meldenummer.text()), -1);
+    const std::int32_t MNR_OFFS = text::wrap32(std::int64_t{text::integerValue(f.Edit_Meldenummer.text())} - 1);
     const std::int32_t K = text::integerValue(f.QuittierbitSchreiben_Edit.text());
     const std::string& trigger = f.Edit_Triggervariable.text();
     const std::string& ackRead = f.QuittiervariableLesen_Edit.text();
@@ -28,7 +29,7 @@ bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
     std::int32_t highest = 0;
     for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) {
         const model::AWL_SET_TYPE& a = d.AWL[static_cast<std::size_t>(I)];
-        const std::int32_t IDX = wrapAdd(a.MNR, -static_cast<std::int64_t>(MNR_OFFS));
+        const std::int32_t IDX = text::wrap32(std::int64_t{a.MNR} - MNR_OFFS);
         // The reader sets the first-number field and the alarm numbers from the same header
         // number, so this holds; it guards the table should that ever change.
         if (IDX < 1 || IDX > model::DSET_MAX) continue;
@@ -39,7 +40,7 @@ bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
         z.QUITTIERVAR_LESEN = ackRead;
         z.QUITTIERBITLESEN_BIT_NR = IDX - 1;
         z.QUITTIERVAR_SCHREIBEN = trigger;
-        z.QUITTIERBITSCHREIBEN_BIT_NR = wrapAdd(IDX - 1, K);
+        z.QUITTIERBITSCHREIBEN_BIT_NR = text::wrap32(std::int64_t{IDX} - 1 + K);
         z.MELDEKLASSE = alarmClass;
         z.SPRACHE[J].TXT = a.TEXT;
         if (IDX > highest) highest = IDX;

@@ -10,11 +10,6 @@
 
 namespace stlsource {
 
-/// 32-bit two's-complement sum and difference, as the alarm arithmetic wraps.
-inline std::int32_t wrapAdd(std::int64_t a, std::int64_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(a + b)));
-}
-
 /// Converts AWL rows 1..AWL_ANZ into RAM. A language that is new when all ten slots hold
 /// others is refused: the message goes to the list, RAM stays unchanged, result false.
 bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d);

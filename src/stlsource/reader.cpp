@@ -5,6 +5,7 @@
 
 #include "stlsource/construction.h"
 #include "text/stringc.h"
+#include "text/wrap.h"
 
 namespace stlsource {
 
@@ -14,7 +15,7 @@ void SET_AWL_SET(model::AWL_SET_TYPE& A, std::int32_t BIT, std::int32_t OFFS, co
     A.BYTE_NR = BIT / 8;
     A.BIT_NR = BIT % 8;
     const std::int64_t correction = (A.BYTE_NR % 2 != 0) ? -8 : 8;
-    A.MNR = wrapAdd(OFFS, static_cast<std::int64_t>(A.BIT_NR) + 8 * static_cast<std::int64_t>(A.BYTE_NR) + correction);
+    A.MNR = text::wrap32(std::int64_t{OFFS} + A.BIT_NR + 8 * std::int64_t{A.BYTE_NR} + correction);
     A.TEXT = T;
 }
 
@@ -258,13 +259,13 @@ private:
 
 }  // namespace
 
-void LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
+bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
     f.ListBox1.add("---------- AWL-Quelle lesen ------- ");
     if (!d.AWL_FINAME_DEFINED) {
         f.Feedback_1.text = "AWL-Quelle: zuerst Datei-Auswahl";
         f.Feedback_1.colour = FieldColour::Red;
         f.ListBox1.add("Fehler: noch keine Datei ausgewählt : Abbruch");
-        return;
+        return false;
     }
     // A name that cannot be opened (a typing error) leaves the tables and the list read
     // before untouched: only a reading that opened its file and failed invalidates them.
@@ -274,10 +275,7 @@ void LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
     d.AWL_ANZ = 0;
     d.RAM_VALID = false;
     f.Feedback_1.colour = FieldColour::WindowBackground;
-    for (model::EditField* e : {&f.Meldeklasse_Edit, &f.MeldeAnzahl_Edit, &f.Sprache_Edit, &f.Edit_Meldenummer,
-                                &f.Edit_Triggervariable, &f.TriggerBitNr_Edit, &f.QuittiervariableLesen_Edit,
-                                &f.QuittierbitLesenNr_Edit, &f.QuittierbitSchreiben_Edit})
-        e->colour = FieldColour::WindowBackground;
+    f.resetFilledColours();
     f.Ack_hmi_Checkbox = false;
     f.Ack_plc_Checkbox = false;
 
@@ -313,6 +311,7 @@ void LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
         f.Feedback_1.colour = FieldColour::Red;
         f.ListBox1.add("AWL-Quelle lesen mit Fehler beendet");
     }
+    return r.OK;
 }
 
 bool holdsSource(text::FileSystem& fs, const std::string& path) {
@@ -333,9 +332,9 @@ bool holdsSource(text::FileSystem& fs, const std::string& path) {
     if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0xFF && static_cast<unsigned char>(head[1]) == 0xFE)
         return false;
     for (std::size_t pos = 0; pos < head.size();) {
-        std::size_t start = head.find_first_not_of(" \\t", pos);
+        std::size_t start = head.find_first_not_of(" \t", pos);
         if (start != std::string::npos && head.compare(start, 10, "DATA_BLOCK") == 0) return true;
-        const std::size_t end = head.find_first_of("\\r\\n", pos);
+        const std::size_t end = head.find_first_of("\r\n", pos);
         if (end == std::string::npos) break;
         pos = end + 1;
     }

@@ -18,8 +18,9 @@ void SET_AWL_SET(model::AWL_SET_TYPE& A, std::int32_t BIT, std::int32_t OFFS, co
 /// Reads the source named in AWL_Quelle_Name_Edit into AWL, the header values into the
 /// fields, and on success builds the alarm list and sets RAM_VALID. File failures raise
 /// text::FileError; a file that cannot be opened leaves tables and RAM_VALID as they were,
-/// a failure after the open leaves RAM_VALID false and AWL_ANZ 0.
-void LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text::FileSystem& fs);
+/// a failure after the open leaves RAM_VALID false and AWL_ANZ 0. True when the alarms are
+/// in the list.
+bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text::FileSystem& fs);
 
 /// True when `path` names a readable file that holds an STL source (a line starting with
 /// DATA_BLOCK near its top, 8-bit text): a file an import file must not replace by mistake.

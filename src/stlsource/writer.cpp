@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stlsource/writer.h"
 
+#include "model/messages.h"
 #include "model/tables.h"
 #include "text/stringc.h"
+#include "text/wrap.h"
 
 namespace stlsource {
 
@@ -15,11 +17,46 @@ bool refuseCountOverMax(model::Form& f, std::string_view COUNT) {
     return true;
 }
 
+SourceValues sourceValuesOf(const model::ParameterForm& f) {
+    SourceValues v;
+    v.triggerDb = f.TriggerDB_Nr_Edit.text();
+    v.alarmClass = f.Meldeklasse_Edit.text();
+    v.alarmCount = f.MeldeAnzahl_Edit.text();
+    v.language = f.Sprache_Edit.text();
+    v.firstNumber = f.Edit_Meldenummer.text();
+    v.triggerTag = f.Edit_Triggervariable.text();
+    v.triggerStartBit = f.TriggerBitNr_Edit.text();
+    v.hmiAck = f.Ack_hmi_Checkbox;
+    v.ackReadTag = f.QuittiervariableLesen_Edit.text();
+    v.ackReadStartBit = f.QuittierbitLesenNr_Edit.text();
+    v.plcAckLine = f.Ack_plc_Checkbox;
+    v.ackWriteStartBit = f.QuittierbitSchreiben_Edit.text();
+    v.ackElements = f.Ack_plc_Checkbox;
+    return v;
+}
+
+bool beginGeneration(model::Form& f, bool nameChosen) {
+    f.ListBox1.add(model::messages::GenerateTitle);
+    if (nameChosen) return true;
+    f.ERROR_MSG(model::messages::SourceNotChosen);
+    return false;
+}
+
+void writeSourceFile(model::Form& f, text::FileSystem& fs, const std::string& path, const SourceValues& v,
+                     const CommentRule& comment, std::int32_t& taken) {
+    text::BufferedWriter out(fs.create(path));
+    taken = text::integerValue(v.alarmCount);
+    writeSource(out, v, comment);
+    out.close();
+    f.Feedback_1.text = model::messages::SourceGenerated;
+    f.ListBox1.add(model::messages::SourceGenerated);
+}
+
 std::string placeholderComment(std::int32_t E) { return " stoertext " + text::STRLNULLINT(E, 4); }
 
 std::int32_t elementNumber(std::int32_t S, std::int32_t k) {
     const std::int64_t corr = ((k / 8) % 2 == 0) ? 8 : -8;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(S) + k + corr));
+    return text::wrap32(std::int64_t{S} + k + corr);
 }
 
 void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR) { FI.write(text::UTF8TOCP1252STRING(STR)); }

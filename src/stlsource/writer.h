@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/form.h"
+#include "model/parameters.h"
 #include "text/textfile.h"
 
 namespace stlsource {
@@ -29,6 +29,10 @@ struct SourceValues {
     std::string ackWriteStartBit;
     bool ackElements = false;  ///< whether the Qt_ acknowledge elements are written
 };
+
+/// The window's parameter fields as they stand; the acknowledge lines and elements follow
+/// the check boxes.
+SourceValues sourceValuesOf(const model::ParameterForm& f);
 
 /// What every writer of alarms answers a count above the tables' capacity.
 extern const std::string CountOverMax;
@@ -53,5 +57,14 @@ void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR);
 /// Writes the whole source (every line with CR LF) into an open file; does not close it.
 /// A CR, LF or 0x1A inside a value is written as "?", so every line stays one line.
 void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment);
+
+/// The start of a generator: its title line, then the refusal when no source name was
+/// chosen. False when refused.
+bool beginGeneration(model::Form& f, bool nameChosen);
+
+/// The end of a generator: `path` created, `taken` set to the count, the source written and
+/// "AWL-Quelle erzeugt" reported. FileError from creating, writing or closing propagates.
+void writeSourceFile(model::Form& f, text::FileSystem& fs, const std::string& path, const SourceValues& v,
+                     const CommentRule& comment, std::int32_t& taken);
 
 }  // namespace stlsource
