@@ -66,7 +66,7 @@ case "${1:-}" in
     run)
         install_missing "${packages[@]}"
         build dev
-        exec build/dev/src/ui/velkamorin
+        exec build/dev/src/velkamorin/velkamorin
         ;;
     test)
         install_missing "${packages[@]}"

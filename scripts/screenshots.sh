@@ -15,7 +15,7 @@ source scripts/install_missing.sh
 if [ -z "${VELKAMORIN_SCREENSHOTS_INNER:-}" ]; then
     install_missing "${packages[@]}"
     build="${1:-build/dev}"
-    if [ ! -x "$build/src/ui/velkamorin" ] || [ ! -x "$build/src/cli/velkamorin-cli" ]; then
+    if [ ! -x "$build/src/velkamorin/velkamorin" ] || [ ! -x "$build/src/cli/velkamorin-cli" ]; then
         cmake --preset dev >/dev/null
         cmake --build --preset dev --target velkamorin velkamorin-cli
         build=build/dev
@@ -25,7 +25,7 @@ if [ -z "${VELKAMORIN_SCREENSHOTS_INNER:-}" ]; then
 fi
 
 build="$1"
-gui="$build/src/ui/velkamorin"
+gui="$build/src/velkamorin/velkamorin"
 cli="$build/src/cli/velkamorin-cli"
 # A folder with a plain name: its paths show in the windows.
 work="${TMPDIR:-/tmp}/Velkamorin-Beispiel"

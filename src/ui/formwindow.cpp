@@ -409,6 +409,16 @@ void FormWindow::onDoubleClick(QLineEdit* edit, std::function<void()> handler) {
         if (b.widget == edit) b.doubleClick = std::move(handler);
 }
 
+QLineEdit* FormWindow::addFileName(QLabel* label, const char* name, model::EditField& field, QRect at, FileUse use,
+                                   std::function<void(const std::optional<std::string>&)> take) {
+    QLineEdit* edit = addEdit(name, field, at.x(), at.y(), at.width(), at.height());
+    buddy(label, edit);
+    anchor(edit, GrowRight);
+    onDoubleClick(edit, [this, take, use] { take(chooseFile(use == FileUse::Write)); });
+    onFileDrop(edit, [take](const std::string& path) { take(path); });
+    return edit;
+}
+
 void FormWindow::onFileDrop(QLineEdit* edit, std::function<void(const std::string&)> handler) {
     edit->setAcceptDrops(true);
     for (auto& b : edits_)

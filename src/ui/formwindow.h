@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/form.h"
+#include "model/parameters.h"
 #include "ui/dialogs.h"
 
 class QAction;
@@ -115,6 +116,17 @@ protected:
     /// The click of a "..." button (inside its guard): the handler, then the list drops down
     /// if the handler made it visible.
     void openPickList(PickListBox* box, const std::function<void()>& handler);
+    /// The windows showing the parameter block, in the order of their columns of places.
+    enum class ParameterLayout { Main, NewSource, Export };
+    /// The editing-done checks of a window's parameter fields; empty ones are not bound.
+    struct ParameterChecks {
+        std::function<void()> firstNumber;
+        std::function<void()> count;
+        std::function<void()> startBit;  ///< both start-bit fields of the trigger and acknowledge-read tags
+        std::function<void()> ackWriteStart;
+    };
+    /// The labelled parameter fields and the two check boxes, at the window's places.
+    void addParameterBlock(model::ParameterForm& m, ParameterLayout layout, const ParameterChecks& checks);
     QLabel* addFeedback(int x, int y, int w, int h);
     QListWidget* addMessageList(int x, int y, int w, int h);
 
@@ -126,6 +138,13 @@ protected:
     /// A single local file dropped onto the field: the handler gets its full path, as if the
     /// field's file dialog had answered with it. Other drops are refused.
     void onFileDrop(QLineEdit* edit, std::function<void(const std::string&)> handler);
+    /// What a file-name field names: a file to read, or one to write (the dialog takes a new name).
+    enum class FileUse { Read, Write };
+    /// A file-name field named by `label`, growing with the window: a double click (F4,
+    /// Alt+Down) asks the file dialog, a dropped file answers as the dialog would; `take` gets
+    /// the answer, nothing when cancelled.
+    QLineEdit* addFileName(QLabel* label, const char* name, model::EditField& field, QRect at, FileUse use,
+                           std::function<void(const std::optional<std::string>&)> take);
     /// Tab order in reading order: rows top to bottom, each row left to right. Widgets that
     /// are hidden now take their place in the chain and are skipped while hidden.
     void orderTabsByLayout();
