@@ -57,14 +57,23 @@ Velkamorin::Velkamorin(model::SharedData& shared, text::FileSystem& fs) : shared
     saveWidths();
 }
 
+std::vector<Velkamorin::NarrowedWidth> Velkamorin::narrowedWidths() {
+    using S = model::SharedData;
+    // The second tag field and the second DB field return to the width saved from the first.
+    return {{&AWL_Quelle_Name_Edit.width, NarrowName, &S::AWLFI_NAME_LEN, true},
+            {&WinFlex_AlarmsName_Edit.width, NarrowName, &S::WCC_NAME_LEN, true},
+            {&Edit_Triggervariable.width, NarrowName, &S::VAR_NAME_LEN, true},
+            {&QuittiervariableLesen_Edit.width, NarrowName, &S::VAR_NAME_LEN, false},
+            {&TriggerDB_Nr_Edit.width, NarrowDb, &S::DB_NAME_LEN, true},
+            {&QuittierDB_Nr_Edit.width, NarrowDb, &S::DB_NAME_LEN, false},
+            {&ListBox1.width, NarrowList, &S::LISTBOX_LEN, true},
+            {&Feedback_1.width, NarrowList, &S::FEEDBACK_LEN, true}};
+}
+
 void Velkamorin::saveWidths() {
     shared_.UNFUG_EIN = false;
-    shared_.AWLFI_NAME_LEN = AWL_Quelle_Name_Edit.width;
-    shared_.WCC_NAME_LEN = WinFlex_AlarmsName_Edit.width;
-    shared_.VAR_NAME_LEN = Edit_Triggervariable.width;
-    shared_.DB_NAME_LEN = TriggerDB_Nr_Edit.width;
-    shared_.LISTBOX_LEN = ListBox1.width;
-    shared_.FEEDBACK_LEN = Feedback_1.width;
+    for (const NarrowedWidth& n : narrowedWidths())
+        if (n.saves) shared_.*n.saved = *n.width;
 }
 
 void Velkamorin::AWL_Quelle_Name_EditChange() {
@@ -155,27 +164,8 @@ bool Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
 }
 
 void Velkamorin::WinccCompatModeClick() {
-    if (!shared_.UNFUG_EIN) {
-        shared_.UNFUG_EIN = true;
-        AWL_Quelle_Name_Edit.width = NarrowName;
-        WinFlex_AlarmsName_Edit.width = NarrowName;
-        Edit_Triggervariable.width = NarrowName;
-        QuittiervariableLesen_Edit.width = NarrowName;
-        TriggerDB_Nr_Edit.width = NarrowDb;
-        QuittierDB_Nr_Edit.width = NarrowDb;
-        ListBox1.width = NarrowList;
-        Feedback_1.width = NarrowList;
-    } else {
-        shared_.UNFUG_EIN = false;
-        AWL_Quelle_Name_Edit.width = shared_.AWLFI_NAME_LEN;
-        WinFlex_AlarmsName_Edit.width = shared_.WCC_NAME_LEN;
-        Edit_Triggervariable.width = shared_.VAR_NAME_LEN;
-        QuittiervariableLesen_Edit.width = shared_.VAR_NAME_LEN;
-        TriggerDB_Nr_Edit.width = shared_.DB_NAME_LEN;
-        QuittierDB_Nr_Edit.width = shared_.DB_NAME_LEN;
-        ListBox1.width = shared_.LISTBOX_LEN;
-        Feedback_1.width = shared_.FEEDBACK_LEN;
-    }
+    shared_.UNFUG_EIN = !shared_.UNFUG_EIN;
+    for (const NarrowedWidth& n : narrowedWidths()) *n.width = shared_.UNFUG_EIN ? n.narrow : shared_.*n.saved;
 }
 
 void Velkamorin::Edit_MeldenummerChange() { markFirstNumberEdited(); }

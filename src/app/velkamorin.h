@@ -67,6 +67,16 @@ public:
     model::SharedData& shared() { return shared_; }
 
 private:
+    /// A width the compatibility display narrows: the narrow value and where the designed one
+    /// is kept (`saves`: this field's width is the one kept).
+    struct NarrowedWidth {
+        std::int32_t* width;
+        std::int32_t narrow;
+        std::int32_t model::SharedData::*saved;
+        bool saves;
+    };
+    std::vector<NarrowedWidth> narrowedWidths();
+
     void checkDbNumber(model::EditField& field, const char* fallback);
     /// Runs a writer whose output must not replace an STL source; `what` names the output
     /// in the refusal. The writer's result, false when refused.

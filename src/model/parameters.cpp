@@ -2,6 +2,7 @@
 #include "model/parameters.h"
 
 #include <string>
+#include <utility>
 
 #include "model/messages.h"
 #include "model/tables.h"
@@ -11,17 +12,12 @@
 namespace model {
 
 void ParameterForm::setDesignedWidths(std::int32_t languageWidth) {
-    Edit_Meldenummer.width = 90;
-    MeldeAnzahl_Edit.width = 45;
-    Meldeklasse_Edit.width = 130;
-    Sprache_Edit.width = languageWidth;
-    Edit_Triggervariable.width = 145;
-    TriggerBitNr_Edit.width = 50;
-    TriggerDB_Nr_Edit.width = 225;
-    QuittiervariableLesen_Edit.width = 145;
-    QuittierbitLesenNr_Edit.width = 50;
-    QuittierDB_Nr_Edit.width = 226;
-    QuittierbitSchreiben_Edit.width = 50;
+    const std::pair<EditField*, std::int32_t> widths[] = {
+        {&Edit_Meldenummer, 90},           {&MeldeAnzahl_Edit, 45},        {&Meldeklasse_Edit, 130},
+        {&Sprache_Edit, languageWidth},    {&Edit_Triggervariable, 145},   {&TriggerBitNr_Edit, 50},
+        {&TriggerDB_Nr_Edit, 225},         {&QuittiervariableLesen_Edit, 145}, {&QuittierbitLesenNr_Edit, 50},
+        {&QuittierDB_Nr_Edit, 226},        {&QuittierbitSchreiben_Edit, 50}};
+    for (const auto& [field, width] : widths) field->width = width;
 }
 
 void ParameterForm::resetFilledColours() {

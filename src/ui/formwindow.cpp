@@ -156,6 +156,12 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void FormWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownBefore_ && firstFocus_ != nullptr) firstFocus_->setFocus();
+    shownBefore_ = true;
+}
+
 void FormWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Without a window manager nothing keeps the display from making the window smaller than

@@ -92,6 +92,9 @@ protected:
     /// The label names the control: clicking it ticks a check box or puts the focus into a
     /// field, and assistive tools read it as the control's name.
     void buddy(QLabel* label, QWidget* control);
+    /// The control that has the focus when the window first opens.
+    void focusFirst(QWidget* control) { firstFocus_ = control; }
+    void showEvent(QShowEvent* event) override;
     /// Escape does what the given button does.
     void escapeClicks(QPushButton* button);
     void resizeEvent(QResizeEvent* event) override;
@@ -155,6 +158,8 @@ protected:
     Dialogs dialogs_;
 
 private:
+    QWidget* firstFocus_ = nullptr;
+    bool shownBefore_ = false;
     struct EditBinding {
         QLineEdit* widget;
         model::EditField* field;

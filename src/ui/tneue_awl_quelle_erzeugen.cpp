@@ -19,8 +19,9 @@ TNeue_AWL_Quelle_Erzeugen::TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelleErz
     addLabel("Label2", "Erzeugen einer neuen, vorbesetzten AWL-Quelle", 11, 56, 452, 26, 21, false);
     addLabel("Label5", "(Doppelklick auf Dateiname öffnet Browser)", 116, 92, 249, 17);
     auto* nameLabel = addLabel("Label16", "S7-AWL-Quelle", 24, 112, 91, 17);
-    name_ = addFileName(nameLabel, "AWL_Name_Edit", m.AWL_Name_Edit, QRect(122, 109, 699, 24), FileUse::Write,
-                        [this](const auto& chosen) { model_.Hole_AWL_DateiName_OnDblClick(chosen); });
+    // The file name field has the focus when the window first opens.
+    focusFirst(addFileName(nameLabel, "AWL_Name_Edit", m.AWL_Name_Edit, QRect(122, 109, 699, 24), FileUse::Write,
+                           [this](const auto& chosen) { model_.Hole_AWL_DateiName_OnDblClick(chosen); }));
 
     addParameterBlock(m, ParameterLayout::NewSource,
                       {.firstNumber = [this] { model_.Edit_MeldenummerChange(); },
@@ -39,15 +40,6 @@ TNeue_AWL_Quelle_Erzeugen::TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelleErz
     escapeClicks(back);
     orderTabsByLayout();
     refresh();
-}
-
-void TNeue_AWL_Quelle_Erzeugen::showEvent(QShowEvent* event) {
-    FormWindow::showEvent(event);
-    // The file name field has the focus when the window first opens.
-    if (!shownBefore_) {
-        shownBefore_ = true;
-        name_->setFocus();
-    }
 }
 
 }  // namespace ui

@@ -12,13 +12,8 @@ class TNeue_AWL_Quelle_Erzeugen : public FormWindow {
 public:
     TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelleErzeugen& form, Dialogs dialogs, QWidget* parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     newsource::NeueAwlQuelleErzeugen& model_;
-    QLineEdit* name_ = nullptr;
-    bool shownBefore_ = false;
 };
 
 }  // namespace ui

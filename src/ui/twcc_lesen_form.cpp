@@ -21,9 +21,10 @@ TWCC_lesen_Form::TWCC_lesen_Form(exportfile::WccLesenForm& m, Dialogs dialogs, Q
     addLabel("Label5", "(Doppelklick auf Dateiname öffnet Browser)", 190, 84, 249, 17);
     addFileName(exportLabel, "WinFlex_AlarmsName_Edit", m.WinFlex_AlarmsName_Edit, QRect(190, 101, 500, 24),
                 FileUse::Read, [this](const auto& chosen) { model_.WinFlex_AlarmsName_OnDblClick(chosen); });
-    read_ = addButton("WinFlex_lesen", "Export-Datei lesen", 700, 101, 148, 24,
-                      [this] { model_.WinFlex_lesen_ButtonClick(); });
-    anchor(read_, MoveRight);
+    auto* read = addButton("WinFlex_lesen", "Export-Datei lesen", 700, 101, 148, 24,
+                           [this] { model_.WinFlex_lesen_ButtonClick(); });
+    anchor(read, MoveRight);
+    focusFirst(read);
 
     addParameterBlock(m, ParameterLayout::Export, {});
     // The pick lists lie over the language and trigger fields; their buttons over them.
@@ -54,14 +55,6 @@ TWCC_lesen_Form::TWCC_lesen_Form(exportfile::WccLesenForm& m, Dialogs dialogs, Q
     escapeClicks(back);
     orderTabsByLayout();
     refresh();
-}
-
-void TWCC_lesen_Form::showEvent(QShowEvent* event) {
-    FormWindow::showEvent(event);
-    if (!shownBefore_) {
-        shownBefore_ = true;
-        read_->setFocus();
-    }
 }
 
 }  // namespace ui

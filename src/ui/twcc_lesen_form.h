@@ -13,13 +13,8 @@ class TWCC_lesen_Form : public FormWindow {
 public:
     TWCC_lesen_Form(exportfile::WccLesenForm& form, Dialogs dialogs, QWidget* parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     exportfile::WccLesenForm& model_;
-    QPushButton* read_ = nullptr;
-    bool shownBefore_ = false;
 };
 
 }  // namespace ui
