@@ -106,9 +106,9 @@ public:
 };
 
 FormWindow::FormWindow(model::Form& form, Dialogs dialogs, QWidget* parent)
-    : QWidget(parent), form_(form), dialogs_(dialogs), follower_(new ListFollower) {
+    : QWidget(parent), form_(form), dialogs_(dialogs), follower_(std::make_unique<ListFollower>()) {
     scale_ = fontScale();
-    form_.ListBox1.addObserver(follower_);
+    form_.ListBox1.addObserver(follower_.get());
 }
 
 QSize FormWindow::designedSize() const {
@@ -200,13 +200,13 @@ void FormWindow::layOut() {
 }
 
 FormWindow::~FormWindow() {
-    form_.ListBox1.removeObserver(follower_);
-    delete follower_;
+    form_.ListBox1.removeObserver(follower_.get());
 }
 
 void FormWindow::run(const std::function<void()>& handler) {
-    // A handler may raise an event of its own (a field leaving focus while a message box
-    // opens); it waits for the running one, as a single-threaded event loop would.
+    // One handler at a time. An event the running handler raises itself (a field losing the
+    // focus as the handler's message box opens) is dropped, not run afterwards: it is no
+    // action of the user's.
     if (inHandler_) return;
     inHandler_ = true;
     try {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -214,7 +215,7 @@ private:
     QListWidget* list_ = nullptr;
     QAction* copy_ = nullptr;
     QAction* copyAll_ = nullptr;
-    ListFollower* follower_ = nullptr;
+    std::unique_ptr<ListFollower> follower_;
     bool syncing_ = false;
     bool inHandler_ = false;
 };
