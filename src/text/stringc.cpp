@@ -2,6 +2,7 @@
 #include "text/stringc.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -304,24 +305,13 @@ std::optional<std::int32_t> toInteger(std::string_view s) {
             ++i;
         }
     }
-    if (i >= s.size()) return std::nullopt;
+    // Digits only from here: from_chars reads no sign into an unsigned value.
+    const char* first = s.data() + i;
+    const char* last = s.data() + s.size();
     std::uint64_t value = 0;
-    const std::uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        unsigned d;
-        if (c >= '0' && c <= '9')
-            d = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            d = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            d = static_cast<unsigned>(c - 'A' + 10);
-        else
-            return std::nullopt;
-        if (d >= base) return std::nullopt;
-        value = value * base + d;
-        if (value > limit) return std::nullopt;
-    }
+    const auto [end, error] = std::from_chars(first, last, value, static_cast<int>(base));
+    if (error != std::errc() || end != last) return std::nullopt;
+    if (value > (negative ? 2147483648ULL : 2147483647ULL)) return std::nullopt;
     const auto wide = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
     return static_cast<std::int32_t>(wide);
 }
