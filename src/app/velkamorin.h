@@ -58,6 +58,12 @@ public:
     void MeldeAnzahl_EditChange();
     void QuittierbitSchreiben_EditEditingDone();
 
+    /// The four handlers above, for the parameter fields.
+    model::ParameterChecks checks() {
+        return {[this] { Edit_MeldenummerChange(); }, [this] { MeldeAnzahl_EditChange(); },
+                [this] { TriggerBitNr_EditChange(); }, [this] { QuittierbitSchreiben_EditEditingDone(); }};
+    }
+
     /// True when the acknowledge-write start may be used unchanged.
     bool CHECK_ACK_PLC_BOUNDS_OK();
 

@@ -180,32 +180,23 @@ const Subcommand SUBCOMMANDS[] = {
     {"analyse", {"EXPORT"}, false, false, false},
 };
 
-WindowFields parameterFields(model::ParameterForm& w) {
+/// The field options of a window's parameter fields, with its checks on editing done.
+WindowFields parameterFields(model::ParameterForm& w, const model::ParameterChecks& checks) {
     WindowFields f;
-    f.fields["first"] = {&w.Edit_Meldenummer, {}};
-    f.fields["count"] = {&w.MeldeAnzahl_Edit, {}};
+    f.fields["first"] = {&w.Edit_Meldenummer, checks.firstNumber};
+    f.fields["count"] = {&w.MeldeAnzahl_Edit, checks.count};
     f.fields["class"] = {&w.Meldeklasse_Edit, {}};
     f.fields["language"] = {&w.Sprache_Edit, {}};
     f.fields["trigger-tag"] = {&w.Edit_Triggervariable, {}};
-    f.fields["trigger-bit"] = {&w.TriggerBitNr_Edit, {}};
+    f.fields["trigger-bit"] = {&w.TriggerBitNr_Edit, checks.startBit};
     f.fields["db"] = {&w.TriggerDB_Nr_Edit, {}};
     f.fields["ack-db"] = {&w.QuittierDB_Nr_Edit, {}};
     f.fields["ack-read-tag"] = {&w.QuittiervariableLesen_Edit, {}};
-    f.fields["ack-read-bit"] = {&w.QuittierbitLesenNr_Edit, {}};
-    f.fields["ack-write-bit"] = {&w.QuittierbitSchreiben_Edit, {}};
+    f.fields["ack-read-bit"] = {&w.QuittierbitLesenNr_Edit, checks.startBit};
+    f.fields["ack-write-bit"] = {&w.QuittierbitSchreiben_Edit, checks.ackWriteStart};
     f.ackHmi = &w.Ack_hmi_Checkbox;
     f.ackPlc = &w.Ack_plc_Checkbox;
     return f;
-}
-
-/// The editing-done checks of a window that checks its fields (the export window does not).
-template <class W>
-void withChecks(WindowFields& f, W& w) {
-    f.fields["first"].editingDone = [&w] { w.Edit_MeldenummerChange(); };
-    f.fields["count"].editingDone = [&w] { w.MeldeAnzahl_EditChange(); };
-    f.fields["trigger-bit"].editingDone = [&w] { w.TriggerBitNr_EditChange(); };
-    f.fields["ack-read-bit"].editingDone = [&w] { w.TriggerBitNr_EditChange(); };
-    f.fields["ack-write-bit"].editingDone = [&w] { w.QuittierbitSchreiben_EditEditingDone(); };
 }
 
 /// Applies the field options in the order given, as a user would type them and leave the
@@ -258,8 +249,7 @@ int newSource(app::Application& a, const cli::Arguments& args) {
     auto& w = a.newSource;
     w.AWL_Name_Edit.setText(args.operands[0]);
     w.AWL_DEFINED = true;  // a name given on the command line counts as chosen
-    WindowFields f = parameterFields(w);
-    withChecks(f, w);
+    WindowFields f = parameterFields(w, w.checks());
     if (!applyFieldOptions(args.options, f, w)) return ExitError;
     return w.AWL_Gen_Strt_ButtonClick() ? 0 : ExitError;
 }
@@ -272,8 +262,7 @@ int importSources(app::Application& a, const cli::Arguments& args, bool sheet) {
         a.shared.AWL_FINAME_DEFINED = true;
         if (!w.LeseAWLQuelle_ButtonClick()) return ExitError;
     }
-    WindowFields f = parameterFields(w);
-    withChecks(f, w);
+    WindowFields f = parameterFields(w, w.checks());
     if (!applyFieldOptions(args.options, f, w)) return ExitError;
     if (sheet) {
         // The save dialog answers with the name given on the command line.
@@ -310,7 +299,7 @@ int exportToSource(app::Application& a, const cli::Arguments& args) {
     if (args.count("pick-language") != 0)
         pick(w.Land_ComboBox, args.value("pick-language"), "Sprache", [&w] { w.Land_openCombo_OnClick(); },
              [&w] { w.Land_ComboBox_OnCloseUp(); });
-    WindowFields f = parameterFields(w);
+    WindowFields f = parameterFields(w, {});  // the export window checks no field
     if (!applyFieldOptions(args.options, f, w)) return ExitError;
     w.AWL_Name_Edit.setText(args.operands[0]);
     w.AWL_DEFINED = true;

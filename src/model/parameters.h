@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "model/form.h"
 
@@ -21,6 +22,14 @@ struct AckWriteCheck {
     /// New-source window: the overlap is judged with the count last taken; nullptr: with the
     /// count field's value.
     const std::int32_t* judgedCount = nullptr;
+};
+
+/// A window's editing-done handlers of its parameter fields; empty where it checks nothing.
+struct ParameterChecks {
+    std::function<void()> firstNumber;
+    std::function<void()> count;
+    std::function<void()> startBit;  ///< both start-bit fields, of the trigger and the acknowledge-read tag
+    std::function<void()> ackWriteStart;
 };
 
 class ParameterForm : public Form {

@@ -42,6 +42,12 @@ public:
     /// Editing done in either start-bit field: warns when the trigger start bit is no multiple of 16.
     void TriggerBitNr_EditChange();
 
+    /// The four editing-done handlers above, for the parameter fields.
+    model::ParameterChecks checks() {
+        return {[this] { Edit_MeldenummerChange(); }, [this] { MeldeAnzahl_EditChange(); },
+                [this] { TriggerBitNr_EditChange(); }, [this] { QuittierbitSchreiben_EditEditingDone(); }};
+    }
+
 private:
     text::FileSystem& fs_;
 };

@@ -122,15 +122,8 @@ protected:
     void openPickList(PickListBox* box, const std::function<void()>& handler);
     /// The windows showing the parameter block, in the order of their columns of places.
     enum class ParameterLayout { Main, NewSource, Export };
-    /// The editing-done checks of a window's parameter fields; empty ones are not bound.
-    struct ParameterChecks {
-        std::function<void()> firstNumber;
-        std::function<void()> count;
-        std::function<void()> startBit;  ///< both start-bit fields of the trigger and acknowledge-read tags
-        std::function<void()> ackWriteStart;
-    };
     /// The labelled parameter fields and the two check boxes, at the window's places.
-    void addParameterBlock(model::ParameterForm& m, ParameterLayout layout, const ParameterChecks& checks);
+    void addParameterBlock(model::ParameterForm& m, ParameterLayout layout, const model::ParameterChecks& checks);
     QLabel* addFeedback(int x, int y, int w, int h);
     QListWidget* addMessageList(int x, int y, int w, int h);
 

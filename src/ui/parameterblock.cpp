@@ -94,7 +94,7 @@ const char* const ACK_WRITE_TEXT_EXPORT = "Quittiervariable schreiben.. (Array =
 
 }  // namespace
 
-void FormWindow::addParameterBlock(model::ParameterForm& m, ParameterLayout layout, const ParameterChecks& checks) {
+void FormWindow::addParameterBlock(model::ParameterForm& m, ParameterLayout layout, const model::ParameterChecks& checks) {
     const auto column = static_cast<std::size_t>(layout);
     const auto handlerOf = [&checks](Check c) -> const std::function<void()>& {
         static const std::function<void()> none;

@@ -23,11 +23,7 @@ TNeue_AWL_Quelle_Erzeugen::TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelleErz
     focusFirst(addFileName(nameLabel, "AWL_Name_Edit", m.AWL_Name_Edit, QRect(122, 109, 699, 24), FileUse::Write,
                            [this](const auto& chosen) { model_.Hole_AWL_DateiName_OnDblClick(chosen); }));
 
-    addParameterBlock(m, ParameterLayout::NewSource,
-                      {.firstNumber = [this] { model_.Edit_MeldenummerChange(); },
-                       .count = [this] { model_.MeldeAnzahl_EditChange(); },
-                       .startBit = [this] { model_.TriggerBitNr_EditChange(); },
-                       .ackWriteStart = [this] { model_.QuittierbitSchreiben_EditEditingDone(); }});
+    addParameterBlock(m, ParameterLayout::NewSource, m.checks());
 
     addButton("AWL_Gen_Strt_Button", "Erzeuge neue AWLQuelle", 616, 311, 165, 31,
               [this] { model_.AWL_Gen_Strt_ButtonClick(); });

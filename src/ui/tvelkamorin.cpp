@@ -33,11 +33,7 @@ TVelkamorin::TVelkamorin(app::Velkamorin& m, Dialogs dialogs, QWidget* parent)
                      [this] { model_.LeseAWLQuelle_ButtonClick(); }),
            MoveRight);
 
-    addParameterBlock(m, ParameterLayout::Main,
-                      {.firstNumber = [this] { model_.Edit_MeldenummerChange(); },
-                       .count = [this] { model_.MeldeAnzahl_EditChange(); },
-                       .startBit = [this] { model_.TriggerBitNr_EditChange(); },
-                       .ackWriteStart = [this] { model_.QuittierbitSchreiben_EditEditingDone(); }});
+    addParameterBlock(m, ParameterLayout::Main, m.checks());
 
     auto* importLabel = addLabel("Label4", "WinFlex-\nImport-Datei:", 11, 283, 100, 43, 16, true);
     addFileName(importLabel, "WinFlex_AlarmsName_Edit", m.WinFlex_AlarmsName_Edit, QRect(137, 292, 564, 24),
