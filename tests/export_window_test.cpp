@@ -10,6 +10,7 @@
 
 #include "exportfile/wcclesenform.h"
 #include "exportfixture.h"
+#include "sourcefixture.h"
 #include "testutil.h"
 
 using namespace exportfile;
@@ -352,70 +353,16 @@ TEST_F(ExportWindow, GeneratesTheSourceWithTheExportTexts) {
     read(sixteenAlarms());
     rec.all.clear();
     const auto src = generate();
-    std::vector<std::string> expected = {
-        "DATA_BLOCK DB 92",
-        "TITLE = Stoermeldungen",
-        "//Velkamorin_BEGIN",
-        "//  Meldeklasse \"Warnung\"",
-        "//  Meldungsanzahl 16",
-        "//  Sprache \"de-DE\"",
-        "//  Meldenummer-Start 1",
-        "//  Trigger_Var_Name \"DB_Stoer\"",
-        "//  Triggerbit-Start 0",
-        "//  QuitLesen_Var_Name \"NONE\"",
-        "//  QuitLesen-Start NONE",
-        "//  QuitSchreiben-Start 16",
-        "//Velkamorin_END",
-        "//",
-        "//",
-        "//",
-        "//",
-        "VERSION : 0.1",
-        "",
-        "",
-        "STRUCT",
-        "   stoer_0009 : BOOL ; //St\xF6rung Nr. 9",
-        "   stoer_0010 : BOOL ; //Meldung 10",
-        "   stoer_0011 : BOOL ; //Meldung 11",
-        "   stoer_0012 : BOOL ; //Meldung 12",
-        "   stoer_0013 : BOOL ; //Meldung 13",
-        "   stoer_0014 : BOOL ; //Meldung 14",
-        "   stoer_0015 : BOOL ; //Meldung 15",
-        "   stoer_0016 : BOOL ; //Meldung 16",
-        "   stoer_0001 : BOOL ; //Meldung 1",
-        "   stoer_0002 : BOOL ; //Meldung 2",
-        "   stoer_0003 : BOOL ; //Meldung 3",
-        "   stoer_0004 : BOOL ; //Meldung 4",
-        "   stoer_0005 : BOOL ; //Meldung 5",
-        "   stoer_0006 : BOOL ; //Meldung 6",
-        "   stoer_0007 : BOOL ; //Meldung 7",
-        "   stoer_0008 : BOOL ; //Meldung 8",
-        "   Qt_0009 : BOOL ; // Quittierung 0009",
-        "   Qt_0010 : BOOL ; // Quittierung 0010",
-        "   Qt_0011 : BOOL ; // Quittierung 0011",
-        "   Qt_0012 : BOOL ; // Quittierung 0012",
-        "   Qt_0013 : BOOL ; // Quittierung 0013",
-        "   Qt_0014 : BOOL ; // Quittierung 0014",
-        "   Qt_0015 : BOOL ; // Quittierung 0015",
-        "   Qt_0016 : BOOL ; // Quittierung 0016",
-        "   Qt_0001 : BOOL ; // Quittierung 0001",
-        "   Qt_0002 : BOOL ; // Quittierung 0002",
-        "   Qt_0003 : BOOL ; // Quittierung 0003",
-        "   Qt_0004 : BOOL ; // Quittierung 0004",
-        "   Qt_0005 : BOOL ; // Quittierung 0005",
-        "   Qt_0006 : BOOL ; // Quittierung 0006",
-        "   Qt_0007 : BOOL ; // Quittierung 0007",
-        "   Qt_0008 : BOOL ; // Quittierung 0008",
-        "  END_STRUCT ;",
-        "",
-        "",
-        "BEGIN",
-        "END_DATA_BLOCK",
-        "",
-        "",
-    };
-    std::string bytes;
-    for (const auto& l : expected) bytes += l + "\r\n";
+    sourcefixture::Header h;
+    h.alarmClass = "Warnung";
+    h.trigger = "DB_Stoer";
+    h.ackWriteStart = "16";
+    std::vector<std::string> elements = sourcefixture::sixteenAsWritten(
+        "stoer_", [](int n) { return n == 9 ? std::string("St\xF6rung Nr. 9") : "Meldung " + std::to_string(n); });
+    for (const auto& q : sourcefixture::sixteenAsWritten(
+             "Qt_", [](int n) { return " Quittierung " + sourcefixture::fourDigits(n); }))
+        elements.push_back(q);
+    const std::string bytes = sourcefixture::source(h, elements);
     ASSERT_TRUE(src);
     EXPECT_EQ(*src, bytes);
     EXPECT_EQ(rec.all, (std::vector<std::string>{"---------- Erzeuge neue AWL-Quelle ------- ", "AWL-Quelle erzeugt"}));

@@ -16,6 +16,7 @@
 
 #include "app/application.h"
 #include "exportfixture.h"
+#include "sourcefixture.h"
 #include "testutil.h"
 #include "text/stringc.h"
 
@@ -31,34 +32,18 @@ struct Recorder : model::MessageList::Observer {
     void cleared() override { all.push_back("<clear>"); }
 };
 
-std::string crlf(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\r\n";
-    return s;
-}
+using sourcefixture::crlf;
 
-/// An STL alarm source in the generated layout (no acknowledgement): `count` in the header,
-/// `elements` element lines whose comments `comment(k)` gives (8-bit text, k from 1).
+/// An STL alarm source (no acknowledgement): `count` in the header, `elements` element lines
+/// whose comments `comment(k)` gives (8-bit text, k from 1).
 std::string stlSource(const std::string& count, int elements, const std::function<std::string(int)>& comment,
                       const std::string& first = "1") {
-    std::vector<std::string> lines = {"DATA_BLOCK DB 92",
-                                      "TITLE = Stoermeldungen",
-                                      "//Velkamorin_BEGIN",
-                                      "//  Meldeklasse \"Alarms\"",
-                                      "//  Meldungsanzahl " + count,
-                                      "//  Sprache \"de-DE\"",
-                                      "//  Meldenummer-Start " + first,
-                                      "//  Trigger_Var_Name \"PT_St\xF6rmeldungen  1\"",
-                                      "//  Triggerbit-Start 0",
-                                      "//  QuitLesen_Var_Name \"NONE\"",
-                                      "//  QuitLesen-Start NONE",
-                                      "//  QuitSchreiben-Start NONE",
-                                      "//Velkamorin_END",
-                                      "VERSION : 0.1",
-                                      "STRUCT"};
-    for (int k = 1; k <= elements; ++k) lines.push_back("   e" + std::to_string(k) + " : BOOL ; // " + comment(k));
-    lines.insert(lines.end(), {"  END_STRUCT ;", "BEGIN", "END_DATA_BLOCK"});
-    return crlf(lines);
+    sourcefixture::Header h;
+    h.count = count;
+    h.first = first;
+    return sourcefixture::source(
+        h, sourcefixture::elements(
+               elements, [](int k) { return "e" + std::to_string(k); }, [&](int k) { return " " + comment(k); }));
 }
 
 std::string plainComment(int k) { return "Meldung " + std::to_string(k); }

@@ -12,54 +12,19 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/application.h"
-#include "fakedialogs.h"
 #include "stlsource/writer.h"
+#include "guiharness.h"
 #include "testutil.h"
-#include "ui/tneue_awl_quelle_erzeugen.h"
-#include "ui/tvelkamorin.h"
-#include "ui/twcc_lesen_form.h"
 
 namespace {
 
-const QColor AQUA(0, 255, 255);
-const QColor RED(255, 0, 0);
-const QColor YELLOW(255, 255, 0);
+using guitest::AQUA;
+using guitest::RED;
+using guitest::YELLOW;
 
-struct Windows {
-    testutil::FakeDialogs fake;
-    app::Application a;
-    ui::TVelkamorin main{a.main, fake.dialogs()};
-    ui::TNeue_AWL_Quelle_Erzeugen newSource{a.newSource, fake.dialogs()};
-    ui::TWCC_lesen_Form exportWindow{a.exportWindow, fake.dialogs()};
-
-    Windows() {
-        main.setOtherWindows(&newSource, &exportWindow);
-        main.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
-    }
-    ~Windows() {
-        newSource.hide();
-        exportWindow.hide();
-        main.hide();
-    }
-    template <class T>
-    T* get(const char* name) {
-        T* w = main.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QColor base(const char* name) { return get<QLineEdit>(name)->palette().color(QPalette::Base); }
-    QColor feedbackColour() { return get<QLabel>("Feedback_1")->palette().color(QPalette::Window); }
-    QString feedback() { return get<QLabel>("Feedback_1")->text(); }
-    QStringList listLines() {
-        QStringList l;
-        auto* list = get<QListWidget>("ListBox1");
-        for (int i = 0; i < list->count(); ++i) l << list->item(i)->text();
-        return l;
-    }
-    void click(const char* name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
-    void doubleClick(const char* name) { QTest::mouseDClick(get<QLineEdit>(name), Qt::LeftButton); }
+/// The main window, shown.
+struct Windows : guitest::Windows, guitest::Controls {
+    Windows() : Controls(main) { guitest::expose(main); }
 };
 
 TEST(MainWindowGui, StartsWithEveryControlAndDefault) {
