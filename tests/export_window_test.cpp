@@ -141,6 +141,35 @@ TEST_F(ExportWindow, ReadsAnalysesAndSuggests) {
     EXPECT_EQ(w.ComboBox1.itemIndex, 1);
 }
 
+TEST_F(ExportWindow, ASecondReadKeepsNothingOfTheFirst) {
+    // The first export fills what the second leaves empty: a second tag with an acknowledge
+    // read, the acknowledge write, a second language, seventeen rows.
+    std::vector<Alarm> first = sixteenAlarms();
+    first.push_back(Alarm(17, "Zweite", 0).read("Lesen", 0).text("de-DE=x").text("en-US=y"));
+    read(first, {"de-DE", "en-US"});
+    ASSERT_EQ(w.winccin().B[9].TXT[1].TXT, "Störung Nr. 9");
+
+    rec.all.clear();
+    read({Alarm(1, "T", 0).text("de-DE=Eins")});
+    EXPECT_EQ(rec.all, (std::vector<std::string>{
+                           "---------- WinCC-Exportdatei lesen ------- ", "Start ..",
+                           "WinCC flexible Exportdatei gelesen : 1 Meldungen", "<clear>", "Analyse ..",
+                           "1 unterschiedliche Sprachen", "de-DE: 1 Meldetexte", "Ergebnis: --------------------------",
+                           "1 Triggervariablen     :", " \"T\" bei Meldenummern [1 ..1] und Bits [0 ..0]", "Fazit: ----",
+                           "Block 1: Triggervariable keine Quittierung aus AG,          keine Quittierung aus HMI",
+                           "Trigger: \"T\" Länge Bereich 16 Gesamt 16 Quittier.Lesen \"\"  Bereich 0",
+                           "Plausibilitätscheck fertig ----"}));
+    const auto& W = w.winccin();
+    EXPECT_EQ(std::count_if(W.B.begin(), W.B.end(), [](const auto& r) { return r.ALARM_NR >= 0; }), 1);
+    EXPECT_EQ(W.B[1].TXT[1].TXT, "Eins");
+    EXPECT_EQ(W.B[9].TXT[1].TXT + W.B[17].TXT[2].TXT + W.B[17].TRIGGER_STR + W.B[17].ACK_HMI_STR, "");
+    EXPECT_EQ(W.LANG_CNT, 1);
+    EXPECT_EQ(W.LANG[2].NAME, "");
+    EXPECT_EQ(W.TRIGGER.CNT, 1);
+    EXPECT_EQ(W.ACK_HMI.CNT + W.ACK_PLC.CNT, 0);
+    EXPECT_EQ(w.ComboBox1.items, (std::vector<std::string>{"-", "T"}));
+}
+
 TEST_F(ExportWindow, LineEndsAndLayoutsReadAlike) {
     const auto alarms = sixteenAlarms();
     std::vector<std::string> onlyAlarms;
