@@ -156,7 +156,7 @@ TEST_F(ExportWindow, ASecondReadKeepsNothingOfTheFirst) {
                            "WinCC flexible Exportdatei gelesen : 1 Meldungen", "<clear>", "Analyse ..",
                            "1 unterschiedliche Sprachen", "de-DE: 1 Meldetexte", "Ergebnis: --------------------------",
                            "1 Triggervariablen     :", " \"T\" bei Meldenummern [1 ..1] und Bits [0 ..0]", "Fazit: ----",
-                           "Block 1: Triggervariable keine Quittierung aus AG,          keine Quittierung aus HMI",
+                           "Block 1: Triggervariable keine Quittierung aus AG," + std::string(11, ' ') + "keine Quittierung aus HMI",
                            "Trigger: \"T\" Länge Bereich 16 Gesamt 16 Quittier.Lesen \"\"  Bereich 0",
                            "Plausibilitätscheck fertig ----"}));
     const auto& W = w.winccin();

@@ -87,14 +87,17 @@ public:
     }
     void click(const char* name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
     void doubleClick(const char* name) { QTest::mouseDClick(get<QLineEdit>(name), Qt::LeftButton); }
-    /// Clicks into the field, selects all it holds, types the text over it and confirms.
-    void type(const char* name, const QString& text) {
+    /// Clicks into the field, selects all it holds and types the text over it; the field
+    /// keeps the keyboard.
+    QLineEdit* overtype(const char* name, const QString& text) {
         auto* e = get<QLineEdit>(name);
         QTest::mouseClick(e, Qt::LeftButton);
         QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(e, text);
-        QTest::keyClick(e, Qt::Key_Return);
+        return e;
     }
+    /// Types the text over the field's and confirms it with Enter.
+    void type(const char* name, const QString& text) { QTest::keyClick(overtype(name, text), Qt::Key_Return); }
 
 private:
     QWidget& window_;

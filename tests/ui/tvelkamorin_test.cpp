@@ -96,11 +96,8 @@ TEST(MainWindowGui, EditingDoneOnEnterAndOnUnchangedFocusOut) {
     Windows w;
     w.main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.main));
+    w.type("MeldeAnzahl_Edit", "20");
     auto* count = w.get<QLineEdit>("MeldeAnzahl_Edit");
-    QTest::mouseClick(count, Qt::LeftButton);
-    QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(count, "20");
-    QTest::keyClick(count, Qt::Key_Return);
     EXPECT_EQ(count->text(), "16");
     EXPECT_EQ(w.base("MeldeAnzahl_Edit"), RED);
     EXPECT_EQ(w.feedback(), "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert");
@@ -126,10 +123,7 @@ TEST(MainWindowGui, LeavingAFieldForAnotherWindowOfTheProgramIsEditingDone) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.newSource));
     w.main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.main));
-    auto* count = w.get<QLineEdit>("MeldeAnzahl_Edit");
-    QTest::mouseClick(count, Qt::LeftButton);
-    QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(count, "40");
+    auto* count = w.overtype("MeldeAnzahl_Edit", "40");
     // The person clicks into the new-source window beside it.
     w.newSource.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.newSource));
@@ -141,9 +135,7 @@ TEST(MainWindowGui, LeavingAFieldForAnotherWindowOfTheProgramIsEditingDone) {
     // the keyboard: the field has not been left.
     w.main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.main));
-    QTest::mouseClick(count, Qt::LeftButton);
-    QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(count, "20");
+    w.overtype("MeldeAnzahl_Edit", "20");
     QWidget dialog;
     dialog.show();
     dialog.activateWindow();
