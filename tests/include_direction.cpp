@@ -67,7 +67,7 @@ struct Uses {
 
 Uses scanFolder(const fs::path& root, const std::string& folder, Check& check) {
     static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]*)[>"])");
-    static const std::regex topNamespace(R"(^namespace\s+([A-Za-z_][A-Za-z0-9_:]*))");
+    static const std::regex topNamespace(R"(^namespace\s+([A-Za-z_][A-Za-z0-9_:]*)\s*\{)");  // not an alias
     const auto& rules = allowed();
     const Folders& may = rules.at(folder);
     Uses uses;
