@@ -18,7 +18,7 @@ namespace {
 
 using model::FieldColour;
 
-/// The worked example: defaults of the new-source window, both acknowledges.
+/// The defaults of the new-source window, both acknowledges.
 stlsource::SourceValues exampleValues() {
     stlsource::SourceValues v;
     v.triggerDb = "92";
@@ -91,7 +91,7 @@ TEST(StlWriter, ElementNumbersSwapTheBytesOfEveryWord) {
     }
 }
 
-TEST(StlWriter, WorkedExampleAndItsVariants) {
+TEST(StlWriter, DefaultSourceAndItsVariants) {
     testutil::TempDir dir;
     const std::string both = writeToFile(dir.file("a.AWL"), exampleValues(), stlsource::placeholderComment);
     EXPECT_EQ(both.size(), 1759u);
@@ -133,7 +133,7 @@ TEST(StlWriter, LineBreaksInsideValuesStayInTheirLine) {
     });
     EXPECT_NE(s.find("//  Meldeklasse \"A?B\"\r\n"), std::string::npos);
     EXPECT_NE(s.find("   stoer_0009 : BOOL ; //Pumpe??Ende\r\n"), std::string::npos);
-    EXPECT_EQ(s.size(), 1752u);  // the worked example less 3 + 4 characters, no extra line end
+    EXPECT_EQ(s.size(), 1752u);  // the default source less 3 + 4 characters, no extra line end
 }
 
 TEST(SetAwlSet, FillsByteBitAndSwappedNumber) {
@@ -153,7 +153,7 @@ TEST(SetAwlSet, FillsByteBitAndSwappedNumber) {
     }
 }
 
-TEST_F(Fixture, WorkedExampleReadsBackCompletely) {
+TEST_F(Fixture, DefaultSourceReadsBackCompletely) {
     const std::string path = dir.file("ex.AWL");
     writeToFile(path, exampleValues(), stlsource::placeholderComment);
     w.AWL_Quelle_Name_Edit.setText(path);
