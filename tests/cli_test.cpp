@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,33 +61,47 @@ struct Cli : ::testing::Test {
 };
 
 TEST_F(Cli, NewSource) {
-    Result r = run({"new-source", "a.AWL"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "---------- Erzeuge neue AWL-Quelle ------- \nAWL-Quelle erzeugt\n");
-    EXPECT_EQ(file("a.AWL").size(), 1092u);
-
-    r = run({"new-source", "b.AWL", "--ack-hmi", "--ack-plc"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(file("b.AWL").size(), 1759u);
-
-    r = run({"new-source", "c.AWL", "--ack-hmi", "--ack-plc", "--ack-write-bit", "32", "--count", "32", "--first", "101"});
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(file("c.AWL").find("   stoer_0109 : BOOL ; // stoertext 0109\r\n"), std::string::npos);
-
-    r = run({"new-source", "d.AWL", "--count", "40"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n");
-    EXPECT_FALSE(exists("d.AWL"));
-
-    r = run({"new-source", "e.AWL", "--ack-write-bit", "20"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Bit-Nummer muss durch 16 teilbar sein : korrigiert\n");
-    EXPECT_FALSE(exists("e.AWL"));
-
-    // A warning (yellow) does not stop the command.
-    r = run({"new-source", "f.AWL", "--trigger-bit", "8", "--no-ack-plc", "--first=-3"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(file("f.AWL").find("//  Meldenummer-Start -3\r\n"), std::string::npos);
+    const std::string created = "---------- Erzeuge neue AWL-Quelle ------- \nAWL-Quelle erzeugt\n";
+    struct Case {
+        std::vector<std::string> args;  ///< after "new-source", the file first
+        int status;
+        std::optional<std::string> out;  ///< unset: not looked at
+        std::size_t size = 0;            ///< of the file written; 0: not looked at
+        std::string line = {};           ///< a line the file holds
+    };
+    const Case cases[] = {
+        {{"a.AWL"}, 0, created, 1092},
+        {{"b.AWL", "--ack-hmi", "--ack-plc"}, 0, created, 1759},
+        {{"c.AWL", "--ack-hmi", "--ack-plc", "--ack-write-bit", "32", "--count", "32", "--first", "101"}, 0, created, 0,
+         "   stoer_0109 : BOOL ; // stoertext 0109\r\n"},
+        {{"d.AWL", "--count", "40"}, 1, "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n"},
+        {{"e.AWL", "--ack-write-bit", "20"}, 1, "Bit-Nummer muss durch 16 teilbar sein : korrigiert\n"},
+        // A warning (yellow) does not stop the command.
+        {{"f.AWL", "--trigger-bit", "8", "--no-ack-plc", "--first=-3"}, 0, std::nullopt, 0,
+         "//  Meldenummer-Start -3\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string& name = c.args.front();
+        SCOPED_TRACE(name);
+        std::vector<std::string> args = {"new-source"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        if (c.out) {
+            EXPECT_EQ(r.out, *c.out);
+        }
+        if (c.status != 0) {
+            EXPECT_FALSE(exists(name));
+            continue;
+        }
+        const std::string written = file(name);
+        if (c.size) {
+            EXPECT_EQ(written.size(), c.size);
+        }
+        if (!c.line.empty()) {
+            EXPECT_NE(written.find(c.line), std::string::npos);
+        }
+    }
 }
 
 TEST_F(Cli, ImportOneAndTwoLanguages) {

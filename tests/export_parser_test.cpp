@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The export model's reset and the parser of exported alarm lines.
+// The scanners and the parser of exported alarm lines.
 
 #include <gtest/gtest.h>
 
@@ -88,51 +88,6 @@ TEST(ExportScanners, NumberFieldsQuotedOrBare) {
         EXPECT_EQ(f, c.f);
         EXPECT_EQ(flen, static_cast<std::int32_t>(f.size()));
     }
-}
-
-TEST(ExportModel, ResetRestoresEveryResetValue) {
-    auto W = std::make_unique<WINCCIN>();
-    std::int32_t trig = 3;
-    std::int32_t lang = 2;
-    W->VORSCHLAG_MOEGLICH = true;
-    W->LANG_CNT = 2;
-    W->LANG[2] = {"en-US", 5};
-    W->TRIGGER.CNT = 1;
-    W->ACK_PLC.V[100] = {"P", 1, 2, 3, 4, 5, 6};
-    auto& r = W->B[10000];
-    r = {};
-    r.ALARM_NR = 10000;
-    r.LAND_CNT = 1;
-    r.TRIGGER_IDX = r.ACK_HMI_IDX = r.ACK_PLC_IDX = 1;
-    r.TRIGGER_NR = r.ACK_HMI_BIT = r.ACK_PLC_BIT = 9;
-    r.ALARM_CLASS_STR = r.TRIGGER_STR = r.ACK_HMI_STR = r.ACK_PLC_STR = r.ALARM_GROUP_STR = r.REPORTED_STR = "x";
-    r.TXT[10] = {"de-DE", "t"};
-
-    WINCC_IN_INIT(*W, trig, lang);
-
-    EXPECT_EQ(trig, 0);
-    EXPECT_EQ(lang, 0);
-    EXPECT_FALSE(W->VORSCHLAG_MOEGLICH);
-    EXPECT_EQ(W->LANG_CNT, 0);
-    EXPECT_EQ(W->LANG[2].NAME, "");
-    EXPECT_EQ(W->LANG[2].TXT_CNT, 0);
-    EXPECT_EQ(W->TRIGGER.CNT, 0);
-    const TWCCIN_VAR& v = W->ACK_PLC.V[100];
-    EXPECT_EQ(v.NAME, "");
-    EXPECT_EQ(v.ALARM_NR_STRT, INT32_MAX);
-    EXPECT_EQ(v.ALARM_NR_END, 0);
-    EXPECT_EQ(v.BIT_NR_STRT, INT32_MAX);
-    EXPECT_EQ(v.BIT_NR_END, 0);
-    EXPECT_EQ(v.ASSUMED_BIT_CNT, 0);
-    EXPECT_EQ(v.ASSUMED_BITS_ALL, 0);
-    ASSERT_EQ(W->B.size(), 10001u);
-    EXPECT_EQ(r.ALARM_NR, -1);
-    EXPECT_EQ(r.LAND_CNT, 0);
-    EXPECT_EQ(r.TRIGGER_IDX + r.ACK_HMI_IDX + r.ACK_PLC_IDX + r.TRIGGER_NR + r.ACK_HMI_BIT + r.ACK_PLC_BIT, 0);
-    EXPECT_EQ(r.ALARM_CLASS_STR + r.TRIGGER_STR + r.ACK_HMI_STR + r.ACK_PLC_STR + r.ALARM_GROUP_STR + r.REPORTED_STR,
-              "");
-    EXPECT_EQ(r.TXT[10].LAND + r.TXT[10].TXT, "");
-    EXPECT_EQ(usedRows(*W), 0);
 }
 
 TEST(ExportModel, MinMaxBitsWidensBothRanges) {

@@ -10,6 +10,7 @@
 
 #include "exportfile/wcclesenform.h"
 #include "exportfixture.h"
+#include "sourcefixture.h"
 #include "testutil.h"
 
 using namespace exportfile;
@@ -138,6 +139,35 @@ TEST_F(ExportWindow, ReadsAnalysesAndSuggests) {
     EXPECT_EQ(w.SELECTED_LANG, 1);
     EXPECT_EQ(w.ComboBox1.items, (std::vector<std::string>{"-", "DB_Stoer"}));
     EXPECT_EQ(w.ComboBox1.itemIndex, 1);
+}
+
+TEST_F(ExportWindow, ASecondReadKeepsNothingOfTheFirst) {
+    // The first export fills what the second leaves empty: a second tag with an acknowledge
+    // read, the acknowledge write, a second language, seventeen rows.
+    std::vector<Alarm> first = sixteenAlarms();
+    first.push_back(Alarm(17, "Zweite", 0).read("Lesen", 0).text("de-DE=x").text("en-US=y"));
+    read(first, {"de-DE", "en-US"});
+    ASSERT_EQ(w.winccin().B[9].TXT[1].TXT, "Störung Nr. 9");
+
+    rec.all.clear();
+    read({Alarm(1, "T", 0).text("de-DE=Eins")});
+    EXPECT_EQ(rec.all, (std::vector<std::string>{
+                           "---------- WinCC-Exportdatei lesen ------- ", "Start ..",
+                           "WinCC flexible Exportdatei gelesen : 1 Meldungen", "<clear>", "Analyse ..",
+                           "1 unterschiedliche Sprachen", "de-DE: 1 Meldetexte", "Ergebnis: --------------------------",
+                           "1 Triggervariablen     :", " \"T\" bei Meldenummern [1 ..1] und Bits [0 ..0]", "Fazit: ----",
+                           "Block 1: Triggervariable keine Quittierung aus AG," + std::string(11, ' ') + "keine Quittierung aus HMI",
+                           "Trigger: \"T\" Länge Bereich 16 Gesamt 16 Quittier.Lesen \"\"  Bereich 0",
+                           "Plausibilitätscheck fertig ----"}));
+    const auto& W = w.winccin();
+    EXPECT_EQ(std::count_if(W.B.begin(), W.B.end(), [](const auto& r) { return r.ALARM_NR >= 0; }), 1);
+    EXPECT_EQ(W.B[1].TXT[1].TXT, "Eins");
+    EXPECT_EQ(W.B[9].TXT[1].TXT + W.B[17].TXT[2].TXT + W.B[17].TRIGGER_STR + W.B[17].ACK_HMI_STR, "");
+    EXPECT_EQ(W.LANG_CNT, 1);
+    EXPECT_EQ(W.LANG[2].NAME, "");
+    EXPECT_EQ(W.TRIGGER.CNT, 1);
+    EXPECT_EQ(W.ACK_HMI.CNT + W.ACK_PLC.CNT, 0);
+    EXPECT_EQ(w.ComboBox1.items, (std::vector<std::string>{"-", "T"}));
 }
 
 TEST_F(ExportWindow, LineEndsAndLayoutsReadAlike) {
@@ -352,70 +382,16 @@ TEST_F(ExportWindow, GeneratesTheSourceWithTheExportTexts) {
     read(sixteenAlarms());
     rec.all.clear();
     const auto src = generate();
-    std::vector<std::string> expected = {
-        "DATA_BLOCK DB 92",
-        "TITLE = Stoermeldungen",
-        "//Velkamorin_BEGIN",
-        "//  Meldeklasse \"Warnung\"",
-        "//  Meldungsanzahl 16",
-        "//  Sprache \"de-DE\"",
-        "//  Meldenummer-Start 1",
-        "//  Trigger_Var_Name \"DB_Stoer\"",
-        "//  Triggerbit-Start 0",
-        "//  QuitLesen_Var_Name \"NONE\"",
-        "//  QuitLesen-Start NONE",
-        "//  QuitSchreiben-Start 16",
-        "//Velkamorin_END",
-        "//",
-        "//",
-        "//",
-        "//",
-        "VERSION : 0.1",
-        "",
-        "",
-        "STRUCT",
-        "   stoer_0009 : BOOL ; //St\xF6rung Nr. 9",
-        "   stoer_0010 : BOOL ; //Meldung 10",
-        "   stoer_0011 : BOOL ; //Meldung 11",
-        "   stoer_0012 : BOOL ; //Meldung 12",
-        "   stoer_0013 : BOOL ; //Meldung 13",
-        "   stoer_0014 : BOOL ; //Meldung 14",
-        "   stoer_0015 : BOOL ; //Meldung 15",
-        "   stoer_0016 : BOOL ; //Meldung 16",
-        "   stoer_0001 : BOOL ; //Meldung 1",
-        "   stoer_0002 : BOOL ; //Meldung 2",
-        "   stoer_0003 : BOOL ; //Meldung 3",
-        "   stoer_0004 : BOOL ; //Meldung 4",
-        "   stoer_0005 : BOOL ; //Meldung 5",
-        "   stoer_0006 : BOOL ; //Meldung 6",
-        "   stoer_0007 : BOOL ; //Meldung 7",
-        "   stoer_0008 : BOOL ; //Meldung 8",
-        "   Qt_0009 : BOOL ; // Quittierung 0009",
-        "   Qt_0010 : BOOL ; // Quittierung 0010",
-        "   Qt_0011 : BOOL ; // Quittierung 0011",
-        "   Qt_0012 : BOOL ; // Quittierung 0012",
-        "   Qt_0013 : BOOL ; // Quittierung 0013",
-        "   Qt_0014 : BOOL ; // Quittierung 0014",
-        "   Qt_0015 : BOOL ; // Quittierung 0015",
-        "   Qt_0016 : BOOL ; // Quittierung 0016",
-        "   Qt_0001 : BOOL ; // Quittierung 0001",
-        "   Qt_0002 : BOOL ; // Quittierung 0002",
-        "   Qt_0003 : BOOL ; // Quittierung 0003",
-        "   Qt_0004 : BOOL ; // Quittierung 0004",
-        "   Qt_0005 : BOOL ; // Quittierung 0005",
-        "   Qt_0006 : BOOL ; // Quittierung 0006",
-        "   Qt_0007 : BOOL ; // Quittierung 0007",
-        "   Qt_0008 : BOOL ; // Quittierung 0008",
-        "  END_STRUCT ;",
-        "",
-        "",
-        "BEGIN",
-        "END_DATA_BLOCK",
-        "",
-        "",
-    };
-    std::string bytes;
-    for (const auto& l : expected) bytes += l + "\r\n";
+    sourcefixture::Header h;
+    h.alarmClass = "Warnung";
+    h.trigger = "DB_Stoer";
+    h.ackWriteStart = "16";
+    std::vector<std::string> elements = sourcefixture::sixteenAsWritten(
+        "stoer_", [](int n) { return n == 9 ? std::string("St\xF6rung Nr. 9") : "Meldung " + std::to_string(n); });
+    for (const auto& q : sourcefixture::sixteenAsWritten(
+             "Qt_", [](int n) { return " Quittierung " + sourcefixture::fourDigits(n); }))
+        elements.push_back(q);
+    const std::string bytes = sourcefixture::source(h, elements);
     ASSERT_TRUE(src);
     EXPECT_EQ(*src, bytes);
     EXPECT_EQ(rec.all, (std::vector<std::string>{"---------- Erzeuge neue AWL-Quelle ------- ", "AWL-Quelle erzeugt"}));

@@ -350,6 +350,28 @@ TEST(FaultInjection, ImportFileWriterInPlace) {
     stillOneFile();
 }
 
+/// A window's source generator under faults: a failure leaves the title line alone in the
+/// list and the feedback line as it was, the alarm count as it was unless the file was
+/// created; `also` checks the rest of the window.
+template <class Window>
+void checkGenerator(FaultyFileSystem& fs, const testutil::TempDir& dir, const std::string& target, Window& w,
+                    std::int32_t count, const std::function<void()>& also) {
+    WriterCheck{fs, dir, target, [&] { w.AWL_Gen_Strt_ButtonClick(); },
+                [&] {
+                    w.Listbox1_Clear_ButtonClick();
+                    w.Feedback_1.text = "vorher";
+                    w.MELDEANZAHL = -7;
+                },
+                [&](bool created) {
+                    EXPECT_EQ(w.ListBox1.lines(), std::vector<std::string>{NEW_SOURCE_TITLE});
+                    EXPECT_EQ(w.Feedback_1.text, "vorher");
+                    EXPECT_EQ(w.MELDEANZAHL, created ? count : -7);
+                    also();
+                }}
+        .run();
+    EXPECT_EQ(w.ListBox1.lines().back(), "AWL-Quelle erzeugt");
+}
+
 TEST(FaultInjection, NewSourceGenerator) {
     FaultyFileSystem fs;
     app::Application a(fs);
@@ -360,20 +382,7 @@ TEST(FaultInjection, NewSourceGenerator) {
     w.MeldeAnzahl_Edit.setText("2048");
     w.QuittierbitSchreiben_Edit.setText("2048");
     w.Ack_hmi_Checkbox = w.Ack_plc_Checkbox = true;
-
-    WriterCheck{fs, dir, target, [&] { w.AWL_Gen_Strt_ButtonClick(); },
-                [&] {
-                    w.Listbox1_Clear_ButtonClick();
-                    w.Feedback_1.text = "vorher";
-                    w.MELDEANZAHL = -7;
-                },
-                [&](bool created) {
-                    EXPECT_EQ(w.ListBox1.lines(), std::vector<std::string>{NEW_SOURCE_TITLE});
-                    EXPECT_EQ(w.Feedback_1.text, "vorher");
-                    EXPECT_EQ(w.MELDEANZAHL, created ? 2048 : -7);
-                }}
-        .run();
-    EXPECT_EQ(w.ListBox1.lines().back(), "AWL-Quelle erzeugt");
+    checkGenerator(fs, dir, target, w, 2048, [] {});
 }
 
 TEST(FaultInjection, ExportGenerator) {
@@ -389,23 +398,11 @@ TEST(FaultInjection, ExportGenerator) {
     ASSERT_EQ(w.MeldeAnzahl_Edit.text(), "1280");
     const std::string target = dir.file("aus_export.AWL");
     w.AWL_Name_Edit.setText(target);
-
-    WriterCheck{fs, dir, target, [&] { w.AWL_Gen_Strt_ButtonClick(); },
-                [&] {
-                    w.Listbox1_Clear_ButtonClick();
-                    w.Feedback_1.text = "vorher";
-                    w.MELDEANZAHL = -7;
-                },
-                [&](bool created) {
-                    EXPECT_EQ(w.ListBox1.lines(), std::vector<std::string>{NEW_SOURCE_TITLE});
-                    EXPECT_EQ(w.Feedback_1.text, "vorher");
-                    EXPECT_EQ(w.MELDEANZAHL, created ? 1280 : -7);
-                    EXPECT_TRUE(w.winccin().VORSCHLAG_MOEGLICH);
-                    EXPECT_EQ(w.SELECTED_TRIGGER, 1);
-                    EXPECT_EQ(w.SELECTED_LANG, 1);
-                }}
-        .run();
-    EXPECT_EQ(w.ListBox1.lines().back(), "AWL-Quelle erzeugt");
+    checkGenerator(fs, dir, target, w, 1280, [&] {
+        EXPECT_TRUE(w.winccin().VORSCHLAG_MOEGLICH);
+        EXPECT_EQ(w.SELECTED_TRIGGER, 1);
+        EXPECT_EQ(w.SELECTED_LANG, 1);
+    });
 }
 
 TEST(FaultInjection, StlReader) {

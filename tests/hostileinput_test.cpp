@@ -16,6 +16,7 @@
 
 #include "app/application.h"
 #include "exportfixture.h"
+#include "sourcefixture.h"
 #include "testutil.h"
 #include "text/stringc.h"
 
@@ -31,34 +32,18 @@ struct Recorder : model::MessageList::Observer {
     void cleared() override { all.push_back("<clear>"); }
 };
 
-std::string crlf(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\r\n";
-    return s;
-}
+using sourcefixture::crlf;
 
-/// An STL alarm source in the generated layout (no acknowledgement): `count` in the header,
-/// `elements` element lines whose comments `comment(k)` gives (8-bit text, k from 1).
+/// An STL alarm source (no acknowledgement): `count` in the header, `elements` element lines
+/// whose comments `comment(k)` gives (8-bit text, k from 1).
 std::string stlSource(const std::string& count, int elements, const std::function<std::string(int)>& comment,
                       const std::string& first = "1") {
-    std::vector<std::string> lines = {"DATA_BLOCK DB 92",
-                                      "TITLE = Stoermeldungen",
-                                      "//Velkamorin_BEGIN",
-                                      "//  Meldeklasse \"Alarms\"",
-                                      "//  Meldungsanzahl " + count,
-                                      "//  Sprache \"de-DE\"",
-                                      "//  Meldenummer-Start " + first,
-                                      "//  Trigger_Var_Name \"PT_St\xF6rmeldungen  1\"",
-                                      "//  Triggerbit-Start 0",
-                                      "//  QuitLesen_Var_Name \"NONE\"",
-                                      "//  QuitLesen-Start NONE",
-                                      "//  QuitSchreiben-Start NONE",
-                                      "//Velkamorin_END",
-                                      "VERSION : 0.1",
-                                      "STRUCT"};
-    for (int k = 1; k <= elements; ++k) lines.push_back("   e" + std::to_string(k) + " : BOOL ; // " + comment(k));
-    lines.insert(lines.end(), {"  END_STRUCT ;", "BEGIN", "END_DATA_BLOCK"});
-    return crlf(lines);
+    sourcefixture::Header h;
+    h.count = count;
+    h.first = first;
+    return sourcefixture::source(
+        h, sourcefixture::elements(
+               elements, [](int k) { return "e" + std::to_string(k); }, [&](int k) { return " " + comment(k); }));
 }
 
 std::string plainComment(int k) { return "Meldung " + std::to_string(k); }
@@ -88,6 +73,7 @@ struct Tag {
     int firstAlarm;
     int lastAlarm;
     int lastBit;  // bits from 0; no acknowledgement
+    int length;   // the block length the report gives
 };
 
 std::vector<std::string> analysis(const std::vector<std::string>& languageLines,
@@ -102,11 +88,10 @@ std::vector<std::string> analysis(const std::vector<std::string>& languageLines,
                     std::to_string(t.lastAlarm) + "] und Bits [0 .." + std::to_string(t.lastBit) + "]");
     l.push_back("Fazit: ----");
     for (std::size_t k = 0; k < tags.size(); ++k) {
-        const int length = (tags[k].lastBit + 16) / 16 * 16;
         l.push_back("Block " + std::to_string(k + 1) + ": Triggervariable keine Quittierung aus AG," +
                     std::string(10, ' ') + " keine Quittierung aus HMI");
-        l.push_back("Trigger: \"" + tags[k].name + "\" Länge Bereich " + std::to_string(length) + " Gesamt " +
-                    std::to_string(length) + " Quittier.Lesen \"\"  Bereich 0");
+        l.push_back("Trigger: \"" + tags[k].name + "\" Länge Bereich " + std::to_string(tags[k].length) + " Gesamt " +
+                    std::to_string(tags[k].length) + " Quittier.Lesen \"\"  Bereich 0");
     }
     l.push_back("Plausibilitätscheck fertig ----");
     return l;
@@ -131,7 +116,7 @@ std::vector<std::string> exportLog(int alarms, const std::vector<std::string>& r
 }
 const std::vector<std::string> NOTHING_READ = exportLog(0, analysis({"0 unterschiedliche Sprachen"}, {}, {}));
 const std::vector<std::string> ONE_ALARM_READ =
-    exportLog(1, analysis({"1 unterschiedliche Sprachen", "de-DE: 1 Meldetexte"}, {}, {{"T", 1, 1, 0}}));
+    exportLog(1, analysis({"1 unterschiedliche Sprachen", "de-DE: 1 Meldetexte"}, {}, {{"T", 1, 1, 0, 16}}));
 
 enum class Reader { Stl, Export };
 using Make = std::function<void(const std::string& path)>;
@@ -259,7 +244,7 @@ std::vector<Row> rows() {
              return exportfixture::utf16File(exportfixture::exportLines(
                  {Alarm(1, "T", 0).text("de-DE=" + std::string(25'000'000, 'x')), Alarm(2, "T", 1)}, {"de-DE"}));
          }),
-         exportLog(2, analysis({"0 unterschiedliche Sprachen"}, {}, {{"T", 1, 2, 1}})), exportRead(2), 0,
+         exportLog(2, analysis({"0 unterschiedliche Sprachen"}, {}, {{"T", 1, 2, 1, 16}})), exportRead(2), 0,
          [](app::Application& a, const testutil::TempDir&) {
              EXPECT_EQ(a.exportWindow.winccin().B[1].LAND_CNT, 0);
              EXPECT_EQ(a.exportWindow.winccin().B[2].ALARM_NR, 2);
@@ -282,7 +267,7 @@ std::vector<Row> rows() {
          [] {
              std::vector<std::string> langs = {"10 unterschiedliche Sprachen"};
              for (int j = 0; j < 10; ++j) langs.push_back(ELEVEN_LANGUAGES[j] + ": 1 Meldetexte");
-             return exportLog(1, analysis(langs, {}, {{"T", 1, 1, 0}}),
+             return exportLog(1, analysis(langs, {}, {{"T", 1, 1, 0, 16}}),
                               {"Anzahl der zulässigen Sprachen überschritten"});
          }(),
          exportRead(1)},
@@ -306,7 +291,7 @@ std::vector<Row> rows() {
          }),
          [] {
              std::vector<Tag> tags;
-             for (int n = 1; n <= 100; ++n) tags.push_back({"T" + std::to_string(n), n, n, 0});
+             for (int n = 1; n <= 100; ++n) tags.push_back({"T" + std::to_string(n), n, n, 0, 16});
              return exportLog(101, analysis({"0 unterschiedliche Sprachen"},
                                             {"Zu viele Triggervariablen: maximal 100 erfasst"}, tags));
          }(),

@@ -54,7 +54,7 @@ struct Fixture : ::testing::Test {
     }
 };
 
-TEST_F(Fixture, WorkedExampleByteForByte) {
+TEST_F(Fixture, DefaultSourceByteForByte) {
     shared.RAM.HEADLINE[1].SPRACHE = "de-DE";
     shared.RAM.SPRACHE_CNT = 1;
     shared.RAM.Z[1].MELDENR = 1;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sourcefixture.h"
 #include "testutil.h"
 #include "text/textfile.h"
 
@@ -22,13 +23,6 @@ namespace {
 using model::FieldColour;
 using newsource::NeueAwlQuelleErzeugen;
 namespace fs = std::filesystem;
-
-/// Each line with CR LF, as the source files end their lines.
-std::string crlfLines(std::initializer_list<const char*> lines) {
-    std::string s;
-    for (const char* l : lines) (s += l) += "\r\n";
-    return s;
-}
 
 /// A UTF-8 listing with LF line ends as the Windows-1252 file with CR LF it stands for
 /// (the listings hold no character other than ö outside ASCII).
@@ -110,52 +104,11 @@ END_DATA_BLOCK
 
 )";
 
-const std::string DEFAULTS_NO_ACK = crlfLines({
-    "DATA_BLOCK DB 92",
-    "TITLE = Stoermeldungen",
-    "//Velkamorin_BEGIN",
-    "//  Meldeklasse \"Alarms\"",
-    "//  Meldungsanzahl 16",
-    "//  Sprache \"de-DE\"",
-    "//  Meldenummer-Start 1",
-    "//  Trigger_Var_Name \"PT_St\xF6rmeldungen  1\"",
-    "//  Triggerbit-Start 0",
-    "//  QuitLesen_Var_Name \"NONE\"",
-    "//  QuitLesen-Start NONE",
-    "//  QuitSchreiben-Start NONE",
-    "//Velkamorin_END",
-    "//",
-    "//",
-    "//",
-    "//",
-    "VERSION : 0.1",
-    "",
-    "",
-    "STRUCT",
-    "   stoer_0009 : BOOL ; // stoertext 0009",
-    "   stoer_0010 : BOOL ; // stoertext 0010",
-    "   stoer_0011 : BOOL ; // stoertext 0011",
-    "   stoer_0012 : BOOL ; // stoertext 0012",
-    "   stoer_0013 : BOOL ; // stoertext 0013",
-    "   stoer_0014 : BOOL ; // stoertext 0014",
-    "   stoer_0015 : BOOL ; // stoertext 0015",
-    "   stoer_0016 : BOOL ; // stoertext 0016",
-    "   stoer_0001 : BOOL ; // stoertext 0001",
-    "   stoer_0002 : BOOL ; // stoertext 0002",
-    "   stoer_0003 : BOOL ; // stoertext 0003",
-    "   stoer_0004 : BOOL ; // stoertext 0004",
-    "   stoer_0005 : BOOL ; // stoertext 0005",
-    "   stoer_0006 : BOOL ; // stoertext 0006",
-    "   stoer_0007 : BOOL ; // stoertext 0007",
-    "   stoer_0008 : BOOL ; // stoertext 0008",
-    "  END_STRUCT ;",
-    "",
-    "",
-    "BEGIN",
-    "END_DATA_BLOCK",
-    "",
-    "",
-});
+std::string stoertext(int n) { return " stoertext " + sourcefixture::fourDigits(n); }
+std::string quittierung(int n) { return " Quittierung " + sourcefixture::fourDigits(n); }
+
+// Generated from the default fields, no acknowledge box ticked.
+const std::string DEFAULTS_NO_ACK = sourcefixture::source({}, sourcefixture::sixteenAsWritten("stoer_", stoertext));
 
 const std::string TITLE = "---------- Erzeuge neue AWL-Quelle ------- ";
 const std::string CREATED = "AWL-Quelle erzeugt";
@@ -188,9 +141,11 @@ TEST(NeueAwlQuelleErzeugen, StartsWithDefaultsAndNoChosenName) {
 
 TEST(NeueAwlQuelleErzeugen, GeneratesTheDefaultSourcesByteForByte) {
     const std::string plcOnly = [] {
-        std::string s = asSourceFile(BOTH_ACKS);
-        const std::string hmi = "//  QuitLesen_Var_Name \"PT_Quittierung-OP  1\"\r\n//  QuitLesen-Start 0\r\n";
-        return s.replace(s.find(hmi), hmi.size(), "//  QuitLesen_Var_Name \"NONE\"\r\n//  QuitLesen-Start NONE\r\n");
+        sourcefixture::Header h;
+        h.ackWriteStart = "16";
+        std::vector<std::string> elements = sourcefixture::sixteenAsWritten("stoer_", stoertext);
+        for (const auto& q : sourcefixture::sixteenAsWritten("Qt_", quittierung)) elements.push_back(q);
+        return sourcefixture::source(h, elements);
     }();
     struct Case {
         const char* name;

@@ -10,6 +10,7 @@
 #include "app/velkamorin.h"
 #include "stlsource/reader.h"
 #include "stlsource/writer.h"
+#include "sourcefixture.h"
 #include "testutil.h"
 #include "text/stringc.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 using model::FieldColour;
 
-/// The worked example: defaults of the new-source window, both acknowledges.
+/// The defaults of the new-source window, both acknowledges.
 stlsource::SourceValues exampleValues() {
     stlsource::SourceValues v;
     v.triggerDb = "92";
@@ -43,42 +44,25 @@ std::string writeToFile(const std::string& path, const stlsource::SourceValues& 
     return testutil::readFile(path);
 }
 
-/// CR LF joined lines, as an STL source file holds them.
-std::string crlf(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\r\n";
-    return s;
-}
+using sourcefixture::crlf;
 
-/// A minimal source in the generated layout with the given element lines.
+/// A source with the given element lines; the header values in UTF-8.
 std::string source(const std::string& count, const std::vector<std::string>& elements, const std::string& lang = "de-DE",
                    const std::string& first = "1") {
-    std::vector<std::string> lines = {"DATA_BLOCK DB 92",
-                                      "TITLE = Stoermeldungen",
-                                      "//Velkamorin_BEGIN",
-                                      "//  Meldeklasse \"Alarms\"",
-                                      "//  Meldungsanzahl " + count,
-                                      "//  Sprache \"" + lang + "\"",
-                                      "//  Meldenummer-Start " + first,
-                                      "//  Trigger_Var_Name \"PT_Störmeldungen  1\"",
-                                      "//  Triggerbit-Start 0",
-                                      "//  QuitLesen_Var_Name \"NONE\"",
-                                      "//  QuitLesen-Start NONE",
-                                      "//  QuitSchreiben-Start NONE",
-                                      "//Velkamorin_END",
-                                      "VERSION : 0.1",
-                                      "STRUCT"};
+    sourcefixture::Header h;
+    h.count = count;
+    h.language = lang;
+    h.first = first;
+    std::vector<std::string> lines = sourcefixture::headLines(h);
     lines.insert(lines.end(), elements.begin(), elements.end());
     lines.push_back("  END_STRUCT ;");
-    std::string s;
-    for (const auto& l : lines) s += text::UTF8TOCP1252STRING(l) + "\r\n";
-    return s;
+    return crlf(lines);
 }
 
+/// `n` elements stoer_0 ... commented `prefix` and their number.
 std::vector<std::string> elementLines(int n, const std::string& prefix = "Text ") {
-    std::vector<std::string> v;
-    for (int k = 0; k < n; ++k) v.push_back("   stoer_" + std::to_string(k) + " : BOOL ; //" + prefix + std::to_string(k));
-    return v;
+    return sourcefixture::elements(
+        n, [](int k) { return "stoer_" + std::to_string(k - 1); }, [&](int k) { return prefix + std::to_string(k - 1); });
 }
 
 struct Fixture : ::testing::Test {
@@ -107,7 +91,7 @@ TEST(StlWriter, ElementNumbersSwapTheBytesOfEveryWord) {
     }
 }
 
-TEST(StlWriter, WorkedExampleAndItsVariants) {
+TEST(StlWriter, DefaultSourceAndItsVariants) {
     testutil::TempDir dir;
     const std::string both = writeToFile(dir.file("a.AWL"), exampleValues(), stlsource::placeholderComment);
     EXPECT_EQ(both.size(), 1759u);
@@ -149,7 +133,7 @@ TEST(StlWriter, LineBreaksInsideValuesStayInTheirLine) {
     });
     EXPECT_NE(s.find("//  Meldeklasse \"A?B\"\r\n"), std::string::npos);
     EXPECT_NE(s.find("   stoer_0009 : BOOL ; //Pumpe??Ende\r\n"), std::string::npos);
-    EXPECT_EQ(s.size(), 1752u);  // the worked example less 3 + 4 characters, no extra line end
+    EXPECT_EQ(s.size(), 1752u);  // the default source less 3 + 4 characters, no extra line end
 }
 
 TEST(SetAwlSet, FillsByteBitAndSwappedNumber) {
@@ -169,7 +153,7 @@ TEST(SetAwlSet, FillsByteBitAndSwappedNumber) {
     }
 }
 
-TEST_F(Fixture, WorkedExampleReadsBackCompletely) {
+TEST_F(Fixture, DefaultSourceReadsBackCompletely) {
     const std::string path = dir.file("ex.AWL");
     writeToFile(path, exampleValues(), stlsource::placeholderComment);
     w.AWL_Quelle_Name_Edit.setText(path);
@@ -261,7 +245,7 @@ TEST_F(Fixture, FailuresReportTheirLineAndLeaveNoValidList) {
         {"no header", head + "VERSION : 0.1\r\nSTRUCT\r\n",
          {"Fehler: VELKAMORIN- Header fehlt in der AWL-Quelle, Lesen nicht möglich"}},
         {"END_STRUCT too early", withElements("32", shortList), {"Fehler: gelesen = 16 erwartet 32"}},
-        {"empty line among elements", withElements("16", gap), {"Fehler Zeile 21: Zeile nicht interpretierbar: BOOL fehlt"}},
+        {"empty line among elements", withElements("16", gap), {"Fehler Zeile 27: Zeile nicht interpretierbar: BOOL fehlt"}},
         {"file ends among elements", noEnd, {"Fehler: gelesen = 16 erwartet 32"}},
         {"empty file", "", {}},
         {"no elements at all", head, {}},

@@ -26,32 +26,15 @@
 #include <memory>
 #include <ostream>
 
-#include "app/application.h"
-#include "fakedialogs.h"
 #include "stlsource/writer.h"
+#include "guiharness.h"
 #include "testutil.h"
-#include "ui/tneue_awl_quelle_erzeugen.h"
-#include "ui/tvelkamorin.h"
-#include "ui/twcc_lesen_form.h"
 
 namespace {
 
-const QColor AQUA(0, 255, 255);
+using guitest::AQUA;
 
-struct Windows {
-    testutil::FakeDialogs fake;
-    app::Application a;
-    ui::TVelkamorin main{a.main, fake.dialogs()};
-    ui::TNeue_AWL_Quelle_Erzeugen newSource{a.newSource, fake.dialogs()};
-    ui::TWCC_lesen_Form exportWindow{a.exportWindow, fake.dialogs()};
-
-    Windows() { main.setOtherWindows(&newSource, &exportWindow); }
-    ~Windows() {
-        newSource.hide();
-        exportWindow.hide();
-        main.hide();
-    }
-};
+using guitest::Windows;
 
 enum class Win { Main, NewSource, Export };
 
@@ -73,12 +56,8 @@ model::Form& formOf(Windows& w, Win which) {
     return w.a.main;
 }
 
-template <class T>
-T* child(QWidget& win, const char* name) {
-    T* c = win.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using guitest::activate;
+using guitest::child;
 
 /// What a file choice can change: the field, the feedback line and the "name chosen" flag.
 struct Seen {
@@ -109,12 +88,6 @@ const NameField nameFields[] = {
     {Win::Export, "AWL_Name_Edit", [](Windows& w) { return w.a.exportWindow.AWL_DEFINED; }, true},
 };
 
-/// Shows the window and gives it the keyboard, as a click into it would.
-void activate(QWidget& win) {
-    win.show();
-    win.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&win));
-}
 
 Seen seen(Windows& w, const NameField& f) {
     QWidget& win = windowOf(w, f.window);

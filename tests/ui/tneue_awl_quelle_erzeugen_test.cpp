@@ -11,40 +11,15 @@
 #include <QCheckBox>
 #include <QTest>
 
-#include "app/application.h"
-#include "fakedialogs.h"
+#include "guiharness.h"
 #include "testutil.h"
-#include "ui/tneue_awl_quelle_erzeugen.h"
 
 namespace {
 
-struct Window {
-    testutil::FakeDialogs fake;
-    app::Application a;
-    ui::TNeue_AWL_Quelle_Erzeugen win{a.newSource, fake.dialogs()};
-
-    Window() {
-        win.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&win));
-        win.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&win));
-    }
-    ~Window() { win.hide(); }
-    template <class T>
-    T* get(const char* name) {
-        T* w = win.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QString feedback() { return get<QLabel>("Feedback_1")->text(); }
-    QColor feedbackColour() { return get<QLabel>("Feedback_1")->palette().color(QPalette::Window); }
-    void type(const char* name, const QString& text) {
-        auto* e = get<QLineEdit>(name);
-        QTest::mouseClick(e, Qt::LeftButton);
-        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(e, text);
-        QTest::keyClick(e, Qt::Key_Return);
-    }
+/// The new-source window shown and holding the keyboard.
+struct Window : guitest::Windows, guitest::Controls {
+    ui::TNeue_AWL_Quelle_Erzeugen& win = newSource;
+    Window() : Controls(newSource) { guitest::activate(newSource); }
 };
 
 TEST(NewSourceGui, GeneratesAFileTheMainWindowReads) {

@@ -12,54 +12,19 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/application.h"
-#include "fakedialogs.h"
 #include "stlsource/writer.h"
+#include "guiharness.h"
 #include "testutil.h"
-#include "ui/tneue_awl_quelle_erzeugen.h"
-#include "ui/tvelkamorin.h"
-#include "ui/twcc_lesen_form.h"
 
 namespace {
 
-const QColor AQUA(0, 255, 255);
-const QColor RED(255, 0, 0);
-const QColor YELLOW(255, 255, 0);
+using guitest::AQUA;
+using guitest::RED;
+using guitest::YELLOW;
 
-struct Windows {
-    testutil::FakeDialogs fake;
-    app::Application a;
-    ui::TVelkamorin main{a.main, fake.dialogs()};
-    ui::TNeue_AWL_Quelle_Erzeugen newSource{a.newSource, fake.dialogs()};
-    ui::TWCC_lesen_Form exportWindow{a.exportWindow, fake.dialogs()};
-
-    Windows() {
-        main.setOtherWindows(&newSource, &exportWindow);
-        main.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
-    }
-    ~Windows() {
-        newSource.hide();
-        exportWindow.hide();
-        main.hide();
-    }
-    template <class T>
-    T* get(const char* name) {
-        T* w = main.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QColor base(const char* name) { return get<QLineEdit>(name)->palette().color(QPalette::Base); }
-    QColor feedbackColour() { return get<QLabel>("Feedback_1")->palette().color(QPalette::Window); }
-    QString feedback() { return get<QLabel>("Feedback_1")->text(); }
-    QStringList listLines() {
-        QStringList l;
-        auto* list = get<QListWidget>("ListBox1");
-        for (int i = 0; i < list->count(); ++i) l << list->item(i)->text();
-        return l;
-    }
-    void click(const char* name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
-    void doubleClick(const char* name) { QTest::mouseDClick(get<QLineEdit>(name), Qt::LeftButton); }
+/// The main window, shown.
+struct Windows : guitest::Windows, guitest::Controls {
+    Windows() : Controls(main) { guitest::expose(main); }
 };
 
 TEST(MainWindowGui, StartsWithEveryControlAndDefault) {
@@ -131,11 +96,8 @@ TEST(MainWindowGui, EditingDoneOnEnterAndOnUnchangedFocusOut) {
     Windows w;
     w.main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.main));
+    w.type("MeldeAnzahl_Edit", "20");
     auto* count = w.get<QLineEdit>("MeldeAnzahl_Edit");
-    QTest::mouseClick(count, Qt::LeftButton);
-    QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(count, "20");
-    QTest::keyClick(count, Qt::Key_Return);
     EXPECT_EQ(count->text(), "16");
     EXPECT_EQ(w.base("MeldeAnzahl_Edit"), RED);
     EXPECT_EQ(w.feedback(), "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert");
@@ -161,10 +123,7 @@ TEST(MainWindowGui, LeavingAFieldForAnotherWindowOfTheProgramIsEditingDone) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.newSource));
     w.main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.main));
-    auto* count = w.get<QLineEdit>("MeldeAnzahl_Edit");
-    QTest::mouseClick(count, Qt::LeftButton);
-    QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(count, "40");
+    auto* count = w.overtype("MeldeAnzahl_Edit", "40");
     // The person clicks into the new-source window beside it.
     w.newSource.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.newSource));
@@ -176,9 +135,7 @@ TEST(MainWindowGui, LeavingAFieldForAnotherWindowOfTheProgramIsEditingDone) {
     // the keyboard: the field has not been left.
     w.main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.main));
-    QTest::mouseClick(count, Qt::LeftButton);
-    QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(count, "20");
+    w.overtype("MeldeAnzahl_Edit", "20");
     QWidget dialog;
     dialog.show();
     dialog.activateWindow();

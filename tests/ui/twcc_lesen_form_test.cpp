@@ -15,41 +15,22 @@
 #include <QTest>
 #include <initializer_list>
 
-#include "app/application.h"
 #include "exportfixture.h"
-#include "fakedialogs.h"
+#include "guiharness.h"
 #include "testutil.h"
-#include "ui/twcc_lesen_form.h"
 
 namespace {
 
 using exportfixture::Alarm;
 
-const QColor YELLOW(255, 255, 0);
-const QColor AQUA(0, 255, 255);
-const QColor RED(255, 0, 0);
+using guitest::YELLOW;
+using guitest::AQUA;
+using guitest::RED;
 
-struct Window {
-    testutil::FakeDialogs fake;
-    app::Application a;
-    ui::TWCC_lesen_Form win{a.exportWindow, fake.dialogs()};
-
-    Window() {
-        win.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&win));
-    }
-    ~Window() { win.hide(); }
-    template <class T>
-    T* get(const char* name) {
-        T* w = win.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QString text(const char* name) { return get<QLineEdit>(name)->text(); }
-    QColor base(const char* name) { return get<QLineEdit>(name)->palette().color(QPalette::Base); }
-    QColor button(const char* name) { return get<QPushButton>(name)->palette().color(QPalette::Button); }
-    QString feedback() { return get<QLabel>("Feedback_1")->text(); }
-    void click(const char* name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
+/// The export window, shown.
+struct Window : guitest::Windows, guitest::Controls {
+    ui::TWCC_lesen_Form& win = exportWindow;
+    Window() : Controls(exportWindow) { guitest::expose(exportWindow); }
     /// Opens a list with its "..." button; the list's rows, dropped down.
     QAbstractItemView* open(const char* button, const char* list) {
         click(button);
@@ -65,7 +46,7 @@ struct Window {
         const QPoint row = view->visualRect(view->model()->index(entry, 0)).center();
         QTest::mouseMove(view->viewport(), row);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row);
-        settle();
+        guitest::settle();
         EXPECT_FALSE(view->isVisible());
         EXPECT_FALSE(get<QComboBox>(list)->isVisible());
     }
@@ -76,12 +57,10 @@ struct Window {
         ASSERT_TRUE(view->isVisible());
         ASSERT_EQ(QApplication::activePopupWidget(), view->window());
         for (const Qt::Key k : presses) QTest::keyClick(view->window()->windowHandle(), k);
-        settle();
+        guitest::settle();
         EXPECT_FALSE(view->isVisible());
         EXPECT_FALSE(get<QComboBox>(list)->isVisible());
     }
-    /// Lets the events that a click or key press left behind run.
-    static void settle() { QCoreApplication::processEvents(); }
 };
 
 /// An export with two trigger tags (alarms 1-16 and 17-32) in two languages.
