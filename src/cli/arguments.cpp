@@ -16,7 +16,7 @@ std::string Arguments::value(std::string_view name) const {
     return {};
 }
 
-Arguments parseArguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& known) {
+Arguments parseArguments(const std::vector<std::string>& words, const std::vector<OptionRule>& known) {
     Arguments out;
     bool operandsOnly = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -34,7 +34,7 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::vecto
         const std::size_t assign = word.find('=', nameStart);
         const std::string_view name = std::string_view(word).substr(nameStart, assign - nameStart);
         const std::string asGiven = word.substr(0, assign);
-        const auto entry = std::find_if(known.begin(), known.end(), [name](const OptionSpec& s) { return s.name == name; });
+        const auto entry = std::find_if(known.begin(), known.end(), [name](const OptionRule& s) { return s.name == name; });
         if (entry == known.end()) throw UsageError("unbekannte Option »" + asGiven + "«");
         GivenOption option{std::string(name), {}};
         if (entry->takesValue) {

@@ -16,7 +16,7 @@ struct UsageError : std::runtime_error {
 };
 
 /// An option a subcommand knows, by its long name without dashes.
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;
     bool takesValue = false;
 };
@@ -43,6 +43,6 @@ struct Arguments {
 /// before, between and after operands; "--" makes every later word an operand, and a lone
 /// "-" is an operand. Throws UsageError at the first unknown option, missing value or value
 /// given to a switch.
-Arguments parseArguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& known);
+Arguments parseArguments(const std::vector<std::string>& words, const std::vector<OptionRule>& known);
 
 }  // namespace cli

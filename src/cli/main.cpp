@@ -152,15 +152,15 @@ struct WindowFields {
     bool* ackPlc = nullptr;
 };
 
-const std::vector<cli::OptionSpec> GENERAL_OPTIONS = {{"help"}, {"h"}, {"version"}};
+const std::vector<cli::OptionRule> GENERAL_OPTIONS = {{"help"}, {"h"}, {"version"}};
 
-const std::vector<cli::OptionSpec> FIELD_OPTIONS = {
+const std::vector<cli::OptionRule> FIELD_OPTIONS = {
     {"first", true},        {"count", true},        {"class", true},         {"language", true},
     {"trigger-tag", true},  {"trigger-bit", true},  {"db", true},            {"ack-db", true},
     {"ack-read-tag", true}, {"ack-read-bit", true}, {"ack-write-bit", true}, {"ack-hmi"},
     {"no-ack-hmi"},         {"ack-plc"},            {"no-ack-plc"}};
 
-const std::vector<cli::OptionSpec> PICK_OPTIONS = {{"pick-trigger", true}, {"pick-language", true}};
+const std::vector<cli::OptionRule> PICK_OPTIONS = {{"pick-trigger", true}, {"pick-language", true}};
 
 /// A subcommand: its operands (the last one may repeat) and whether it takes field options
 /// and picks.
@@ -331,7 +331,7 @@ int run(const std::vector<std::string>& words) {
         if (s.name == command) sub = &s;
     if (!sub) throw cli::UsageError("unbekannter Unterbefehl »" + command + "«");
 
-    std::vector<cli::OptionSpec> known = GENERAL_OPTIONS;
+    std::vector<cli::OptionRule> known = GENERAL_OPTIONS;
     if (sub->fieldOptions) known.insert(known.end(), FIELD_OPTIONS.begin(), FIELD_OPTIONS.end());
     if (sub->picks) known.insert(known.end(), PICK_OPTIONS.begin(), PICK_OPTIONS.end());
     cli::Arguments args = cli::parseArguments({words.begin() + 1, words.end()}, known);
