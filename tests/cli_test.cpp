@@ -429,14 +429,18 @@ TEST_F(Cli, ImportOverASourceNotReadIsRefused) {
     ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
     ASSERT_EQ(run({"new-source", "en.AWL", "--language", "en-US"}).status, 0);
     std::filesystem::create_symlink("de.AWL", dir.file("link"));
+    // A source edited by hand: a comment first, the block line indented.
+    const std::string edited = "// Stoermeldungen Halle 2\r\n\t DATA_BLOCK DB 92\r\nTITLE = x\r\n";
+    testutil::writeFile(dir.file("hand.AWL"), edited);
     const std::string german = file("de.AWL");
-    for (const std::string output : {"de.AWL", "./de.AWL", "link"}) {
+    for (const std::string output : {"de.AWL", "./de.AWL", "link", "hand.AWL"}) {
         SCOPED_TRACE(output);
         const Result r = run({"import", output, "en.AWL"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "velkamorin-cli: Ausgabe »" + output + "« ist eine AWL-Quelle: Abbruch\n");
         EXPECT_EQ(file("de.AWL"), german);
+        EXPECT_EQ(file("hand.AWL"), edited);
     }
     // An earlier import file, or any other file, is replaced as before.
     ASSERT_EQ(run({"import", "out.csv", "en.AWL"}).status, 0);
