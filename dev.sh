@@ -9,12 +9,14 @@
 #   ./dev.sh package  build the two programs (Release, Debian's build flags) and the Debian
 #                     package build/package/package/velkamorin_*.deb, and run lintian on it
 #   ./dev.sh fuzz [SECONDS]  build the libFuzzer targets (clang) and run each for SECONDS (60)
+#   ./dev.sh windows  cross-build velkamorin-cli.exe (MinGW-w64), test it under Wine, pack the zip
+#   ./dev.sh format  lay out the C++ sources as .clang-format says (the tests check it)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
           qt6-translations-l10n desktop-file-utils dpkg-dev file lintian libxlsxwriter-dev libminizip-dev
-          libexpat1-dev python3-openpyxl)
+          libexpat1-dev python3-openpyxl clang-format)
 
 # shellcheck source=scripts/install_missing.sh
 source scripts/install_missing.sh
@@ -117,8 +119,12 @@ case "${1:-}" in
         cmake --build --preset windows --target windows_zip
         zip -sf build/windows/velkamorin-cli-*-windows.zip
         ;;
+    format)
+        install_missing clang-format
+        git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format -i --style=file
+        ;;
     *)
-        echo "usage: $0 run|test|asan|bench|package|fuzz [SECONDS]" >&2
+        echo "usage: $0 run|test|asan|bench|package|fuzz [SECONDS]|windows|format" >&2
         exit 2
         ;;
 esac

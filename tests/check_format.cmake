@@ -1,0 +1,9 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Fails when a C++ source is not laid out as .clang-format says; `./dev.sh format` lays them out.
+file(GLOB_RECURSE files ${ROOT}/src/*.cpp ${ROOT}/src/*.h ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h
+     ${ROOT}/bench/*.cpp ${ROOT}/bench/*.c ${ROOT}/fuzz/*.cpp ${ROOT}/fuzz/*.h)
+execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror --style=file ${files}
+                RESULT_VARIABLE status ERROR_VARIABLE complaints)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "Not laid out as .clang-format says (./dev.sh format fixes it):\n${complaints}")
+endif()
