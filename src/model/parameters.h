@@ -5,7 +5,6 @@
 // run on it when the user leaves a field. Where the windows' checks differ, the difference
 // is a parameter.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 
