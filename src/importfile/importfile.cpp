@@ -37,11 +37,10 @@ RowParams rowParamsOf(const model::MainFields& f) {
 }
 
 void MSWRITE(text::BufferedWriter& FI, std::string_view S) {
-    const std::string iso = text::UTF8TOISO01STRING(S);
     // One scratch buffer for all pieces: the import file is written piece by piece.
     thread_local std::string units;
-    units.assign(iso.size() * 2, '\0');
-    for (std::size_t i = 0; i < iso.size(); ++i) units[2 * i] = iso[i];
+    units.clear();
+    text::appendUtf8AsMs16(units, S);
     FI.write(units);
 }
 
