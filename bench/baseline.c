@@ -2,7 +2,7 @@
 /* The floor a road is measured against: reads each INPUT in 64 KiB blocks with read(2),
  * converts the bytes FROM -> TO with iconv(3) as a stream, and writes exactly SIZE bytes to
  * OUTPUT with write(2): the converted text, cut or padded with blanks to the size of the
- * product's output.
+ * product's output, synced to the disk as the product's save is.
  *   baseline FROM TO SIZE OUTPUT [INPUT ...] */
 #include <errno.h>
 #include <fcntl.h>
@@ -79,6 +79,8 @@ int main(int argc, char* argv[]) {
     /* Up to the product's size: the output exists in full, as the product writes it. */
     memset(out, ' ', BLOCK);
     while (left > 0) put(out, BLOCK);
+    /* Saved to the disk, as the product saves; a device such as /dev/null has nothing to sync. */
+    if (fsync(outFd) != 0 && errno != EINVAL) die("fsync");
     if (close(outFd) != 0) die("close");
     iconv_close(cd);
     return 0;

@@ -29,6 +29,7 @@ if [ -z "${DISPLAY:-}" ]; then
     xpid=$!
     export DISPLAY=$display
     for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+    sleep 1  # a client connecting at once may still be refused
 fi
 tick=$(getconf CLK_TCK)
 

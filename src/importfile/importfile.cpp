@@ -99,9 +99,9 @@ void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R,
         line += '\t';
         line += quoted(L + "=" + t.TXT);
         line += '\t';
-        if (!t.FELDINFO.empty()) line += quoted(t.FELDINFO);
+        if (!t.FELDINFO.empty()) line += quoted(t.FELDINFO.str());
         line += '\t';
-        line += quoted(L + "=" + t.HILFETEXT);
+        line += quoted(L + "=" + t.HILFETEXT.str());
     }
     line += "\r\n";
     MSWRITE(FI, line);

@@ -76,12 +76,13 @@ struct AWL_SET_TYPE {
     std::string TEXT;
 };
 
-/// One language slot of a row or of the headline.
+/// One language slot of a row or of the headline. A row's slot holds its own text; the
+/// other three are names shared (or empty) across rows, kept small since every row has ten.
 struct TextSlot {
-    std::string SPRACHE;
+    SharedName SPRACHE;
     std::string TXT;
-    std::string FELDINFO;
-    std::string HILFETEXT;
+    SharedName FELDINFO;
+    SharedName HILFETEXT;
 };
 
 /// Slots 1..LANG_MAX.
