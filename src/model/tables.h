@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/memory.h"
+
 namespace model {
 
 inline constexpr std::int32_t DSET_MAX = 10000;
@@ -26,10 +28,7 @@ template <class Row, std::size_t Max>
 class RowTable {
 public:
     Row& operator[](std::size_t i) {
-        if (i >= rows_.size()) {
-            if (rows_.capacity() < Max + 1) rows_.reserve(Max + 1);
-            rows_.resize(i + 1);
-        }
+        if (i >= rows_.size()) grow(i);
         return rows_[i];
     }
     const Row& operator[](std::size_t i) const { return i < rows_.size() ? rows_[i] : fresh(); }
@@ -40,6 +39,14 @@ public:
     auto end() const { return rows_.end(); }
 
 private:
+    // A run that uses a few rows stays small; one that fills the table gets it with few faults.
+    static constexpr std::size_t ManyRows = 512;
+    void grow(std::size_t i) {
+        if (rows_.capacity() < Max + 1) rows_.reserve(Max + 1);
+        if (rows_.size() <= ManyRows && i >= ManyRows)
+            text::preferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
+        rows_.resize(i + 1);
+    }
     static const Row& fresh() {
         static const Row row{};
         return row;
