@@ -184,16 +184,23 @@ std::string_view CHAR8TOUTF8(unsigned char C, const TCODETRATAB& T) {
 }
 
 std::string CP1252TOUTF8STRING(std::string_view ISTR) {
+    // Every line of an STL source comes through here: ASCII bytes are copied as they are,
+    // the others as one fixed-size block each, into a text sized once.
     const auto& codes = cp1252Codes();
     std::size_t size = 0;
     for (const char ch : ISTR) size += codes[static_cast<unsigned char>(ch)].len;
-    std::string out(size, '\0');
+    std::string out(size + sizeof(Utf8Code::bytes), '\0');
     char* p = out.data();
     for (const char ch : ISTR) {
-        const Utf8Code& u = codes[static_cast<unsigned char>(ch)];
-        for (std::size_t k = 0; k < u.len; ++k) p[k] = u.bytes[k];
-        p += u.len;
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            *p++ = ch;
+        } else {
+            std::memcpy(p, codes[c].bytes, sizeof(Utf8Code::bytes));
+            p += codes[c].len;
+        }
     }
+    out.resize(size);
     return out;
 }
 
