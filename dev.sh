@@ -5,7 +5,7 @@
 #   ./dev.sh test   install what is missing, build, run every test (the quick loop without the
 #                   Debian package: ctest --preset dev -LE package)
 #   ./dev.sh asan   the same tests under AddressSanitizer and UBSan
-#   ./dev.sh bench  build and run the benchmarks
+#   ./dev.sh bench  build and run the benchmarks: Google Benchmark, bench/roads.sh, bench/gui.sh
 #   ./dev.sh package  build the two programs (Release, Debian's build flags) and the Debian
 #                     package build/package/package/velkamorin_*.deb, and run lintian on it
 #   ./dev.sh fuzz [SECONDS]  build the libFuzzer targets (clang) and run each for SECONDS (60)
@@ -81,9 +81,12 @@ case "${1:-}" in
         ctest --preset asan
         ;;
     bench)
-        install_missing "${packages[@]}"
+        # hyperfine and jq time the roads; Xvfb, xdotool and x11-utils the GUI start.
+        install_missing "${packages[@]}" hyperfine jq xvfb xdotool x11-utils
         build dev
         build/dev/bench/velkamorin_bench
+        bench/roads.sh build/dev
+        bench/gui.sh build/dev
         ;;
     package)
         install_missing "${packages[@]}"

@@ -116,15 +116,18 @@ void BM_ExportReadAnalyseGenerate(benchmark::State& state) {
     }
     s.sourceSize = fs::file_size(s.sourcePath);
     for (auto _ : state) {
-        runWindow(*w, s);
-        benchmark::DoNotOptimize(w->MELDEANZAHL);
+        // Cold, as a process meets it: fresh tables and a fresh window every time.
+        model::SharedData fresh;
+        exportfile::WccLesenForm cold(fresh);
+        runWindow(cold, s);
+        benchmark::DoNotOptimize(cold.MELDEANZAHL);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(s.exportSize));
     state.counters["source_bytes"] = static_cast<double>(s.sourceSize);
 }
 
-/// Reads the file, converts it from UTF-16LE to UTF-8 with iconv and saves an output of
-/// the generated source's size the same way the generator saves.
+/// Reads the file with read(2) in 64 KiB blocks, converts them from UTF-16LE to UTF-8 with
+/// iconv and saves an output of the generated source's size the same way the generator saves.
 void BM_IconvBaseline(benchmark::State& state) {
     Setup& s = setup();
     if (s.sourceSize == 0) {
@@ -134,22 +137,21 @@ void BM_IconvBaseline(benchmark::State& state) {
         s.sourceSize = fs::file_size(s.sourcePath);
     }
     const std::string output(s.sourceSize, 'x');
-    std::vector<char> in(s.exportSize);
-    std::vector<char> out(s.exportSize * 2);
+    std::vector<char> in(1 << 16);
+    std::vector<char> out(in.size() * 2);
     for (auto _ : state) {
         const int fd = ::open(s.exportPath.c_str(), O_RDONLY);
-        std::size_t got = 0;
-        for (ssize_t r; got < in.size() && (r = ::read(fd, in.data() + got, in.size() - got)) > 0;)
-            got += static_cast<std::size_t>(r);
-        ::close(fd);
         iconv_t cd = ::iconv_open("UTF-8", "UTF-16LE");
-        char* src = in.data();
-        std::size_t srcLeft = got;
-        char* dst = out.data();
-        std::size_t dstLeft = out.size();
-        ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        for (ssize_t r; (r = ::read(fd, in.data(), in.size())) > 0;) {
+            char* src = in.data();
+            auto srcLeft = static_cast<std::size_t>(r);
+            char* dst = out.data();
+            std::size_t dstLeft = out.size();
+            ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+            benchmark::DoNotOptimize(out.data());
+        }
         ::iconv_close(cd);
-        benchmark::DoNotOptimize(out.data());
+        ::close(fd);
         text::BufferedWriter wr(text::systemFileSystem().create(s.baselinePath));
         wr.write(output);
         wr.close();

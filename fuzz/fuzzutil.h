@@ -106,38 +106,8 @@ inline std::string_view trimmed(std::string_view s) {
 }
 
 /// The tables and common parameters as at a start, so that each input runs on fresh state
-/// and a finding reproduces from its file alone. Only rows that differ are reset: the
-/// tables keep their 10000 rows allocated.
-inline void resetShared(model::SharedData& d) {
-    for (model::AWL_SET_TYPE& a : d.AWL)
-        if (a.BYTE_NR != 0 || a.BIT_NR != 0 || a.MNR != 0 || !a.TEXT.empty()) a = model::AWL_SET_TYPE{};
-    const auto freshText = [](const model::TextSlot& t) {
-        return t.SPRACHE.empty() && t.TXT.empty() && t.FELDINFO.empty() && t.HILFETEXT.empty();
-    };
-    const auto freshRow = [&](const model::DSET_TYPE& z) {
-        if (z.MELDENR != 0 || z.TRIGGER_BIT_NR != 0 || z.QUITTIERBITLESEN_BIT_NR != 0 ||
-            z.QUITTIERBITSCHREIBEN_BIT_NR != 0 || z.PROTOKOLLIERT != 0 || !z.TRIGGERVAR.empty() ||
-            !z.QUITTIERVAR_LESEN.empty() || !z.QUITTIERVAR_SCHREIBEN.empty() || !z.MELDEKLASSE.empty())
-            return false;
-        for (const model::TextSlot& t : z.SPRACHE)
-            if (!freshText(t)) return false;
-        return true;
-    };
-    for (model::DSET_TYPE& z : d.RAM.Z)
-        if (!freshRow(z)) z = model::DSET_TYPE{};
-    // Everything else as a fresh instance has it, whatever fields the tables gain.
-    static const model::SharedData start = [] {
-        model::SharedData p;
-        p.AWL = {};
-        p.RAM.Z = {};
-        return p;
-    }();
-    std::vector<model::AWL_SET_TYPE> awl = std::move(d.AWL);
-    std::vector<model::DSET_TYPE> z = std::move(d.RAM.Z);
-    d = start;
-    d.AWL = std::move(awl);
-    d.RAM.Z = std::move(z);
-}
+/// and a finding reproduces from its file alone. Fresh tables make no rows, so this is cheap.
+inline void resetShared(model::SharedData& d) { d = model::SharedData{}; }
 
 /// 32-bit two's-complement sum.
 inline std::int32_t wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }

@@ -75,10 +75,10 @@ struct WINCCIN {
     TWCCIN_VARBLOCK ACK_PLC;
     std::int32_t LANG_CNT = 0;
     std::array<TWCCIN_LANG, model::LANG_MAX + 1> LANG{};
-    std::vector<TWCCIN_ROW> B = std::vector<TWCCIN_ROW>(model::DSET_MAX + 1);
+    model::RowTable<TWCCIN_ROW, model::DSET_MAX> B;
 };
 
-/// Resets the model and the selection state (rows are reset in place, keeping their storage).
+/// Resets the model and the selection state (the rows made are reset in place, keeping their storage).
 void WINCC_IN_INIT(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, std::int32_t& SELECTED_LANG);
 /// Resets one tag block: CNT 0 and every entry to its reset values.
 void WINCC_IN_INIT_V(TWCCIN_VARBLOCK& S);

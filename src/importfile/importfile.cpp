@@ -38,11 +38,10 @@ RowParams rowParamsOf(const model::MainFields& f) {
 }
 
 void MSWRITE(text::BufferedWriter& FI, std::string_view S) {
-    const std::string iso = text::UTF8TOISO01STRING(S);
     // One scratch buffer for all pieces: the import file is written piece by piece.
     thread_local std::string units;
-    units.assign(iso.size() * 2, '\0');
-    for (std::size_t i = 0; i < iso.size(); ++i) units[2 * i] = iso[i];
+    units.clear();
+    text::appendUtf8AsMs16(units, S);
     FI.write(units);
 }
 
@@ -101,9 +100,9 @@ void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R,
         line += '\t';
         line += quoted(L + "=" + t.TXT);
         line += '\t';
-        if (!t.FELDINFO.empty()) line += quoted(t.FELDINFO);
+        if (!t.FELDINFO.empty()) line += quoted(t.FELDINFO.str());
         line += '\t';
-        line += quoted(L + "=" + t.HILFETEXT);
+        line += quoted(L + "=" + t.HILFETEXT.str());
     }
     line += "\r\n";
     MSWRITE(FI, line);

@@ -4,15 +4,76 @@
 // Arrays are indexed from 1 as the alarm numbers and slots are; element 0 is unused.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "text/memory.h"
 
 namespace model {
 
 inline constexpr std::int32_t DSET_MAX = 10000;
 inline constexpr std::int32_t LANG_MAX = 10;
 inline constexpr std::int32_t VAR_MAX = 100;
+
+/// Rows 0..Max of a table, each made when it is first reached through the non-const
+/// operator[]: a run pays only for the rows it uses, not for the table's capacity. A row
+/// never reached reads as a fresh row. The room for all rows is reserved at the first
+/// reach and never moves, so references to rows stay valid while the table lives.
+/// Iteration covers the rows made so far; size() counts every row the table can hold.
+template <class Row, std::size_t Max>
+class RowTable {
+public:
+    Row& operator[](std::size_t i) {
+        if (i >= rows_.size()) grow(i);
+        return rows_[i];
+    }
+    const Row& operator[](std::size_t i) const { return i < rows_.size() ? rows_[i] : fresh(); }
+    static constexpr std::size_t size() { return Max + 1; }
+    auto begin() { return rows_.begin(); }
+    auto end() { return rows_.end(); }
+    auto begin() const { return rows_.begin(); }
+    auto end() const { return rows_.end(); }
+
+private:
+    // A run that uses a few rows stays small; one that fills the table gets it with few faults.
+    static constexpr std::size_t ManyRows = 512;
+    void grow(std::size_t i) {
+        if (rows_.capacity() < Max + 1) rows_.reserve(Max + 1);
+        if (rows_.size() <= ManyRows && i >= ManyRows)
+            text::preferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
+        rows_.resize(i + 1);
+    }
+    static const Row& fresh() {
+        static const Row row{};
+        return row;
+    }
+    std::vector<Row> rows_;
+};
+
+/// A name that many rows carry (tag, alarm class): the rows share one copy of the text.
+class SharedName {
+public:
+    SharedName() = default;
+    explicit SharedName(std::string s)
+        : text_(s.empty() ? nullptr : std::make_shared<const std::string>(std::move(s))) {}
+    SharedName& operator=(std::string s) { return *this = SharedName(std::move(s)); }
+    const std::string& str() const { return text_ ? *text_ : none(); }
+    operator const std::string&() const { return str(); }
+    bool empty() const { return !text_ || text_->empty(); }
+    friend bool operator==(const SharedName& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const SharedName& a, const SharedName& b) { return a.str() == b.str(); }
+
+private:
+    static const std::string& none() {
+        static const std::string empty;
+        return empty;
+    }
+    std::shared_ptr<const std::string> text_;
+};
 
 /// One trigger bit read from an STL alarm source.
 struct AWL_SET_TYPE {
@@ -22,12 +83,13 @@ struct AWL_SET_TYPE {
     std::string TEXT;
 };
 
-/// One language slot of a row or of the headline.
+/// One language slot of a row or of the headline. A row's slot holds its own text; the
+/// other three are names shared (or empty) across rows, kept small since every row has ten.
 struct TextSlot {
-    std::string SPRACHE;
+    SharedName SPRACHE;
     std::string TXT;
-    std::string FELDINFO;
-    std::string HILFETEXT;
+    SharedName FELDINFO;
+    SharedName HILFETEXT;
 };
 
 /// Slots 1..LANG_MAX.
@@ -37,13 +99,13 @@ using HEADLINE_TYPE = TXT_TYPE;
 /// One alarm row of the in-memory alarm list.
 struct DSET_TYPE {
     std::int32_t MELDENR = 0;
-    std::string TRIGGERVAR;
+    SharedName TRIGGERVAR;
     std::int32_t TRIGGER_BIT_NR = 0;
-    std::string QUITTIERVAR_LESEN;
+    SharedName QUITTIERVAR_LESEN;
     std::int32_t QUITTIERBITLESEN_BIT_NR = 0;
-    std::string QUITTIERVAR_SCHREIBEN;
+    SharedName QUITTIERVAR_SCHREIBEN;
     std::int32_t QUITTIERBITSCHREIBEN_BIT_NR = 0;
-    std::string MELDEKLASSE;
+    SharedName MELDEKLASSE;
     std::int32_t PROTOKOLLIERT = 0;
     TXT_TYPE SPRACHE;
 };
@@ -53,12 +115,12 @@ struct WCC_RAM_TYPE {
     std::int32_t SPRACHE_CNT = 0;
     HEADLINE_TYPE HEADLINE;
     std::int32_t Z_CNT = 0;
-    std::vector<DSET_TYPE> Z = std::vector<DSET_TYPE>(DSET_MAX + 1);
+    RowTable<DSET_TYPE, DSET_MAX> Z;
 };
 
 /// Everything the windows share: the two tables and the common parameters.
 struct SharedData {
-    std::vector<AWL_SET_TYPE> AWL = std::vector<AWL_SET_TYPE>(DSET_MAX + 1);
+    RowTable<AWL_SET_TYPE, DSET_MAX> AWL;
     std::int32_t AWL_ANZ = 0;
     WCC_RAM_TYPE RAM;
     bool RAM_VALID = false;

@@ -23,9 +23,9 @@ bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
 
     const std::int32_t MNR_OFFS = text::wrap32(std::int64_t{text::integerValue(f.Edit_Meldenummer.text())} - 1);
     const std::int32_t K = text::integerValue(f.QuittierbitSchreiben_Edit.text());
-    const std::string& trigger = f.Edit_Triggervariable.text();
-    const std::string& ackRead = f.QuittiervariableLesen_Edit.text();
-    const std::string& alarmClass = f.Meldeklasse_Edit.text();
+    const model::SharedName trigger(f.Edit_Triggervariable.text());
+    const model::SharedName ackRead(f.QuittiervariableLesen_Edit.text());
+    const model::SharedName alarmClass(f.Meldeklasse_Edit.text());
     std::int32_t highest = 0;
     for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) {
         const model::AWL_SET_TYPE& a = d.AWL[static_cast<std::size_t>(I)];

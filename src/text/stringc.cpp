@@ -79,32 +79,75 @@ unsigned char searchTable(std::string_view u, const TCODETRATAB& T) {
     return '?';
 }
 
-unsigned char lookup(std::string_view u, const TCODETRATAB& T) {
+const Reverse* reverseOf(const TCODETRATAB& T) {
     static const Reverse iso(ISO8859_1);
     static const Reverse cp(CP1252);
-    if (&T == &ISO8859_1) return iso.find(u);
-    if (&T == &CP1252) return cp.find(u);
+    if (&T == &ISO8859_1) return &iso;
+    if (&T == &CP1252) return &cp;
+    return nullptr;
+}
+
+unsigned char lookup(std::string_view u, const TCODETRATAB& T) {
+    if (const Reverse* r = reverseOf(T)) return r->find(u);
     return searchTable(u, T);
 }
 
-std::string utf8To8bit(std::string_view ISTR, const TCODETRATAB& T) {
-    std::string out;
-    out.reserve(ISTR.size());
-    std::size_t idx = 0;
-    while (idx < ISTR.size()) {
-        const auto c = static_cast<unsigned char>(ISTR[idx]);
-        if (c < 0x80) {  // fast path for ASCII
-            out.push_back(static_cast<char>(c));
-            ++idx;
+// Calls put(code) for each character of ISTR, cut as UTF8CHAR cuts it, without a string per
+// character: both 8-bit conversions and the UTF-16 writer run every text through here.
+template <class Put>
+void eachCode8(std::string_view ISTR, const TCODETRATAB& T, Put put) {
+    const Reverse* const rev = reverseOf(T);
+    const char* const s = ISTR.data();
+    const std::size_t n = ISTR.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            put(c);
+            ++i;
             continue;
         }
-        const std::size_t start = idx;
-        std::size_t len = 0;
-        UTF8CHAR(ISTR, idx, len);
-        const std::string_view ch = ISTR.substr(start, len);
-        out.push_back(static_cast<char>(UTF8CHARTOCHAR8(ch, T)));
+        std::size_t end = i + 1;
+        if (c >= 0xA0) {
+            while (end < n && end - i < 8 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+        }
+        const std::string_view ch(s + i, end - i);
+        if (ch.size() == 1)
+            put(c);
+        else
+            put(rev ? rev->find(ch) : searchTable(ch, T));
+        i = end;
     }
+}
+
+std::string utf8To8bit(std::string_view ISTR, const TCODETRATAB& T) {
+    // Never longer than the UTF-8 text: each character gives one byte.
+    std::string out(ISTR.size(), '\0');
+    char* p = out.data();
+    eachCode8(ISTR, T, [&p](unsigned char c) { *p++ = static_cast<char>(c); });
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
+}
+
+// The UTF-8 form of each 8-bit code of a table, as one fixed-size block.
+struct Utf8Code {
+    char bytes[4];
+    std::size_t len;
+};
+
+std::array<Utf8Code, 256> utf8Codes(const TCODETRATAB& T) {
+    std::array<Utf8Code, 256> t{};
+    for (std::size_t c = 0; c < 256; ++c) {
+        const std::string_view e = CHAR8TOUTF8(static_cast<unsigned char>(c), T);
+        t[c].len = std::min(e.size(), sizeof t[c].bytes);
+        std::copy_n(e.begin(), t[c].len, t[c].bytes);
+    }
+    return t;
+}
+
+const std::array<Utf8Code, 256>& cp1252Codes() {
+    static const std::array<Utf8Code, 256> codes = utf8Codes(CP1252);
+    return codes;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -142,15 +185,23 @@ std::string_view CHAR8TOUTF8(unsigned char C, const TCODETRATAB& T) {
 }
 
 std::string CP1252TOUTF8STRING(std::string_view ISTR) {
-    std::string out;
-    out.reserve(ISTR.size() + ISTR.size() / 8);
+    // Every line of an STL source comes through here: ASCII bytes are copied as they are,
+    // the others as one fixed-size block each, into a text sized once.
+    const auto& codes = cp1252Codes();
+    std::size_t size = 0;
+    for (const char ch : ISTR) size += codes[static_cast<unsigned char>(ch)].len;
+    std::string out(size + sizeof(Utf8Code::bytes), '\0');
+    char* p = out.data();
     for (const char ch : ISTR) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80)
-            out.push_back(ch);
-        else
-            out.append(CP1252[c - 0x80]);
+        if (c < 0x80) {
+            *p++ = ch;
+        } else {
+            std::memcpy(p, codes[c].bytes, sizeof(Utf8Code::bytes));
+            p += codes[c].len;
+        }
     }
+    out.resize(size);
     return out;
 }
 
@@ -165,10 +216,22 @@ std::string UTF8TOISO01STRING(std::string_view ISTR) { return utf8To8bit(ISTR, I
 
 std::string UTF8TOCP1252STRING(std::string_view ISTR) { return utf8To8bit(ISTR, CP1252); }
 
+void appendUtf8AsMs16(std::string& out, std::string_view ISTR) {
+    // Each character gives one unit of two bytes: sized once for the longest result.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * ISTR.size());
+    char* p = out.data() + start;
+    eachCode8(ISTR, ISO8859_1, [&p](unsigned char c) {
+        p[0] = static_cast<char>(c);
+        p[1] = '\0';
+        p += 2;
+    });
+    out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
 std::string UTF8TOMS16STRING(std::string_view ISTR) {
-    const std::string iso = UTF8TOISO01STRING(ISTR);
-    std::string out(iso.size() * 2, '\0');
-    for (std::size_t i = 0; i < iso.size(); ++i) out[2 * i] = iso[i];
+    std::string out;
+    appendUtf8AsMs16(out, ISTR);
     return out;
 }
 
@@ -179,22 +242,26 @@ std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
     if (ISTR.LEN <= 0) return out;
     // LEN is a plain field; never read past the buffer whatever it says.
     const std::size_t n = std::min(static_cast<std::size_t>(ISTR.LEN), ISTR.W.size());
-    // The export reader converts every unit of every line through here, so each code's
-    // UTF-8 form is copied as one fixed-size block and the text is sized once.
-    struct Utf8Code {
-        char bytes[4];
-        std::size_t len;
-    };
-    static const std::array<Utf8Code, 256> codes = [] {
-        std::array<Utf8Code, 256> t{};
-        for (std::size_t c = 0; c < 256; ++c) {
-            const std::string_view e = CHAR8TOUTF8(static_cast<unsigned char>(c), CP1252);
-            t[c].len = std::min(e.size(), sizeof t[c].bytes);
-            std::copy_n(e.begin(), t[c].len, t[c].bytes);
+    // The export reader converts every unit of every line through here: the text is sized
+    // exactly in a first pass, then each code's UTF-8 form is copied as one block.
+    const auto& codes = cp1252Codes();
+    const std::size_t first = ISTR.W[0] == 0xFEFF ? 1 : 0;
+    std::size_t size = 0;
+    for (std::size_t i = first; i < n; ++i) {
+        const std::uint16_t w = ISTR.W[i];
+        if (w <= 0xFF) {
+            size += codes[w].len;
+        } else if (w < 0xD800 || w > 0xDFFF) {
+            size += w < 0x800 ? 2 : 3;
+        } else if (w <= 0xDBFF && i + 1 < n && ISTR.W[i + 1] >= 0xDC00 && ISTR.W[i + 1] <= 0xDFFF) {
+            size += 4;
+            ++i;
+        } else {
+            size += 1;
         }
-        return t;
-    }();
-    out.resize(n * sizeof(Utf8Code::bytes));
+    }
+    // Room for one whole block past the end: the table codes are copied four bytes at a time.
+    out.resize(size + sizeof(Utf8Code::bytes));
     char* const start = out.data();
     char* p = start;
     const auto put = [&p](char32_t cp) {
@@ -210,7 +277,7 @@ std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
         }
         *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     };
-    for (std::size_t i = ISTR.W[0] == 0xFEFF ? 1 : 0; i < n; ++i) {
+    for (std::size_t i = first; i < n; ++i) {
         const std::uint16_t w = ISTR.W[i];
         if (w <= 0xFF) {
             // Up to U+00FF through the table, as files written by this program always read.

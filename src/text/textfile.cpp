@@ -36,7 +36,8 @@ bool BufferedReader::readLine8(std::string& line) {
         const char* start = buf_.get() + pos_;
         const char* end = buf_.get() + len_;
         const char* p = start;
-        while (p < end && *p != '\r' && *p != '\n' && *p != '\x1a') ++p;
+        // Text bytes lie above 0x1A, so most bytes take one comparison.
+        while (p < end && (static_cast<unsigned char>(*p) > 0x1A || (*p != '\r' && *p != '\n' && *p != '\x1a'))) ++p;
         line.append(start, p);
         pos_ = static_cast<std::size_t>(p - buf_.get());
         if (p != start) atLineStart = false;

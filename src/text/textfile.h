@@ -87,6 +87,14 @@ public:
         if (pos_ >= len_ && !fill()) return -1;
         return static_cast<unsigned char>(buf_[pos_++]);
     }
+    /// The bytes read ahead and not taken yet, read ahead anew when none are left; empty at
+    /// the end of the file. Valid until the next call on this reader.
+    std::string_view buffered() {
+        if (pos_ >= len_ && !fill()) return {};
+        return {buf_.get() + pos_, len_ - pos_};
+    }
+    /// Takes the first n bytes of buffered() (n at most its size).
+    void skip(std::size_t n) { pos_ += n; }
     /// Reads one 8-bit text line without its end (CR LF, LF or a lone CR). The byte 0x1A
     /// counts as the end of the file. Returns false when no line was left.
     bool readLine8(std::string& line);

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# GUI start of the program against an empty Qt window of the same size and style, and the
+# first click on "Lese AWLQuelle" against the later ones. Without a display it runs on Xvfb.
+#   bench/gui.sh [--runs N] [BUILD_DIR]
+# Start: CPU time (user + sys) of the process until its window is visible and it is idle,
+# and the wall time until the window is visible, as the mean of N starts each.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+runs=10 build=build/dev
+while [ $# -gt 0 ]; do
+    case $1 in
+        --runs) runs=$2; shift 2 ;;
+        *) build=$1; shift ;;
+    esac
+done
+build=$(cd "$build" && pwd)
+prog=$build/src/velkamorin/velkamorin
+work=$(mktemp -d "${TMPDIR:-/tmp}/velkamorin_gui_XXXXXX")
+xpid=
+cleanup() {
+    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    # Xvfb picks a free display number itself and writes it to the file once it listens.
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xpid=$!
+    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+    export DISPLAY=:$(head -n 1 "$work/display")
+fi
+tick=$(getconf CLK_TCK)
+
+# One start: prints "CPU-ms wall-ms window-id".
+start() {
+    local t0 t1 pid win
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$win" ]; do sleep 0.002; done
+    t1=$(date +%s%N)
+    sleep 0.5  # painted and idle
+    read -r ut st < <(cut -d ' ' -f 14,15 "/proc/$pid/stat")
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "$(((ut + st) * 1000 / tick)) $(((t1 - t0) / 1000000)) $win"
+}
+
+# The size of the program's window, for the empty one.
+"$prog" >/dev/null 2>&1 &
+pid=$!
+until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$win" ]; do sleep 0.01; done
+read -r width height < <(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
+mean() { awk -v col="$1" '{ s += $col } END { printf "%.0f", s / NR }'; }
+for _ in $(seq "$runs"); do
+    start "$prog" >>"$work/product"
+    start "$build/bench/emptywindow" "$width" "$height" >>"$work/empty"
+done
+pc=$(mean 1 <"$work/product") pw=$(mean 2 <"$work/product")
+ec=$(mean 1 <"$work/empty") ew=$(mean 2 <"$work/empty")
+echo "GUI start (window ${width}x${height}, mean of $runs):"
+awk -v pc="$pc" -v ec="$ec" -v pw="$pw" -v ew="$ew" 'BEGIN {
+    printf "  CPU to idle:      program %5d ms, empty window %5d ms, ratio %.2fx\n", pc, ec, pc / ec
+    printf "  wall to visible:  program %5d ms, empty window %5d ms, ratio %.2fx\n", pw, ew, pw / ew }'
+
+# The first click on a source of 10000 alarms against the later ones.
+python3 "$here/make_inputs.py" "$build/src/cli/velkamorin-cli" "$work/in" >/dev/null
+echo "Lese AWLQuelle, 10000 alarms:"
+"$build/bench/firstclick" "$work/in/Quelle_de-DE.AWL" 6 | sed 's/^/  /'

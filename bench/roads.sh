@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Times each road of velkamorin-cli at capacity as a whole process against a streaming
+# iconv(3) program (bench/baseline.c) that reads the same bytes in 64 KiB blocks and writes
+# an output of the product's size, both in one hyperfine run; prints CPU time (user + sys),
+# the ratio, and peak memory.
+#   bench/roads.sh [--runs N] [--save DIR] [--compare DIR] [BUILD_DIR]
+# --save keeps every output, standard output, standard error and exit status of the
+# roads in DIR; --compare checks them byte for byte against a DIR saved earlier.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+runs=10 save= compare= build=build/dev
+while [ $# -gt 0 ]; do
+    case $1 in
+        --runs) runs=$2; shift 2 ;;
+        --save) save=$2; shift 2 ;;
+        --compare) compare=$2; shift 2 ;;
+        *) build=$1; shift ;;
+    esac
+done
+cli=$(cd "$build" && pwd)/src/cli/velkamorin-cli
+[ -x "$cli" ] || { echo "roads.sh: $cli fehlt (zuerst bauen)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velkamorin_roads_XXXXXX")
+trap 'rm -rf "$work"' EXIT
+in=$work/in out=$work/out
+mkdir -p "$in" "$out"
+cc -O2 -o "$work/baseline" "$here/baseline.c"
+python3 "$here/make_inputs.py" "$cli" "$in"
+sources=("$in"/Quelle_*.AWL)
+
+# name | product arguments (OUTPUT stands for the road's output file) | output | baseline FROM TO | inputs
+roads=(
+    "import|import OUTPUT ${sources[*]}|file|CP1252 UTF-16LE|${sources[*]}"
+    "new-source-10000|new-source OUTPUT --ack-write-bit 10000 --count 10000|file|UTF-8 CP1252|"
+    "new-source-16|new-source OUTPUT|file|UTF-8 CP1252|"
+    "analyse|analyse $in/Export.txt|stdout|UTF-16LE UTF-8|$in/Export.txt"
+    "export-to-source|export-to-source OUTPUT $in/Export.txt --pick-trigger 1 --pick-language de-DE|file|UTF-16LE CP1252|$in/Export.txt"
+)
+
+failed=0
+printf '%-18s %10s %10s %7s %10s %10s\n' road product baseline ratio "peak RSS" baseline
+for road in "${roads[@]}"; do
+    IFS='|' read -r name args kind codes inputs <<<"$road"
+    output=$out/$name.out
+    # shellcheck disable=SC2086
+    set -- ${args/OUTPUT/$output}
+    # The product once on its own: it must run, end with 0 and leave its output.
+    rc=0
+    "$cli" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" || rc=$?
+    echo "$rc" >"$out/$name.rc"
+    if [ "$rc" -ne 0 ]; then
+        echo "roads.sh: $name endete mit $rc:" >&2
+        cat "$out/$name.stderr" >&2
+        failed=1
+        continue
+    fi
+    if [ "$kind" = stdout ]; then size=$(stat -c %s "$out/$name.stdout"); else size=$(stat -c %s "$output"); fi
+    base=("$work/baseline" $codes "$size" "$work/$name.base" $inputs)
+    hyperfine -N --style none --runs "$runs" --warmup 1 --export-json "$work/$name.json" \
+        --command-name product "$cli $*" --command-name baseline "${base[*]}" >/dev/null
+    cpu() { jq -r ".results[] | select(.command == \"$1\") | .user + .system" "$work/$name.json"; }
+    p=$(cpu product) b=$(cpu baseline)
+    prss=$(/usr/bin/time -f %M "$cli" "$@" 2>&1 >/dev/null | tail -n 1)
+    brss=$(/usr/bin/time -f %M "${base[@]}" 2>&1 >/dev/null | tail -n 1)
+    awk -v n="$name" -v p="$p" -v b="$b" -v pr="$prss" -v br="$brss" \
+        'BEGIN { printf "%-18s %9.4fs %9.4fs %6.2fx %7.1f MB %7.1f MB\n", n, p, b, p / b, pr / 1024, br / 1024 }'
+done
+echo "CPU = user + sys, mean of $runs runs each; baseline = read(2) 64 KiB blocks + iconv(3) + write(2) of the same size"
+
+if [ -n "$save" ]; then
+    mkdir -p "$save"
+    cp "$out"/* "$save"/
+fi
+if [ -n "$compare" ]; then
+    for f in "$out"/*; do
+        if ! cmp -s "$f" "$compare/$(basename "$f")"; then
+            echo "roads.sh: $(basename "$f") weicht ab" >&2
+            failed=1
+        fi
+    done
+    [ "$failed" -eq 0 ] && echo "outputs identical to $compare"
+fi
+exit "$failed"

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Memory hints for the large tables.
+
+#include <cstddef>
+
+namespace text {
+
+/// Asks the system to back [p, p + bytes) with large pages where it can: a table of
+/// thousands of rows is then made with a few page faults instead of thousands. A hint only;
+/// nothing happens where the system has no such pages.
+void preferLargePages(void* p, std::size_t bytes);
+
+}  // namespace text
