@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,9 +14,11 @@
 #include <vector>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "text/memory.h"
 #include "text/textfile.h"
 
 namespace text {
@@ -295,6 +298,20 @@ std::vector<std::string> commandLineWords(int argc, char* argv[]) {
 }
 
 void binaryStandardStreams() {}  // POSIX streams never translate line ends
+
+void preferLargePages(void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    // Only whole large pages inside the range; the pages around it are left as they are.
+    constexpr std::uintptr_t Large = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (begin + Large - 1) & ~(Large - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(Large - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
 
 }  // namespace text
 

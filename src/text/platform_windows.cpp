@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "text/memory.h"
 #include "text/textfile.h"
 
 namespace text {
@@ -363,6 +364,8 @@ void binaryStandardStreams() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 }
+
+void preferLargePages(void*, std::size_t) {}  // large pages need a privilege users do not have
 
 }  // namespace text
 
