@@ -67,9 +67,11 @@ int main(int argc, char* argv[]) {
                 const size_t rc = iconv(cd, &ip, &il, &op, &ol);
                 put(out, (size_t)(op - out));
                 if (rc != (size_t)-1) break;
-                if (errno == EINVAL) break;    /* an incomplete character: wait for more */
-                if (errno == EILSEQ) ++ip, --il; /* no such character: skipped */
-                else if (errno != E2BIG) die("iconv");
+                if (errno == EINVAL) break; /* an incomplete character: wait for more */
+                if (errno == EILSEQ)
+                    ++ip, --il; /* no such character: skipped */
+                else if (errno != E2BIG)
+                    die("iconv");
             }
             memmove(in, ip, il);
             kept = il;

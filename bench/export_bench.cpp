@@ -41,9 +41,10 @@ std::string alarmText(int nr, const char* lang) {
 }
 
 std::string exportFileBytes() {
-    std::string header = "//Meldetyp\tMeldenummer\tMeldeklasse\tTrigger-Variable\tBitnummer Trigger-Variable\t"
-                         "Quittiervariable Lesen\tBit Quittiervariable Lesen\tQuittiervariable Schreiben\t"
-                         "Bit Quittiervariable Schreiben\tMeldegruppe\tProtokolliert";
+    std::string header =
+        "//Meldetyp\tMeldenummer\tMeldeklasse\tTrigger-Variable\tBitnummer Trigger-Variable\t"
+        "Quittiervariable Lesen\tBit Quittiervariable Lesen\tQuittiervariable Schreiben\t"
+        "Bit Quittiervariable Schreiben\tMeldegruppe\tProtokolliert";
     for (const char* l : LANGS) header += std::string("\tText[") + l + "]";
     std::string out = text::UTF8TOMS16BOM();
     const auto line = [&out](const std::string& s) { out += text::UTF8TOMS16STRING(s + "\r\n"); };

@@ -33,8 +33,9 @@ struct Files {
         output = (dir / "Alarme.csv").string();
         for (const char* lang : LANGS) {
             const std::string source = (dir / (std::string("Alarme_") + lang + ".AWL")).string();
-            stlsource::SourceValues v{"92", "Alarms", "10000", lang, "1", "PT_Störmeldungen  1", "0", true,
-                                      "PT_Quittierung-OP  1", "0", true, "10000", true};
+            stlsource::SourceValues v{
+                "92", "Alarms", "10000", lang, "1", "PT_Störmeldungen  1", "0", true, "PT_Quittierung-OP  1",
+                "0",  true,     "10000", true};
             // 80 characters with umlauts per alarm text.
             const stlsource::CommentRule rule = [lang](std::int32_t E) {
                 std::string t = std::string(" ") + lang + " Störung Förderband " + std::to_string(E) +

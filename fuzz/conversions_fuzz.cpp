@@ -112,7 +112,8 @@ void checkToEightBit(std::string_view s) {
             } else if (code == '?') {
                 check(!inTable(ch, *table), "only a character outside the table becomes ?");
             } else {
-                check(code >= 0x80 && (*table)[static_cast<std::size_t>(code - 0x80)] == ch, "a character becomes its table code");
+                check(code >= 0x80 && (*table)[static_cast<std::size_t>(code - 0x80)] == ch,
+                      "a character becomes its table code");
             }
         }
         ++n;

@@ -48,11 +48,13 @@ Window& freshWindow() {
     static const Window start;
     using exportfile::WccLesenForm;
     using Field = model::EditField WccLesenForm::*;
-    for (Field f : std::initializer_list<Field>{&WccLesenForm::WinFlex_AlarmsName_Edit, &WccLesenForm::Edit_Meldenummer, &WccLesenForm::MeldeAnzahl_Edit,
-          &WccLesenForm::Meldeklasse_Edit, &WccLesenForm::Sprache_Edit, &WccLesenForm::Edit_Triggervariable,
-          &WccLesenForm::TriggerBitNr_Edit, &WccLesenForm::TriggerDB_Nr_Edit, &WccLesenForm::QuittiervariableLesen_Edit,
-          &WccLesenForm::QuittierbitLesenNr_Edit, &WccLesenForm::QuittierDB_Nr_Edit, &WccLesenForm::QuittierbitSchreiben_Edit,
-          &WccLesenForm::AWL_Name_Edit}) {
+    for (Field f : std::initializer_list<Field>{
+             &WccLesenForm::WinFlex_AlarmsName_Edit, &WccLesenForm::Edit_Meldenummer, &WccLesenForm::MeldeAnzahl_Edit,
+             &WccLesenForm::Meldeklasse_Edit, &WccLesenForm::Sprache_Edit, &WccLesenForm::Edit_Triggervariable,
+             &WccLesenForm::TriggerBitNr_Edit, &WccLesenForm::TriggerDB_Nr_Edit,
+             &WccLesenForm::QuittiervariableLesen_Edit, &WccLesenForm::QuittierbitLesenNr_Edit,
+             &WccLesenForm::QuittierDB_Nr_Edit, &WccLesenForm::QuittierbitSchreiben_Edit,
+             &WccLesenForm::AWL_Name_Edit}) {
         (w.*f).setText((start.*f).text());
         (w.*f).colour = (start.*f).colour;
         (w.*f).width = (start.*f).width;

@@ -100,7 +100,8 @@ void checkSource(const NeueAwlQuelleErzeugen& w, const std::string& src) {
     static const std::string tail = "  END_STRUCT ;\r\n\r\n\r\nBEGIN\r\nEND_DATA_BLOCK\r\n\r\n\r\n";
     check(src.size() >= tail.size() && src.compare(src.size() - tail.size(), tail.size(), tail) == 0,
           "a source ends with its block tail");
-    const std::string S = text::STRLNULLINT(stlsource::elementNumber(text::integerValue(w.Edit_Meldenummer.text()), 0), 4);
+    const std::string S =
+        text::STRLNULLINT(stlsource::elementNumber(text::integerValue(w.Edit_Meldenummer.text()), 0), 4);
     if (N > 0)
         check(src.find("\r\n   stoer_" + S + " : BOOL ; // stoertext " + S + "\r\n") != std::string::npos,
               "the first element carries its number and placeholder");
@@ -125,39 +126,55 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w.Ack_hmi_Checkbox = (pick & 0x40) != 0;
         w.Ack_plc_Checkbox = (pick & 0x80) != 0;
         switch (pick & 0x0F) {
-        case 0:
-            w.Hole_AWL_DateiName_OnDblClick(typed);
-            if (typed != "<Datei>.AWL") check(w.AWL_DEFINED, "a name picked in the dialog counts as chosen");
-            break;
-        case 1:
-            w.MeldeAnzahl_Edit.setText(typed);
-            countChecked(w, typed);
-            break;
-        case 2:
-            w.QuittierbitSchreiben_Edit.setText(typed);
-            ackWriteChecked(w);
-            break;
-        case 3:
-            w.TriggerBitNr_Edit.setText(typed);
-            triggerBitChecked(w);
-            break;
-        case 4:
-            w.QuittierbitLesenNr_Edit.setText(typed);
-            triggerBitChecked(w);  // the same handler serves both start-bit fields
-            break;
-        case 5:
-            w.Edit_Meldenummer.setText(typed);
-            w.Edit_MeldenummerChange();
-            check(w.Edit_Meldenummer.text() == typed && w.Feedback_1.text.empty(), "the first number is only marked");
-            break;
-        case 6: w.Meldeklasse_Edit.setText(typed); break;
-        case 7: w.Edit_Triggervariable.setText(typed); break;
-        case 8: w.TriggerDB_Nr_Edit.setText(typed); break;
-        case 9: w.QuittiervariableLesen_Edit.setText(typed); break;
-        case 10: w.Sprache_Edit.setText(typed); break;
-        case 11: w.MeldeAnzahl_Edit.setText(typed); break;  // typed over without leaving the field
-        case 12: w.QuittierbitSchreiben_Edit.setText(typed); break;
-        default: break;
+            case 0:
+                w.Hole_AWL_DateiName_OnDblClick(typed);
+                if (typed != "<Datei>.AWL") check(w.AWL_DEFINED, "a name picked in the dialog counts as chosen");
+                break;
+            case 1:
+                w.MeldeAnzahl_Edit.setText(typed);
+                countChecked(w, typed);
+                break;
+            case 2:
+                w.QuittierbitSchreiben_Edit.setText(typed);
+                ackWriteChecked(w);
+                break;
+            case 3:
+                w.TriggerBitNr_Edit.setText(typed);
+                triggerBitChecked(w);
+                break;
+            case 4:
+                w.QuittierbitLesenNr_Edit.setText(typed);
+                triggerBitChecked(w);  // the same handler serves both start-bit fields
+                break;
+            case 5:
+                w.Edit_Meldenummer.setText(typed);
+                w.Edit_MeldenummerChange();
+                check(w.Edit_Meldenummer.text() == typed && w.Feedback_1.text.empty(),
+                      "the first number is only marked");
+                break;
+            case 6:
+                w.Meldeklasse_Edit.setText(typed);
+                break;
+            case 7:
+                w.Edit_Triggervariable.setText(typed);
+                break;
+            case 8:
+                w.TriggerDB_Nr_Edit.setText(typed);
+                break;
+            case 9:
+                w.QuittiervariableLesen_Edit.setText(typed);
+                break;
+            case 10:
+                w.Sprache_Edit.setText(typed);
+                break;
+            case 11:
+                w.MeldeAnzahl_Edit.setText(typed);
+                break;  // typed over without leaving the field
+            case 12:
+                w.QuittierbitSchreiben_Edit.setText(typed);
+                break;
+            default:
+                break;
         }
     }
 

@@ -206,8 +206,7 @@ void checkAlarmLine(std::string_view line) {
 
 std::int32_t int32At(std::string_view s, std::size_t i) {
     std::uint32_t v = 0;
-    for (std::size_t k = 0; k < 4; ++k)
-        v = v << 8 | (i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) v = v << 8 | (i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u);
     return static_cast<std::int32_t>(v);
 }
 

@@ -120,10 +120,10 @@ void checkImportFile(const app::Velkamorin& w) {
     // Texts come from lines of the source, so they hold no line end of their own.
     const std::int32_t rows = d.MELDEANZAHL > 0 ? d.MELDEANZAHL : 0;
     check(lines == 5 + rows, "import file has the header and one line per alarm");
-    check(f.size() >= 6 && f.compare(f.size() - 4, 4, std::string("\r\0\n\0", 4)) == 0,
-          "import file ends with CR LF");
-    check(w.Feedback_1.text == "WinCCflexible Import-Datei: " + std::to_string(d.MELDEANZAHL) + " Meldungen geschrieben",
-          "the writer reports its count");
+    check(f.size() >= 6 && f.compare(f.size() - 4, 4, std::string("\r\0\n\0", 4)) == 0, "import file ends with CR LF");
+    check(
+        w.Feedback_1.text == "WinCCflexible Import-Datei: " + std::to_string(d.MELDEANZAHL) + " Meldungen geschrieben",
+        "the writer reports its count");
 }
 
 }  // namespace

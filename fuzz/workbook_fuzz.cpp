@@ -20,7 +20,6 @@
 #include "model/tables.h"
 #include "workbook/workbook.h"
 
-
 namespace {
 
 using fuzzutil::check;
@@ -97,9 +96,8 @@ std::string storedZip(const std::vector<std::pair<std::string, std::string_view>
 }
 
 std::string workbookAround(std::string_view input) {
-    static const std::string NS =
-        R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
-        R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+    static const std::string NS = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
+                                  R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
     static const std::string RELS =
         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
@@ -109,7 +107,8 @@ std::string workbookAround(std::string_view input) {
     static const std::string WORKBOOK =
         "<workbook" + NS + R"(><sheets><sheet name="DiscreteAlarms" sheetId="1" r:id="rId1"/></sheets></workbook>)";
     static const std::string STYLES =
-        "<styleSheet" + NS + R"(><numFmts count="1"><numFmt numFmtId="164" formatCode="[h]:mm"/></numFmts>)"
+        "<styleSheet" + NS +
+        R"(><numFmts count="1"><numFmt numFmtId="164" formatCode="[h]:mm"/></numFmts>)"
         R"(<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/></cellXfs></styleSheet>)";
     const std::size_t nul = input.find('\0');
     const std::string_view sheet = input.substr(0, nul);
@@ -143,7 +142,8 @@ void checkRewrite(const workbook::Sheet& s) {
     const auto langs = static_cast<std::int32_t>(s.languages.size());
     R.SPRACHE_CNT = langs;
     for (std::int32_t j = 1; j <= model::LANG_MAX; ++j)
-        R.HEADLINE[static_cast<std::size_t>(j)].SPRACHE = j <= langs ? s.languages[static_cast<std::size_t>(j - 1)] : "";
+        R.HEADLINE[static_cast<std::size_t>(j)].SPRACHE =
+            j <= langs ? s.languages[static_cast<std::size_t>(j - 1)] : "";
     const auto N = static_cast<std::int32_t>(s.alarms.size());
     for (std::int32_t I = 1; I <= N; ++I) {
         const workbook::Alarm& a = s.alarms[static_cast<std::size_t>(I - 1)];

@@ -72,12 +72,18 @@ TEST_F(Cli, NewSource) {
     const Case cases[] = {
         {{"a.AWL"}, 0, created, 1092},
         {{"b.AWL", "--ack-hmi", "--ack-plc"}, 0, created, 1759},
-        {{"c.AWL", "--ack-hmi", "--ack-plc", "--ack-write-bit", "32", "--count", "32", "--first", "101"}, 0, created, 0,
+        {{"c.AWL", "--ack-hmi", "--ack-plc", "--ack-write-bit", "32", "--count", "32", "--first", "101"},
+         0,
+         created,
+         0,
          "   stoer_0109 : BOOL ; // stoertext 0109\r\n"},
         {{"d.AWL", "--count", "40"}, 1, "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n"},
         {{"e.AWL", "--ack-write-bit", "20"}, 1, "Bit-Nummer muss durch 16 teilbar sein : korrigiert\n"},
         // A warning (yellow) does not stop the command.
-        {{"f.AWL", "--trigger-bit", "8", "--no-ack-plc", "--first=-3"}, 0, std::nullopt, 0,
+        {{"f.AWL", "--trigger-bit", "8", "--no-ack-plc", "--first=-3"},
+         0,
+         std::nullopt,
+         0,
          "//  Meldenummer-Start -3\r\n"},
     };
     for (const auto& c : cases) {
@@ -118,10 +124,11 @@ TEST_F(Cli, ImportOneAndTwoLanguages) {
               "WinCCflexible Import-Datei: 16 Meldungen geschrieben\n");
     const std::string one = file("one.csv");
     EXPECT_EQ(one.substr(0, 2), "\xFF\xFE");
-    EXPECT_NE(one.find(text::UTF8TOMS16STRING("\"D\"\t\"1\"\t\"Alarms\"\t\"PT_Störmeldungen  1\"\t\"0\"\t"
-                                              "\"PT_Quittierung-OP  1\"\t\"0\"\t\"PT_Störmeldungen  1\"\t\"16\"\t\t\"0\"\t"
-                                              "\"de-DE=stoertext 0001\"\t\t\"de-DE=\"\r\n")),
-              std::string::npos);
+    EXPECT_NE(
+        one.find(text::UTF8TOMS16STRING("\"D\"\t\"1\"\t\"Alarms\"\t\"PT_Störmeldungen  1\"\t\"0\"\t"
+                                        "\"PT_Quittierung-OP  1\"\t\"0\"\t\"PT_Störmeldungen  1\"\t\"16\"\t\t\"0\"\t"
+                                        "\"de-DE=stoertext 0001\"\t\t\"de-DE=\"\r\n")),
+        std::string::npos);
 
     r = run({"import", "two.csv", "de.AWL", "en.AWL", "--class", "Warnings"});
     EXPECT_EQ(r.status, 0);
@@ -129,7 +136,8 @@ TEST_F(Cli, ImportOneAndTwoLanguages) {
     EXPECT_NE(two.find(text::UTF8TOMS16STRING("\tHilfetext[de-DE]\tText[en-US]\tFeldinfo[02]\tHilfetext[en-US]\r\n")),
               std::string::npos);
     EXPECT_NE(two.find(text::UTF8TOMS16STRING("\"Warnings\"")), std::string::npos);
-    EXPECT_NE(two.find(text::UTF8TOMS16STRING("\"de-DE=stoertext 0016\"\t\t\"de-DE=\"\t\"en-US=stoertext 0016\"\t\t\"en-US=\"\r\n")),
+    EXPECT_NE(two.find(text::UTF8TOMS16STRING(
+                  "\"de-DE=stoertext 0016\"\t\t\"de-DE=\"\t\"en-US=stoertext 0016\"\t\t\"en-US=\"\r\n")),
               std::string::npos);
 }
 
@@ -152,7 +160,8 @@ TEST_F(Cli, ImportFailures) {
 TEST_F(Cli, AnalyseReportsTheExport) {
     using exportfixture::Alarm;
     std::vector<Alarm> alarms;
-    for (int i = 1; i <= 64; ++i) alarms.push_back(Alarm(i, "T", i - 1).read("H", i - 1).text("de-DE=Text " + std::to_string(i)));
+    for (int i = 1; i <= 64; ++i)
+        alarms.push_back(Alarm(i, "T", i - 1).read("H", i - 1).text("de-DE=Text " + std::to_string(i)));
     testutil::writeFile(dir.file("e.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
     const Result r = run({"analyse", "e.txt"});
     EXPECT_EQ(r.status, 0);
@@ -169,9 +178,11 @@ TEST_F(Cli, AnalyseReportsTheExport) {
               "1 Quittiervar.Lesen    :\n"
               " \"H\" bei Meldenummern [1 ..64] und Bits [0 ..63]\n"
               "Fazit: ----\n"
-              "Block 1: Triggervariable keine Quittierung aus AG," + std::string(10, ' ') + " H\n"
-              "Trigger: \"T\" Länge Bereich 64 Gesamt 64 Quittier.Lesen \"H\"  Bereich 64\n"
-              "Plausibilitätscheck fertig ----\n");
+              "Block 1: Triggervariable keine Quittierung aus AG," +
+                  std::string(10, ' ') +
+                  " H\n"
+                  "Trigger: \"T\" Länge Bereich 64 Gesamt 64 Quittier.Lesen \"H\"  Bereich 64\n"
+                  "Plausibilitätscheck fertig ----\n");
 
     // Inconsistent languages: no suggestion, exit 1.
     alarms[3].texts.push_back("en-US=x");
@@ -191,17 +202,21 @@ TEST_F(Cli, ExportToSourceAndBack) {
     for (int i = 1; i <= 16; ++i) {
         Alarm a(i, "PT_Alarme", i - 1);
         a.write("PT_Alarme", i + 15);
-        if (i != 12) a.text("de-DE=Motor " + std::to_string(i) + " gestört");
-        else a.text("de-DE=");
+        if (i != 12)
+            a.text("de-DE=Motor " + std::to_string(i) + " gestört");
+        else
+            a.text("de-DE=");
         a.text("en-US=Motor " + std::to_string(i) + " fault");
         alarms.push_back(a);
     }
-    testutil::writeFile(dir.file("e.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE", "en-US"})));
+    testutil::writeFile(dir.file("e.txt"),
+                        exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE", "en-US"})));
 
     Result r = run({"export-to-source", "a.AWL", "e.txt"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.out.ends_with("---------- Erzeuge neue AWL-Quelle ------- \n"
-                                "Sprache noch nicht ausgewählt: zuerst Sprache wählen\n"))
+    EXPECT_TRUE(
+        r.out.ends_with("---------- Erzeuge neue AWL-Quelle ------- \n"
+                        "Sprache noch nicht ausgewählt: zuerst Sprache wählen\n"))
         << r.out;
     EXPECT_EQ(r.err, "velkamorin-cli: Sprache noch nicht ausgewählt: zuerst Sprache wählen\n");
     EXPECT_FALSE(exists("a.AWL"));
@@ -214,7 +229,8 @@ TEST_F(Cli, ExportToSourceAndBack) {
     EXPECT_TRUE(r.err.starts_with("velkamorin-cli: Sprache »fr-FR« steht nicht in der Liste\n")) << r.err;
     EXPECT_FALSE(exists("a.AWL"));
 
-    r = run({"export-to-source", "a.AWL", "e.txt", "--pick-trigger", "PT_Alarme", "--pick-language", "1", "--db", "120"});
+    r = run(
+        {"export-to-source", "a.AWL", "e.txt", "--pick-trigger", "PT_Alarme", "--pick-language", "1", "--db", "120"});
     EXPECT_EQ(r.status, 0) << r.out;
     const std::string src = file("a.AWL");
     EXPECT_EQ(src.substr(0, 18), "DATA_BLOCK DB 120\r");
@@ -354,26 +370,33 @@ TEST_F(Cli, FirstRedOptionStopsTheCommand) {
     const std::string warning = "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein";
     const Case cases[] = {
         // A later option that clears the line does not undo the error.
-        {{"import", "o.csv", "a.AWL", "--count", "20", "--first", "5"}, 1,
+        {{"import", "o.csv", "a.AWL", "--count", "20", "--first", "5"},
+         1,
          "---------- AWL-Quelle lesen ------- \nAWL-Quelle gelesen : 16 Meldungen\n"
          "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n",
          "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert"},
-        {{"new-source", "o.AWL", "--count", "40", "--first", "5"}, 1,
+        {{"new-source", "o.AWL", "--count", "40", "--first", "5"},
+         1,
          "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n",
          "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert"},
         // Later options are not applied: the second error is never reported.
-        {{"new-source", "o.AWL", "--count", "x", "--ack-write-bit", "20"}, 1, "Integer-Zahl erforderlich\n",
+        {{"new-source", "o.AWL", "--count", "x", "--ack-write-bit", "20"},
+         1,
+         "Integer-Zahl erforderlich\n",
          "Integer-Zahl erforderlich"},
         // The acknowledge bits must make room before the count grows.
-        {{"new-source", "o.AWL", "--count", "32", "--ack-write-bit", "32"}, 1,
+        {{"new-source", "o.AWL", "--count", "32", "--ack-write-bit", "32"},
+         1,
          "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert\n",
          "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert"},
         // A warning does not stop; the error after it does.
-        {{"new-source", "o.AWL", "--trigger-bit", "8", "--count", "40"}, 1,
+        {{"new-source", "o.AWL", "--trigger-bit", "8", "--count", "40"},
+         1,
          "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein\n"
          "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n",
          "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert"},
-        {{"new-source", "o.AWL", "--trigger-bit", "8", "--first", "5"}, 0,
+        {{"new-source", "o.AWL", "--trigger-bit", "8", "--first", "5"},
+         0,
          "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein\n"
          "---------- Erzeuge neue AWL-Quelle ------- \nAWL-Quelle erzeugt\n",
          nullptr},

@@ -23,15 +23,15 @@ struct AnalysisRun {
 
     explicit AnalysisRun(const std::vector<Alarm>& alarms) {
         for (std::size_t i = 0; i < alarms.size(); ++i) {
-            const bool ok = WCC_MELDEZEILE_EINSORTIEREN(*W, exportfixture::alarmLine(alarms[i]),
-                                                        static_cast<std::int32_t>(i + 1),
-                                                        [](const std::string& s) { ADD_FAILURE() << s; });
+            const bool ok =
+                WCC_MELDEZEILE_EINSORTIEREN(*W, exportfixture::alarmLine(alarms[i]), static_cast<std::int32_t>(i + 1),
+                                            [](const std::string& s) { ADD_FAILURE() << s; });
             EXPECT_TRUE(ok);
         }
-        result = ANALYSE_WINCCIN(*W, selectedTrigger,
-                                 AnalysisReport{[this] { log.push_back("<clear>"); },
-                                                [this](const std::string& s) { log.push_back(s); },
-                                                [this](const std::string& s) { log.push_back("E:" + s); }});
+        result = ANALYSE_WINCCIN(
+            *W, selectedTrigger,
+            AnalysisReport{[this] { log.push_back("<clear>"); }, [this](const std::string& s) { log.push_back(s); },
+                           [this](const std::string& s) { log.push_back("E:" + s); }});
     }
 };
 
@@ -82,11 +82,9 @@ TEST(ExportAnalysis, BlockLengthFromTheLayoutOfTheTags) {
         std::int32_t bitCnt, bitsAll, hmiCnt, plcCnt;
     };
     std::vector<Alarm> ackWrite;
-    for (int n = 1; n <= 64; ++n)
-        ackWrite.push_back(Alarm(n, "T", n - 1).read("H", n - 1).write("T", n + 63));
+    for (int n = 1; n <= 64; ++n) ackWrite.push_back(Alarm(n, "T", n - 1).read("H", n - 1).write("T", n + 63));
     std::vector<Alarm> allInOne;
-    for (int n = 1; n <= 16; ++n)
-        allInOne.push_back(Alarm(n, "T", n - 1).read("T", n + 31).write("T", n + 15));
+    for (int n = 1; n <= 16; ++n) allInOne.push_back(Alarm(n, "T", n - 1).read("T", n + 31).write("T", n + 15));
     const std::string noPlc = "Block 1: Triggervariable keine Quittierung aus AG,          ";
     const Case cases[] = {
         {"acknowledge-write bits 64..127 in the trigger tag", ackWrite,
@@ -143,11 +141,14 @@ TEST(ExportAnalysis, LanguageErrorsStopBeforeTheTags) {
     std::vector<std::string> other = ten;
     other[9] = "zz-ZZ=t";
     const Case cases[] = {
-        {"different counts", {{"de-DE=a", "en-US=b"}, {"de-DE=a"}},
+        {"different counts",
+         {{"de-DE=a", "en-US=b"}, {"de-DE=a"}},
          {"E:unterschiedliche Anzahl der Sprachen in den Zeilen", "E:unterschiedliche Sprachen in gleichen Spalten"}},
-        {"swapped columns", {{"de-DE=a", "en-US=b"}, {"en-US=b", "de-DE=a"}},
+        {"swapped columns",
+         {{"de-DE=a", "en-US=b"}, {"en-US=b", "de-DE=a"}},
          {"E:unterschiedliche Sprachen in gleichen Spalten"}},
-        {"an eleventh language", {ten, other},
+        {"an eleventh language",
+         {ten, other},
          {"E:Anzahl der Sprachen überschritten: nur die ersten 10 registriert",
           "E:unterschiedliche Sprachen in gleichen Spalten"}},
     };

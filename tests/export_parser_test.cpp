@@ -43,12 +43,12 @@ TEST(ExportScanners, CutFieldsAtTabsAndTakeQuotedTexts) {
     const Case cases[] = {
         {"a\t\"x\"\tb", 3, false, "x", 7},
         {"a\t\"x\"\tb", 3, true, "\"x\"", 7},
-        {"\"x y\"", 1, false, "x y", 0},           // last field, read to the end of the line
-        {"a\t", 3, false, "", 0},                  // nothing after the last TAB
-        {"\"x\t\"y\"", 1, false, "", 4},           // the quote pair may not span a TAB
-        {"ab \"x\" cd\t", 1, false, "x", 11},      // text outside the quotes is ignored
-        {"\"\"\tz", 1, false, "", 4},              // an empty pair is no text
-        {"\t\"q\"", 1, false, "", 2},              // an empty field
+        {"\"x y\"", 1, false, "x y", 0},       // last field, read to the end of the line
+        {"a\t", 3, false, "", 0},              // nothing after the last TAB
+        {"\"x\t\"y\"", 1, false, "", 4},       // the quote pair may not span a TAB
+        {"ab \"x\" cd\t", 1, false, "x", 11},  // text outside the quotes is ignored
+        {"\"\"\tz", 1, false, "", 4},          // an empty pair is no text
+        {"\t\"q\"", 1, false, "", 2},          // an empty field
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hay);
@@ -74,10 +74,10 @@ TEST(ExportScanners, NumberFieldsQuotedOrBare) {
         {"\"12abc\"", true, false, "12abc", 0},  // a quoted number field is taken whole
         {"\"abc\"", true, false, "", 0},
         {"\"12\"", false, false, "", 0},
-        {"x12y\t", true, false, "12", 6},        // bare: the number inside the field
+        {"x12y\t", true, false, "12", 6},  // bare: the number inside the field
         {"x12y", true, true, "\"12\"", 0},
         {"-3.5", true, false, "-3.5", 0},
-        {"abc\t12", true, false, "", 5},         // the number of the next field does not count
+        {"abc\t12", true, false, "", 5},  // the number of the next field does not count
         {"", true, false, "", 0},
     };
     for (const auto& c : cases) {
@@ -111,35 +111,84 @@ TEST(ExportParser, StoresRowsAndReportsMissingFields) {
         std::int32_t bit;
         std::vector<std::pair<std::string, std::string>> texts;
     };
-    const std::string ok14 = "\"D\"\t\"12\"\t\"Alarms\"\t\"PT_Stör\"\t\"3\"\t\t\t\t\t\t\"0\"\t\"de-DE=Motor 3 gestört\"\t\t\"de-DE=\"";
+    const std::string ok14 =
+        "\"D\"\t\"12\"\t\"Alarms\"\t\"PT_Stör\"\t\"3\"\t\t\t\t\t\t\"0\"\t\"de-DE=Motor 3 gestört\"\t\t\"de-DE=\"";
     const std::vector<std::pair<std::string, std::string>> motor = {{"de-DE", "Motor 3 gestört"}};
     const Case cases[] = {
         {"14 fields, field 13 ends the texts", ok14, true, {}, 12, "PT_Stör", 3, motor},
-        {"bare numbers", "\"D\"\t12\t\"Alarms\"\t\"PT_Stör\"\t3\t\t\t\t\t\t\"0\"\t\"de-DE=Motor 3 gestört\"\t\t\"de-DE=\"",
-         true, {}, 12, "PT_Stör", 3, motor},
+        {"bare numbers",
+         "\"D\"\t12\t\"Alarms\"\t\"PT_Stör\"\t3\t\t\t\t\t\t\"0\"\t\"de-DE=Motor 3 gestört\"\t\t\"de-DE=\"",
+         true,
+         {},
+         12,
+         "PT_Stör",
+         3,
+         motor},
         {"marker without TAB", "\"D\"", false, {"Zeile 7Meldenummer nicht gefunden "}, 0, "", 0, {}},
-        {"number field without number", "\"D\"\t\"x\"\t\"A\"\t\"T\"\t\"1\"", false,
-         {"Zeile 7Meldenummer nicht gefunden "}, 0, "", 0, {}},
+        {"number field without number",
+         "\"D\"\t\"x\"\t\"A\"\t\"T\"\t\"1\"",
+         false,
+         {"Zeile 7Meldenummer nicht gefunden "},
+         0,
+         "",
+         0,
+         {}},
         {"class missing", "\"D\"\t\"5\"\t\t\"T\"\t\"1\"", false, {"Zeile 7Alarmklasse nicht gefunden "}, 0, "", 0, {}},
         {"line ends after the number", "\"D\"\t\"5\"", false, {"Zeile 7Alarmklasse nicht gefunden "}, 0, "", 0, {}},
-        {"trigger tag missing", "\"D\"\t\"5\"\t\"A\"\t\"\"\t\"1\"", false, {"Zeile 7TriggerVariable nicht gefunden "},
-         0, "", 0, {}},
-        {"trigger bit empty", "\"D\"\t\"5\"\t\"A\"\t\"T\"\t\t\t\t\t\t\t\"0\"", false,
-         {"Zeile 7Trigger-Bit-Nummer nicht gefunden "}, 0, "", 0, {}},
+        {"trigger tag missing",
+         "\"D\"\t\"5\"\t\"A\"\t\"\"\t\"1\"",
+         false,
+         {"Zeile 7TriggerVariable nicht gefunden "},
+         0,
+         "",
+         0,
+         {}},
+        {"trigger bit empty",
+         "\"D\"\t\"5\"\t\"A\"\t\"T\"\t\t\t\t\t\t\t\"0\"",
+         false,
+         {"Zeile 7Trigger-Bit-Nummer nicht gefunden "},
+         0,
+         "",
+         0,
+         {}},
         {"ends after the trigger bit", "\"D\"\t\"5\"\t\"A\"\t\"T\"\t\"2\"", true, {}, 5, "T", 2, {}},
         {"alarm number 0", "\"D\"\t\"0\"\t\"A\"\t\"T\"\t\"2\"", true, {}, 0, "", 0, {}},
         {"alarm number 10001", "\"D\"\t\"10001\"\t\"A\"\t\"T\"\t\"2\"", true, {}, 0, "", 0, {}},
         {"alarm number 10000", "\"D\"\t\"10000\"\t\"A\"\t\"T\"\t\"2\"", true, {}, 10000, "T", 2, {}},
         {"alarm number not an integer", "\"D\"\t\"12abc\"\t\"A\"\t\"T\"\t\"2\"", true, {}, 0, "", 0, {}},
         {"bit not an integer counts 0", "\"D\"\t\"5\"\t\"A\"\t\"T\"\t\"2 \"", true, {}, 5, "T", 0, {}},
-        {"empty language text", "\"D\"\t\"5\"\t\"A\"\t\"T\"\t\"1\"\t\t\t\t\t\t\"0\"\t\"de-DE=\"", true, {}, 5, "T", 1,
+        {"empty language text",
+         "\"D\"\t\"5\"\t\"A\"\t\"T\"\t\"1\"\t\t\t\t\t\t\"0\"\t\"de-DE=\"",
+         true,
+         {},
+         5,
+         "T",
+         1,
          {{"de-DE", ""}}},
-        {"text without language", "\"D\"\t\"5\"\t\"A\"\t\"T\"\t\"1\"\t\t\t\t\t\t\"0\"\t\"de-DE=a\"\t\"Text ohne Sprache\"",
-         true, {"Formatfehler: kein Text"}, 5, "T", 1, {{"de-DE", "a"}}},
-        {"short text", "\"D\"\t\"5\"\t\"A\"\t\"T\"\t\"1\"\t\t\t\t\t\t\"0\"\t\"de-DE\"", true, {"Formatfehler: kein Text"},
-         5, "T", 1, {}},
-        {"quoted last field", "\"D\"\t\"5\"\t\"A\"\t\"T\"\t\"1\"\t\t\t\t\t\t\"0\"\t\"de-DE=a\"\t\"en-US=b\"", true, {}, 5,
-         "T", 1, {{"de-DE", "a"}, {"en-US", "b"}}},
+        {"text without language",
+         "\"D\"\t\"5\"\t\"A\"\t\"T\"\t\"1\"\t\t\t\t\t\t\"0\"\t\"de-DE=a\"\t\"Text ohne Sprache\"",
+         true,
+         {"Formatfehler: kein Text"},
+         5,
+         "T",
+         1,
+         {{"de-DE", "a"}}},
+        {"short text",
+         "\"D\"\t\"5\"\t\"A\"\t\"T\"\t\"1\"\t\t\t\t\t\t\"0\"\t\"de-DE\"",
+         true,
+         {"Formatfehler: kein Text"},
+         5,
+         "T",
+         1,
+         {}},
+        {"quoted last field",
+         "\"D\"\t\"5\"\t\"A\"\t\"T\"\t\"1\"\t\t\t\t\t\t\"0\"\t\"de-DE=a\"\t\"en-US=b\"",
+         true,
+         {},
+         5,
+         "T",
+         1,
+         {{"de-DE", "a"}, {"en-US", "b"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,8 +215,8 @@ TEST(ExportParser, StoresRowsAndReportsMissingFields) {
 
 TEST(ExportParser, TakesEveryOptionalField) {
     auto W = std::make_unique<WINCCIN>();
-    const Parsed p =
-        parse(*W, "x \"D\" y\t\"5\"\t\"Warn\"\t\"T\"\t\"1\"\t\"AckR\"\t\"3\"\t\"T\"\t\"17\"\t\"Grp\"\t\"1\"\t\"de-DE=x\"");
+    const Parsed p = parse(
+        *W, "x \"D\" y\t\"5\"\t\"Warn\"\t\"T\"\t\"1\"\t\"AckR\"\t\"3\"\t\"T\"\t\"17\"\t\"Grp\"\t\"1\"\t\"de-DE=x\"");
     EXPECT_TRUE(p.ok);
     EXPECT_TRUE(p.errors.empty());
     const TWCCIN_ROW& r = W->B[5];

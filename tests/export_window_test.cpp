@@ -151,14 +151,16 @@ TEST_F(ExportWindow, ASecondReadKeepsNothingOfTheFirst) {
 
     rec.all.clear();
     read({Alarm(1, "T", 0).text("de-DE=Eins")});
-    EXPECT_EQ(rec.all, (std::vector<std::string>{
-                           "---------- WinCC-Exportdatei lesen ------- ", "Start ..",
-                           "WinCC flexible Exportdatei gelesen : 1 Meldungen", "<clear>", "Analyse ..",
-                           "1 unterschiedliche Sprachen", "de-DE: 1 Meldetexte", "Ergebnis: --------------------------",
-                           "1 Triggervariablen     :", " \"T\" bei Meldenummern [1 ..1] und Bits [0 ..0]", "Fazit: ----",
-                           "Block 1: Triggervariable keine Quittierung aus AG," + std::string(11, ' ') + "keine Quittierung aus HMI",
-                           "Trigger: \"T\" Länge Bereich 16 Gesamt 16 Quittier.Lesen \"\"  Bereich 0",
-                           "Plausibilitätscheck fertig ----"}));
+    EXPECT_EQ(
+        rec.all,
+        (std::vector<std::string>{
+            "---------- WinCC-Exportdatei lesen ------- ", "Start ..",
+            "WinCC flexible Exportdatei gelesen : 1 Meldungen", "<clear>", "Analyse ..", "1 unterschiedliche Sprachen",
+            "de-DE: 1 Meldetexte", "Ergebnis: --------------------------",
+            "1 Triggervariablen     :", " \"T\" bei Meldenummern [1 ..1] und Bits [0 ..0]", "Fazit: ----",
+            "Block 1: Triggervariable keine Quittierung aus AG," + std::string(11, ' ') + "keine Quittierung aus HMI",
+            "Trigger: \"T\" Länge Bereich 16 Gesamt 16 Quittier.Lesen \"\"  Bereich 0",
+            "Plausibilitätscheck fertig ----"}));
     const auto& W = w.winccin();
     EXPECT_EQ(std::count_if(W.B.begin(), W.B.end(), [](const auto& r) { return r.ALARM_NR >= 0; }), 1);
     EXPECT_EQ(W.B[1].TXT[1].TXT, "Eins");
@@ -276,8 +278,8 @@ TEST_F(ExportWindow, SuggestsFromOneTriggerTagAndOneLanguage) {
     w.Sprache_OpenCombo.colour = FieldColour::Red;
     read(alarms, {"en-GB"});
     const std::pair<const model::EditField*, const char*> filled[] = {
-        {&w.Edit_Meldenummer, "17"},     {&w.Meldeklasse_Edit, "Fehler"},         {&w.MeldeAnzahl_Edit, "16"},
-        {&w.Edit_Triggervariable, "Stoer"}, {&w.TriggerBitNr_Edit, "0"},          {&w.QuittiervariableLesen_Edit, "Quitt"},
+        {&w.Edit_Meldenummer, "17"},        {&w.Meldeklasse_Edit, "Fehler"}, {&w.MeldeAnzahl_Edit, "16"},
+        {&w.Edit_Triggervariable, "Stoer"}, {&w.TriggerBitNr_Edit, "0"},     {&w.QuittiervariableLesen_Edit, "Quitt"},
         {&w.QuittierbitLesenNr_Edit, "16"}, {&w.Sprache_Edit, "en-GB"},
     };
     for (const auto& [field, textWanted] : filled) {
@@ -388,8 +390,8 @@ TEST_F(ExportWindow, GeneratesTheSourceWithTheExportTexts) {
     h.ackWriteStart = "16";
     std::vector<std::string> elements = sourcefixture::sixteenAsWritten(
         "stoer_", [](int n) { return n == 9 ? std::string("St\xF6rung Nr. 9") : "Meldung " + std::to_string(n); });
-    for (const auto& q : sourcefixture::sixteenAsWritten(
-             "Qt_", [](int n) { return " Quittierung " + sourcefixture::fourDigits(n); }))
+    for (const auto& q :
+         sourcefixture::sixteenAsWritten("Qt_", [](int n) { return " Quittierung " + sourcefixture::fourDigits(n); }))
         elements.push_back(q);
     const std::string bytes = sourcefixture::source(h, elements);
     ASSERT_TRUE(src);
@@ -530,7 +532,8 @@ TEST_F(ExportWindow, RefusesToWriteTheSourceOverTheExportRead) {
     const std::string refused = "AWL-Quelle ist die gelesene Export-Datei: Abbruch";
     const std::string folder = dir.path().string();
     const std::string viaParent = folder + "/../" + dir.path().filename().string() + "/export.txt";
-    for (const std::string& name : {path, folder + "/./export.txt", viaParent, dir.file("link.txt"), dir.file("hard.txt")}) {
+    for (const std::string& name :
+         {path, folder + "/./export.txt", viaParent, dir.file("link.txt"), dir.file("hard.txt")}) {
         SCOPED_TRACE(name);
         rec.all.clear();
         w.Feedback_1.colour = FieldColour::Aqua;

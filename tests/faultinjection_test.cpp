@@ -261,7 +261,10 @@ TEST(FaultInjection, ImportFileWriter) {
     const std::string target = dir.file("Alarme.csv");
     a.main.WinFlex_AlarmsName_Edit.setText(target);
 
-    WriterCheck{fs, dir, target, [&] { a.main.Schreibe_WinCCF_ButtonClick(); },
+    WriterCheck{fs,
+                dir,
+                target,
+                [&] { a.main.Schreibe_WinCCF_ButtonClick(); },
                 [&] {
                     a.main.Listbox1_Clear_ButtonClick();
                     a.main.Feedback_1.text = "vorher";
@@ -356,7 +359,10 @@ TEST(FaultInjection, ImportFileWriterInPlace) {
 template <class Window>
 void checkGenerator(FaultyFileSystem& fs, const testutil::TempDir& dir, const std::string& target, Window& w,
                     std::int32_t count, const std::function<void()>& also) {
-    WriterCheck{fs, dir, target, [&] { w.AWL_Gen_Strt_ButtonClick(); },
+    WriterCheck{fs,
+                dir,
+                target,
+                [&] { w.AWL_Gen_Strt_ButtonClick(); },
                 [&] {
                     w.Listbox1_Clear_ButtonClick();
                     w.Feedback_1.text = "vorher";
@@ -437,7 +443,7 @@ TEST(FaultInjection, StlReader) {
         fs.arm(FaultyFileSystem::atOpen(EACCES));
         EXPECT_EQ(fileErrorOf([&] { w.LeseAWLQuelle_ButtonClick(); }), describe(second, EACCES));
         EXPECT_EQ(fs.fired, 1);
-        EXPECT_TRUE(a.shared.RAM_VALID);  // the list read before can still be written
+        EXPECT_TRUE(a.shared.RAM_VALID);    // the list read before can still be written
         EXPECT_EQ(a.shared.AWL_ANZ, 2048);  // the tables as they were
         EXPECT_EQ(a.shared.AWL[1].TEXT, "stoertext 0009");
         listUnchanged();

@@ -135,8 +135,14 @@ const Make NOTHING = [](const std::string&) {};
 struct Row {
     Row(const char* n, Reader rd, std::string f, Make m, std::vector<std::string> l, std::string fb, int e = 0,
         Check a = nullptr)
-        : name(n), reader(rd), file(std::move(f)), make(std::move(m)), log(std::move(l)), feedback(std::move(fb)),
-          err(e), also(std::move(a)) {}
+        : name(n),
+          reader(rd),
+          file(std::move(f)),
+          make(std::move(m)),
+          log(std::move(l)),
+          feedback(std::move(fb)),
+          err(e),
+          also(std::move(a)) {}
     const char* name;
     Reader reader;
     std::string file;  ///< its name in the folder
@@ -164,46 +170,113 @@ std::vector<Row> rows() {
     const std::string japanese = "アラーム";  // no Windows-1252 character in it
     return {
         // STL alarm source reader.
-        {"empty source", Reader::Stl, "a.AWL", bytes([] { return std::string(); }), {STL_TITLE, STL_FAILED},
+        {"empty source",
+         Reader::Stl,
+         "a.AWL",
+         bytes([] { return std::string(); }),
+         {STL_TITLE, STL_FAILED},
          STL_FAILED},
-        {"UTF-8 byte-order mark only", Reader::Stl, "a.AWL", bytes([] { return std::string("\xEF\xBB\xBF"); }),
-         {STL_TITLE, STL_FAILED}, STL_FAILED},
-        {"UTF-16 byte-order mark only", Reader::Stl, "a.AWL", bytes([] { return std::string("\xFF\xFE"); }),
-         {STL_TITLE, STL_FAILED}, STL_FAILED},
+        {"UTF-8 byte-order mark only",
+         Reader::Stl,
+         "a.AWL",
+         bytes([] { return std::string("\xEF\xBB\xBF"); }),
+         {STL_TITLE, STL_FAILED},
+         STL_FAILED},
+        {"UTF-16 byte-order mark only",
+         Reader::Stl,
+         "a.AWL",
+         bytes([] { return std::string("\xFF\xFE"); }),
+         {STL_TITLE, STL_FAILED},
+         STL_FAILED},
         {"binary bytes as source", Reader::Stl, "a.AWL", bytes(binary), {STL_TITLE, STL_FAILED}, STL_FAILED},
-        {"UTF-16 source: no keyword survives the NUL bytes", Reader::Stl, "a.AWL",
-         bytes([] { return text::UTF8TOMS16BOM() + text::UTF8TOMS16STRING(sixteen()); }), {STL_TITLE, STL_FAILED},
+        {"UTF-16 source: no keyword survives the NUL bytes",
+         Reader::Stl,
+         "a.AWL",
+         bytes([] { return text::UTF8TOMS16BOM() + text::UTF8TOMS16STRING(sixteen()); }),
+         {STL_TITLE, STL_FAILED},
          STL_FAILED},
-        {"0x1A in the fifth comment ends the file", Reader::Stl, "a.AWL", withComment(5, "Te\x1Axt"),
-         {STL_TITLE, "Fehler: gelesen = 5 erwartet 16", STL_FAILED}, STL_FAILED},
-        {"NUL in the fifth comment is text", Reader::Stl, "a.AWL", withComment(5, std::string("Te\0xt", 5)),
-         {STL_TITLE, STL_SIXTEEN}, STL_SIXTEEN, 0,
+        {"0x1A in the fifth comment ends the file",
+         Reader::Stl,
+         "a.AWL",
+         withComment(5, "Te\x1Axt"),
+         {STL_TITLE, "Fehler: gelesen = 5 erwartet 16", STL_FAILED},
+         STL_FAILED},
+        {"NUL in the fifth comment is text",
+         Reader::Stl,
+         "a.AWL",
+         withComment(5, std::string("Te\0xt", 5)),
+         {STL_TITLE, STL_SIXTEEN},
+         STL_SIXTEEN,
+         0,
          [](app::Application& a, const testutil::TempDir&) {
              EXPECT_EQ(a.shared.AWL[5].TEXT, std::string("Te\0xt", 5));
          }},
-        {"comment line of 50 MB", Reader::Stl, "a.AWL",
+        {"comment line of 50 MB",
+         Reader::Stl,
+         "a.AWL",
          withComment(1, std::string(50'000'000, 'x')),
-         {STL_TITLE, STL_SIXTEEN}, STL_SIXTEEN, 0,
+         {STL_TITLE, STL_SIXTEEN},
+         STL_SIXTEEN,
+         0,
          [](app::Application& a, const testutil::TempDir&) {
              EXPECT_EQ(a.shared.AWL[1].TEXT.size(), 50'000'000u);
              EXPECT_EQ(a.shared.RAM.Z[9].SPRACHE[1].TXT.size(), 50'000'000u);
          }},
-        {"10001 elements", Reader::Stl, "a.AWL", bytes([] { return stlSource("10001", 10001, plainComment); }),
-         {STL_TITLE, "Fehler: Maximal 10000 Meldungen zulässig", STL_FAILED}, STL_FAILED},
-        {"first alarm number -1", Reader::Stl, "a.AWL", bytes([] { return sixteen("-1"); }), {STL_TITLE, STL_SIXTEEN},
-         STL_SIXTEEN, 0, stlFirstAlarm(-1, "-1")},
-        {"first alarm number 0", Reader::Stl, "a.AWL", bytes([] { return sixteen("0"); }), {STL_TITLE, STL_SIXTEEN},
-         STL_SIXTEEN, 0, stlFirstAlarm(0, "0")},
-        {"first alarm number 10001", Reader::Stl, "a.AWL", bytes([] { return sixteen("10001"); }),
-         {STL_TITLE, STL_SIXTEEN}, STL_SIXTEEN, 0, stlFirstAlarm(10001, "10001")},
+        {"10001 elements",
+         Reader::Stl,
+         "a.AWL",
+         bytes([] { return stlSource("10001", 10001, plainComment); }),
+         {STL_TITLE, "Fehler: Maximal 10000 Meldungen zulässig", STL_FAILED},
+         STL_FAILED},
+        {"first alarm number -1",
+         Reader::Stl,
+         "a.AWL",
+         bytes([] { return sixteen("-1"); }),
+         {STL_TITLE, STL_SIXTEEN},
+         STL_SIXTEEN,
+         0,
+         stlFirstAlarm(-1, "-1")},
+        {"first alarm number 0",
+         Reader::Stl,
+         "a.AWL",
+         bytes([] { return sixteen("0"); }),
+         {STL_TITLE, STL_SIXTEEN},
+         STL_SIXTEEN,
+         0,
+         stlFirstAlarm(0, "0")},
+        {"first alarm number 10001",
+         Reader::Stl,
+         "a.AWL",
+         bytes([] { return sixteen("10001"); }),
+         {STL_TITLE, STL_SIXTEEN},
+         STL_SIXTEEN,
+         0,
+         stlFirstAlarm(10001, "10001")},
         // No 32-bit integer: the number counts as 0, shown as it stands.
-        {"first alarm number 2147483648", Reader::Stl, "a.AWL", bytes([] { return sixteen("2147483648"); }),
-         {STL_TITLE, STL_SIXTEEN}, STL_SIXTEEN, 0, stlFirstAlarm(0, "2147483648")},
-        {"folder as source", Reader::Stl, "ordner", FOLDER, {STL_TITLE}, "{name}", EISDIR,
+        {"first alarm number 2147483648",
+         Reader::Stl,
+         "a.AWL",
+         bytes([] { return sixteen("2147483648"); }),
+         {STL_TITLE, STL_SIXTEEN},
+         STL_SIXTEEN,
+         0,
+         stlFirstAlarm(0, "2147483648")},
+        {"folder as source",
+         Reader::Stl,
+         "ordner",
+         FOLDER,
+         {STL_TITLE},
+         "{name}",
+         EISDIR,
          [](app::Application& a, const testutil::TempDir&) { EXPECT_FALSE(a.shared.RAM_VALID); }},
         {"missing source", Reader::Stl, "fehlt.AWL", NOTHING, {STL_TITLE}, "{name}", ENOENT},
-        {"Japanese file names", Reader::Stl, japanese + ".AWL", bytes([] { return sixteen(); }),
-         {STL_TITLE, STL_SIXTEEN}, STL_SIXTEEN, 0,
+        {"Japanese file names",
+         Reader::Stl,
+         japanese + ".AWL",
+         bytes([] { return sixteen(); }),
+         {STL_TITLE, STL_SIXTEEN},
+         STL_SIXTEEN,
+         0,
          [](app::Application& a, const testutil::TempDir& dir) {
              const std::string target = dir.file("警報.csv");
              a.main.WinFlex_AlarmsName_Edit.setText(target);
@@ -226,8 +299,7 @@ std::vector<Row> rows() {
          exportRead(0)},
         {"odd length: a lone byte after the last line end", Reader::Export, "e.txt",
          bytes([] { return oneAlarm() + "x"; }), ONE_ALARM_READ, exportRead(1)},
-        {"odd length: a lone byte after the last line", Reader::Export, "e.txt",
-         bytes([] {
+        {"odd length: a lone byte after the last line", Reader::Export, "e.txt", bytes([] {
              const std::string f = oneAlarm();
              return f.substr(0, f.size() - 4) + "x";
          }),
@@ -239,8 +311,7 @@ std::vector<Row> rows() {
          }},
         // The 50 MB line is cut to its first 10000 units, which end inside the text: no
         // complete text, so the row has none; the next line is read as usual.
-        {"alarm line of 50 MB", Reader::Export, "e.txt",
-         bytes([] {
+        {"alarm line of 50 MB", Reader::Export, "e.txt", bytes([] {
              return exportfixture::utf16File(exportfixture::exportLines(
                  {Alarm(1, "T", 0).text("de-DE=" + std::string(25'000'000, 'x')), Alarm(2, "T", 1)}, {"de-DE"}));
          }),
@@ -249,17 +320,19 @@ std::vector<Row> rows() {
              EXPECT_EQ(a.exportWindow.winccin().B[1].LAND_CNT, 0);
              EXPECT_EQ(a.exportWindow.winccin().B[2].ALARM_NR, 2);
          }},
-        {"10001 alarm lines", Reader::Export, "e.txt",
+        {"10001 alarm lines",
+         Reader::Export,
+         "e.txt",
          bytes([] {
              std::vector<Alarm> alarms;
              for (int n = 1; n <= 10001; ++n) alarms.push_back(Alarm(n, "T", n - 1).text("de-DE=x"));
              return exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"}));
          }),
          {EXP_TITLE, "Start ..", "Maximale Anzahl der Meldungen erreicht, bereits gelesen = 10000", EXP_FAILED},
-         EXP_FAILED, 0,
+         EXP_FAILED,
+         0,
          NO_SUGGESTION},
-        {"eleven language texts in one line", Reader::Export, "e.txt",
-         bytes([] {
+        {"eleven language texts in one line", Reader::Export, "e.txt", bytes([] {
              Alarm a(1, "T", 0);
              for (const auto& l : ELEVEN_LANGUAGES) a.text(l + "=Text");
              return exportfixture::utf16File(exportfixture::exportLines({a}, ELEVEN_LANGUAGES));
@@ -271,20 +344,18 @@ std::vector<Row> rows() {
                               {"Anzahl der zulässigen Sprachen überschritten"});
          }(),
          exportRead(1)},
-        {"eleven languages over eleven lines", Reader::Export, "e.txt",
-         bytes([] {
+        {"eleven languages over eleven lines", Reader::Export, "e.txt", bytes([] {
              std::vector<Alarm> alarms;
              for (int n = 1; n <= 11; ++n)
                  alarms.push_back(Alarm(n, "T", n - 1).text(ELEVEN_LANGUAGES[n - 1] + "=Text"));
              return exportfixture::utf16File(exportfixture::exportLines(alarms, ELEVEN_LANGUAGES));
          }),
-         exportLog(11, {"Analyse ..", "Anzahl der Sprachen überschritten: nur die ersten 10 registriert",
-                        "unterschiedliche Anzahl der Sprachen in den Zeilen",
-                        "unterschiedliche Sprachen in gleichen Spalten",
-                        " die Erstellung eines Vorschlags ist nicht möglich"}),
+         exportLog(
+             11, {"Analyse ..", "Anzahl der Sprachen überschritten: nur die ersten 10 registriert",
+                  "unterschiedliche Anzahl der Sprachen in den Zeilen", "unterschiedliche Sprachen in gleichen Spalten",
+                  " die Erstellung eines Vorschlags ist nicht möglich"}),
          " die Erstellung eines Vorschlags ist nicht möglich"},
-        {"101 trigger tags", Reader::Export, "e.txt",
-         bytes([] {
+        {"101 trigger tags", Reader::Export, "e.txt", bytes([] {
              std::vector<Alarm> alarms;
              for (int n = 1; n <= 101; ++n) alarms.push_back(Alarm(n, "T" + std::to_string(n), 0));
              return exportfixture::utf16File(exportfixture::exportLines(alarms, {}));
@@ -296,8 +367,7 @@ std::vector<Row> rows() {
                                             {"Zu viele Triggervariablen: maximal 100 erfasst"}, tags));
          }(),
          "Zu viele Triggervariablen: maximal 100 erfasst"},
-        {"alarm numbers -1, 0, 10001 and 2147483648", Reader::Export, "e.txt",
-         bytes([] {
+        {"alarm numbers -1, 0, 10001 and 2147483648", Reader::Export, "e.txt", bytes([] {
              std::vector<std::string> lines = exportfixture::headerLines({"de-DE"});
              for (const int n : {-1, 0, 10001, 7})
                  lines.push_back(exportfixture::alarmLine(Alarm(n, "T", 0).text("de-DE=x")));
@@ -310,8 +380,7 @@ std::vector<Row> rows() {
              EXPECT_TRUE(std::all_of(B.begin() + 1, B.end(), [](const auto& r) { return r.ALARM_NR == -1; }));
          }},
         {"folder as export", Reader::Export, "ordner", FOLDER, {EXP_TITLE}, "{name}", EISDIR},
-        {"missing export", Reader::Export, "fehlt.txt", NOTHING, {EXP_TITLE}, "{name}", ENOENT,
-         NO_SUGGESTION},
+        {"missing export", Reader::Export, "fehlt.txt", NOTHING, {EXP_TITLE}, "{name}", ENOENT, NO_SUGGESTION},
         {"Japanese file names", Reader::Export, japanese + ".txt", bytes([] { return oneAlarm(); }), ONE_ALARM_READ,
          exportRead(1), 0,
          [](app::Application& a, const testutil::TempDir& dir) {

@@ -72,11 +72,12 @@ TEST_F(Fixture, DefaultSourceByteForByte) {
     w.Schreibe_WinCCF_ButtonClick();
 
     const std::string expected =
-        "\xFF\xFE" + ms16(HEADER_COMMENTS + FIXED_COLUMNS + "\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]\r\n" +
-                          "\"D\"\t\"1\"\t\"Alarms\"\t\"AlarmBits\"\t\"0\"\t\"AckFromHMI\"\t\"0\"\t\"AlarmBits\"\t\"16\"\t\t\"0\"\t"
-                          "\"de-DE=Motor 1 Störung\"\t\t\"de-DE=\"\r\n"
-                          "\"D\"\t\"2\"\t\"Alarms\"\t\"AlarmBits\"\t\"1\"\t\"AckFromHMI\"\t\"1\"\t\"AlarmBits\"\t\"17\"\t\t\"0\"\t"
-                          "\"de-DE=Not-Aus\"\t\t\"de-DE=\"\r\n");
+        "\xFF\xFE" +
+        ms16(HEADER_COMMENTS + FIXED_COLUMNS + "\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]\r\n" +
+             "\"D\"\t\"1\"\t\"Alarms\"\t\"AlarmBits\"\t\"0\"\t\"AckFromHMI\"\t\"0\"\t\"AlarmBits\"\t\"16\"\t\t\"0\"\t"
+             "\"de-DE=Motor 1 Störung\"\t\t\"de-DE=\"\r\n"
+             "\"D\"\t\"2\"\t\"Alarms\"\t\"AlarmBits\"\t\"1\"\t\"AckFromHMI\"\t\"1\"\t\"AlarmBits\"\t\"17\"\t\t\"0\"\t"
+             "\"de-DE=Not-Aus\"\t\t\"de-DE=\"\r\n");
     const std::string file = testutil::readFile(path);
     EXPECT_EQ(file, expected);
     EXPECT_EQ(file.substr(0, 14), std::string("\xFF\xFE\x2F\x00\x2F\x00\x20\x00\x57\x00\x69\x00\x6E\x00", 14));
@@ -84,7 +85,7 @@ TEST_F(Fixture, DefaultSourceByteForByte) {
 
     EXPECT_EQ(w.Feedback_1.text, "WinCCflexible Import-Datei: 2 Meldungen geschrieben");
     EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{"---------- WinCC Flexible Importdatei Schreiben ------- ",
-                                                             "WinCCflexible Import-Datei: 2 Meldungen geschrieben"}));
+                                                            "WinCCflexible Import-Datei: 2 Meldungen geschrieben"}));
     EXPECT_EQ(shared.MELDEANZAHL, 2);
 }
 
@@ -101,8 +102,9 @@ TEST_F(Fixture, LanguagesAcknowledgesAndOddTexts) {
               std::string::npos);
     // Both acknowledges off: six TABs between the trigger bit and Protokolliert; the bit
     // numbers count from the start bit whatever the alarm numbers.
-    EXPECT_NE(file.find(ms16("\"D\"\t\"3\"\t\"\"\t\"PT_Störmeldungen  1\"\t\"18\"\t\t\t\t\t\t\"0\"\t\"de-DE=5 ? \"quoted\"\"\t\t"
-                             "\"de-DE=\"\t\"en-US=T3en-US\"\t\t\"en-US=\"\r\n")),
+    EXPECT_NE(file.find(ms16(
+                  "\"D\"\t\"3\"\t\"\"\t\"PT_Störmeldungen  1\"\t\"18\"\t\t\t\t\t\t\"0\"\t\"de-DE=5 ? \"quoted\"\"\t\t"
+                  "\"de-DE=\"\t\"en-US=T3en-US\"\t\t\"en-US=\"\r\n")),
               std::string::npos);
     // 4 comments + column line + 16 alarms
     int lines = 0;
@@ -169,8 +171,9 @@ TEST_F(Fixture, AckWriteCheckStopsTheRunFirst) {
     w.QuittierbitSchreiben_Edit.setText("8");
     target();
     w.Schreibe_WinCCF_ButtonClick();
-    EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{"Bit-Nummer muss durch 16 teilbar sein : korrigiert",
-                                                             "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert"}));
+    EXPECT_EQ(w.ListBox1.lines(),
+              (std::vector<std::string>{"Bit-Nummer muss durch 16 teilbar sein : korrigiert",
+                                        "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert"}));
     EXPECT_EQ(testutil::countEntries(dir.path()), 0);
 }
 

@@ -60,8 +60,8 @@ struct Check {
 };
 
 struct Uses {
-    Folders all;      ///< folders any file includes
-    Folders headers;  ///< folders the headers include
+    Folders all;                                    ///< folders any file includes
+    Folders headers;                                ///< folders the headers include
     std::map<std::string, std::string> firstPlace;  ///< folder -> file:line of one include
 };
 
@@ -125,8 +125,7 @@ std::string join(const Folders& f) {
 
 /// The build's links against the includes: every folder included is linked, nothing else;
 /// PUBLIC exactly where a header includes it.
-void compareLinks(const std::string& folder, const Uses& uses, const Folders& pub, const Folders& priv,
-                  Check& check) {
+void compareLinks(const std::string& folder, const Uses& uses, const Folders& pub, const Folders& priv, Check& check) {
     const std::string where = "src/" + folder + "/CMakeLists.txt";
     Folders linked = pub;
     linked.insert(priv.begin(), priv.end());
@@ -151,7 +150,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     fs::path root = fs::absolute(argv[1]).lexically_normal();
-    if (root.filename().empty()) root = root.parent_path();  // given with a trailing slash
+    if (root.filename().empty()) root = root.parent_path();    // given with a trailing slash
     std::map<std::string, std::pair<Folders, Folders>> links;  // folder -> public, private
     if (argc == 3) {
         std::ifstream in(argv[2]);

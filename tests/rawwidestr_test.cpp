@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/rawwidestr.h"
 
+#include "testutil.h"
 #include "text/stringc.h"
 #include "text/textfile.h"
-#include "testutil.h"
 
 #include <gtest/gtest.h>
 

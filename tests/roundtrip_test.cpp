@@ -89,17 +89,28 @@ std::string utf16File(const std::vector<std::string>& lines) {
 // seven letters below 0xA0, 0xA0 a plain space, no soft hyphen); ISO 8859-1 likewise from 0xA1.
 std::optional<char32_t> cp1252(unsigned b) {
     switch (b) {
-        case 0x80: return U'€';
-        case 0x8A: return U'Š';
-        case 0x8C: return U'Œ';
-        case 0x8E: return U'Ž';
-        case 0x9A: return U'š';
-        case 0x9C: return U'œ';
-        case 0x9E: return U'ž';
-        case 0x9F: return U'Ÿ';
-        case 0xA0: return U' ';
-        case 0xAD: return std::nullopt;
-        default: break;
+        case 0x80:
+            return U'€';
+        case 0x8A:
+            return U'Š';
+        case 0x8C:
+            return U'Œ';
+        case 0x8E:
+            return U'Ž';
+        case 0x9A:
+            return U'š';
+        case 0x9C:
+            return U'œ';
+        case 0x9E:
+            return U'ž';
+        case 0x9F:
+            return U'Ÿ';
+        case 0xA0:
+            return U' ';
+        case 0xAD:
+            return std::nullopt;
+        default:
+            break;
     }
     if (b >= 0x80 && b < 0xA0) return std::nullopt;
     return static_cast<char32_t>(b);
@@ -181,7 +192,7 @@ const std::vector<U32> EXPORT_KINDS = {
     U"€ŠŒŽšœžŸ",            // the Windows-1252 extras as Unicode
     U"„“”–—…•™‘’†‡‰‹›ˆ˜ƒ",  // the Windows-1252 gaps as Unicode
     U"Ω日ĀЖĳ\U0001F600",    // outside both (Ā and the second surrogate end in 0x00)
-    U"‚ĉĊčĚĢ",               // low bytes 0x1A, TAB, LF, CR, 0x1A and the double quote
+    U"‚ĉĊčĚĢ",              // low bytes 0x1A, TAB, LF, CR, 0x1A and the double quote
 };
 
 const std::vector<U32> TYPED_KINDS = {EXPORT_KINDS[0], EXPORT_KINDS[1], EXPORT_KINDS[3],
@@ -341,10 +352,17 @@ TEST(RoundTrip, ExportToImportFileKeepsWhatTheCodeTablesHold) {
 
         const auto file = readImportFile(testutil::readFile(importPath));
         ASSERT_EQ(file.size(), 5u + count);
-        std::vector<std::string> columns = {"//Meldetyp", "Meldenummer", "Meldeklasse", "Trigger-Variable",
-                                            "Bitnummer Trigger-Variable", "Quittiervariable Lesen",
-                                            "Bit Quittiervariable Lesen", "Quittiervariable Schreiben",
-                                            "Bit Quittiervariable Schreiben", "Meldegruppe", "Protokolliert"};
+        std::vector<std::string> columns = {"//Meldetyp",
+                                            "Meldenummer",
+                                            "Meldeklasse",
+                                            "Trigger-Variable",
+                                            "Bitnummer Trigger-Variable",
+                                            "Quittiervariable Lesen",
+                                            "Bit Quittiervariable Lesen",
+                                            "Quittiervariable Schreiben",
+                                            "Bit Quittiervariable Schreiben",
+                                            "Meldegruppe",
+                                            "Protokolliert"};
         for (int j = 0; j < shape.languages; ++j)
             columns.insert(columns.end(), {"Text[" + LANGS[j] + "]", "Feldinfo[0" + std::to_string(j + 1) + "]",
                                            "Hilfetext[" + LANGS[j] + "]"});
@@ -354,8 +372,9 @@ TEST(RoundTrip, ExportToImportFileKeepsWhatTheCodeTablesHold) {
         const std::string cell4 = quoted(utf8(toIso(fromCp1252(cp1252Bytes(typedTag)))));
         for (int I = 1; I <= count; ++I) {
             const int E = S + I - 1;
-            std::vector<std::string> expected = {quoted("D"), quoted(std::to_string(E)), cell3, cell4,
-                                                 quoted(std::to_string(I - 1)), "", "", "", "", "", quoted("0")};
+            std::vector<std::string> expected = {
+                quoted("D"), quoted(std::to_string(E)), cell3, cell4, quoted(std::to_string(I - 1)), "", "", "", "", "",
+                quoted("0")};
             for (int j = 0; j < shape.languages; ++j) {
                 const U32 read = trimmed(fromCp1252(cp1252Bytes(comment(E, j))));
                 expected.insert(expected.end(),

@@ -49,9 +49,7 @@ inline std::vector<std::string> headLines(const Header& h = {}) {
 }
 
 /// The lines after the elements.
-inline std::vector<std::string> tailLines() {
-    return {"  END_STRUCT ;", "", "", "BEGIN", "END_DATA_BLOCK", "", ""};
-}
+inline std::vector<std::string> tailLines() { return {"  END_STRUCT ;", "", "", "BEGIN", "END_DATA_BLOCK", "", ""}; }
 
 /// One BOOL element with its comment.
 inline std::string element(const std::string& name, const std::string& comment) {
@@ -77,7 +75,8 @@ inline std::string fourDigits(int n) {
 }
 
 /// Sixteen elements in written order, named `prefix` and the number, with `comment(number)`.
-inline std::vector<std::string> sixteenAsWritten(const std::string& prefix, const std::function<std::string(int)>& comment) {
+inline std::vector<std::string> sixteenAsWritten(const std::string& prefix,
+                                                 const std::function<std::string(int)>& comment) {
     std::vector<std::string> v;
     for (const int n : SIXTEEN_AS_WRITTEN) v.push_back(element(prefix + fourDigits(n), comment(n)));
     return v;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/velkamorin.h"
+#include "sourcefixture.h"
 #include "stlsource/reader.h"
 #include "stlsource/writer.h"
-#include "sourcefixture.h"
 #include "testutil.h"
 #include "text/stringc.h"
 
@@ -47,8 +47,8 @@ std::string writeToFile(const std::string& path, const stlsource::SourceValues& 
 using sourcefixture::crlf;
 
 /// A source with the given element lines; the header values in UTF-8.
-std::string source(const std::string& count, const std::vector<std::string>& elements, const std::string& lang = "de-DE",
-                   const std::string& first = "1") {
+std::string source(const std::string& count, const std::vector<std::string>& elements,
+                   const std::string& lang = "de-DE", const std::string& first = "1") {
     sourcefixture::Header h;
     h.count = count;
     h.language = lang;
@@ -62,7 +62,8 @@ std::string source(const std::string& count, const std::vector<std::string>& ele
 /// `n` elements stoer_0 ... commented `prefix` and their number.
 std::vector<std::string> elementLines(int n, const std::string& prefix = "Text ") {
     return sourcefixture::elements(
-        n, [](int k) { return "stoer_" + std::to_string(k - 1); }, [&](int k) { return prefix + std::to_string(k - 1); });
+        n, [](int k) { return "stoer_" + std::to_string(k - 1); },
+        [&](int k) { return prefix + std::to_string(k - 1); });
 }
 
 struct Fixture : ::testing::Test {
@@ -82,9 +83,17 @@ TEST(StlWriter, ElementNumbersSwapTheBytesOfEveryWord) {
     struct Case {
         std::int32_t S, k, E;
     };
-    const Case cases[] = {{1, 0, 9},     {1, 7, 16},     {1, 8, 1},           {1, 15, 8},
-                          {1, 16, 25},   {1, 24, 17},    {101, 0, 109},       {101, 8, 101},
-                          {9993, 0, 10001}, {9993, 8, 9993}, {2147483647, 0, -2147483641}};
+    const Case cases[] = {{1, 0, 9},
+                          {1, 7, 16},
+                          {1, 8, 1},
+                          {1, 15, 8},
+                          {1, 16, 25},
+                          {1, 24, 17},
+                          {101, 0, 109},
+                          {101, 8, 101},
+                          {9993, 0, 10001},
+                          {9993, 8, 9993},
+                          {2147483647, 0, -2147483641}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.S) + "/" + std::to_string(c.k));
         EXPECT_EQ(stlsource::elementNumber(c.S, c.k), c.E);
@@ -140,8 +149,8 @@ TEST(SetAwlSet, FillsByteBitAndSwappedNumber) {
     struct Case {
         std::int32_t BIT, byte, bit, mnr;
     };
-    const Case cases[] = {{0, 0, 0, 9}, {7, 0, 7, 16}, {8, 1, 0, 1}, {10, 1, 2, 3}, {15, 1, 7, 8}, {16, 2, 0, 25},
-                          {17, 2, 1, 26}, {24, 3, 0, 17}};
+    const Case cases[] = {{0, 0, 0, 9},  {7, 0, 7, 16},  {8, 1, 0, 1},   {10, 1, 2, 3},
+                          {15, 1, 7, 8}, {16, 2, 0, 25}, {17, 2, 1, 26}, {24, 3, 0, 17}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.BIT);
         model::AWL_SET_TYPE a;
@@ -224,7 +233,7 @@ TEST_F(Fixture, NothingChosenYet) {
     EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle: zuerst Datei-Auswahl");
     EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
     EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{"---------- AWL-Quelle lesen ------- ",
-                                                             "Fehler: noch keine Datei ausgewählt : Abbruch"}));
+                                                            "Fehler: noch keine Datei ausgewählt : Abbruch"}));
 }
 
 TEST_F(Fixture, FailuresReportTheirLineAndLeaveNoValidList) {
@@ -242,10 +251,13 @@ TEST_F(Fixture, FailuresReportTheirLineAndLeaveNoValidList) {
     noEnd = noEnd.substr(0, noEnd.rfind("  END_STRUCT ;"));
     const Case cases[] = {
         {"DB without number", "DATA_BLOCK DB x\r\n", {"FEHLER Zeile 1 : keine DB-Nummer"}},
-        {"no header", head + "VERSION : 0.1\r\nSTRUCT\r\n",
+        {"no header",
+         head + "VERSION : 0.1\r\nSTRUCT\r\n",
          {"Fehler: VELKAMORIN- Header fehlt in der AWL-Quelle, Lesen nicht möglich"}},
         {"END_STRUCT too early", withElements("32", shortList), {"Fehler: gelesen = 16 erwartet 32"}},
-        {"empty line among elements", withElements("16", gap), {"Fehler Zeile 27: Zeile nicht interpretierbar: BOOL fehlt"}},
+        {"empty line among elements",
+         withElements("16", gap),
+         {"Fehler Zeile 27: Zeile nicht interpretierbar: BOOL fehlt"}},
         {"file ends among elements", noEnd, {"Fehler: gelesen = 16 erwartet 32"}},
         {"empty file", "", {}},
         {"no elements at all", head, {}},

@@ -49,8 +49,8 @@ TEST(CodeTables, LatinUpperHalfWithTheDeliberateGaps) {
 }
 
 TEST(CodeTables, OnlyEuroAndSevenLettersBelowA0) {
-    const std::vector<std::pair<unsigned, std::string>> known = {
-        {0x80, "€"}, {0x8A, "Š"}, {0x8C, "Œ"}, {0x8E, "Ž"}, {0x9A, "š"}, {0x9C, "œ"}, {0x9E, "ž"}, {0x9F, "Ÿ"}};
+    const std::vector<std::pair<unsigned, std::string>> known = {{0x80, "€"}, {0x8A, "Š"}, {0x8C, "Œ"}, {0x8E, "Ž"},
+                                                                 {0x9A, "š"}, {0x9C, "œ"}, {0x9E, "ž"}, {0x9F, "Ÿ"}};
     for (unsigned c = 0x80; c <= 0x9F; ++c) {
         SCOPED_TRACE(c);
         std::string expected;
@@ -120,11 +120,11 @@ TEST(Utf8To8Bit, BothTablesAndMs16) {
         {"Störung", "St\xF6rung", "St\xF6rung"},
         {"€ 5", "\x80 5", "? 5"},
         {"ŠŒŽšœžŸ", "\x8A\x8C\x8E\x9A\x9C\x9E\x9F", "???????"},
-        {"\xE2\x80\x9E", "?", "?"},                                  // U+201E low double quote
-        {"\xC2\xA0|\xC2\xAD|\xC2\x80", "?|?|?", "?|?|?"},              // no-break space, soft hyphen, U+0080
-        {"日x", "?x", "?x"},                                           // three bytes, one "?"
-        {"\xF0\x9F\x98\x80", "?", "?"},                              // four bytes
-        {"ÿĀ", "\xFF?", "\xFF?"},                                    // U+00FF, U+0100
+        {"\xE2\x80\x9E", "?", "?"},                        // U+201E low double quote
+        {"\xC2\xA0|\xC2\xAD|\xC2\x80", "?|?|?", "?|?|?"},  // no-break space, soft hyphen, U+0080
+        {"日x", "?x", "?x"},                               // three bytes, one "?"
+        {"\xF0\x9F\x98\x80", "?", "?"},                    // four bytes
+        {"ÿĀ", "\xFF?", "\xFF?"},                          // U+00FF, U+0100
         {"a\r\n\t", "a\r\n\t", "a\r\n\t"},
         {"\x85\xB6", "\x85\xB6", "\x85\xB6"},                        // stray bytes pass through
         {"\xC3\xB6\xB6", "?", "?"},                                  // ö with a stray extra byte
@@ -137,7 +137,7 @@ TEST(Utf8To8Bit, BothTablesAndMs16) {
         EXPECT_EQ(UTF8TOMS16STRING(c.utf8), ms16Of(c.iso));
     }
     EXPECT_EQ(UTF8TOMS16STRING("Störung"), std::string("S\0t\0\xF6\0r\0u\0n\0g\0", 14));
-    EXPECT_EQ(UTF8TOMS16STRING("€ 5"), std::string("?\0 \0" "5\0", 6));
+    EXPECT_EQ(UTF8TOMS16STRING("€ 5"), (std::string{'?', '\0', ' ', '\0', '5', '\0'}));
     EXPECT_EQ(UTF8TOMS16STRING("日"), std::string("?\0", 2));
     EXPECT_EQ(UTF8TOMS16BOM(), "\xFF\xFE");
 }
@@ -150,9 +150,9 @@ TEST(Cp1252ToUtf8, GapsAreDroppedAndA0IsASpace) {
         {"", ""},
         {"St\xF6rung", "Störung"},
         {"\x80 5", "€ 5"},
-        {"a\x84" "b", "ab"},
-        {"a\xA0" "b", "a b"},
-        {"a\xAD" "b", "ab"},
+        {"a\204b", "ab"},  // octal: a hex escape would take the b into the code
+        {"a\240b", "a b"},
+        {"a\255b", "ab"},
         {"\x85\x91\x92\x93\x94\x96\x97\x99\x81\x8D\x8F\x90\x9D", ""},
         {"\x8A\x9F\xFF", "ŠŸÿ"},
         {"x\r\n", "x\r\n"},
@@ -214,7 +214,8 @@ TEST(Win16ToUtf8, EveryUnitUpToFFReadsAsTheCp1252ByteOfItsCode) {
 TEST(Win16ToUtf8, TextBeyondLatin1ToCp1252KeepsTheTableCharacters) {
     // As an export text goes into an STL source: the table's characters keep their code.
     const std::u16string line = u"Preis 5 € Škoda • PunktĉEndečA Œ Ž š œ ž Ÿ \U0001F642";
-    const std::string cp = UTF8TOCP1252STRING(WIN16TOUTF8STRING(wide(std::vector<std::uint16_t>(line.begin(), line.end()))));
+    const std::string cp =
+        UTF8TOCP1252STRING(WIN16TOUTF8STRING(wide(std::vector<std::uint16_t>(line.begin(), line.end()))));
     EXPECT_EQ(cp, "Preis 5 \x80 \x8Akoda ? Punkt?Ende?A \x8C \x8E \x9A \x9C \x9E \x9F ?");
 }
 
@@ -224,9 +225,16 @@ TEST(Strlnullint, PadsWithZerosInFrontOfTheSign) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {1, 2, "01"},    {10, 2, "10"},  {123, 2, "123"},       {7, 4, "0007"},
-        {-5, 3, "0-5"},  {0, 2, "00"},   {5, 0, "5"},           {5, -3, "5"},
-        {INT32_MIN, 12, "0-2147483648"}, {INT32_MAX, 12, "002147483647"},
+        {1, 2, "01"},
+        {10, 2, "10"},
+        {123, 2, "123"},
+        {7, 4, "0007"},
+        {-5, 3, "0-5"},
+        {0, 2, "00"},
+        {5, 0, "5"},
+        {5, -3, "5"},
+        {INT32_MIN, 12, "0-2147483648"},
+        {INT32_MAX, 12, "002147483647"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -280,11 +288,11 @@ TEST(FindNumber, FirstCandidateDecides) {
         {"1..5", 1, all, false, ""},
         {"", 1, all, false, ""},
         {"-.5", 1, all, false, ""},
-        {"MELDEANZAHL:=16", 13, all, true, "16"},   // value ending the line, started after the key
-        {"12 abc", 3, all, false, ""},              // the only digits lie before the start
-        {"ab 34", 0, all, true, "34"},              // positions below 1 count as 1
-        {"123456", 1, 3, true, "123"},              // MAX cuts the number
-        {"x +5", 1, 3, false, ""},                  // the sign's digit lies beyond MAX
+        {"MELDEANZAHL:=16", 13, all, true, "16"},  // value ending the line, started after the key
+        {"12 abc", 3, all, false, ""},             // the only digits lie before the start
+        {"ab 34", 0, all, true, "34"},             // positions below 1 count as 1
+        {"123456", 1, 3, true, "123"},             // MAX cuts the number
+        {"x +5", 1, 3, false, ""},                 // the sign's digit lies beyond MAX
         {"7", 1, -1, false, ""},
     };
     for (const auto& c : cases) {
@@ -333,20 +341,50 @@ TEST(ToInteger, WholeTextWithPrefixesAndRange) {
         std::optional<std::int32_t> value;
     };
     const std::vector<Case> cases = {
-        {"12", 12},          {" 12", 12},          {"\t \t12", 12},        {"12 ", std::nullopt},
-        {"+12", 12},         {"-12", -12},         {"007", 7},             {"0", 0},
-        {"$1F", 31},         {"x1f", 31},          {"X1F", 31},            {"0x10", 16},
-        {"0X10", 16},        {"%101", 5},          {"&17", 15},            {"-$10", -16},
-        {"+%11", 3},         {"-2147483648", INT32_MIN},                   {"2147483647", INT32_MAX},
-        {"2147483648", std::nullopt},              {"-2147483649", std::nullopt},
-        {"$7FFFFFFF", INT32_MAX},                  {"-$80000000", INT32_MIN},
-        {"$80000000", std::nullopt},               {"$FFFFFFFF", std::nullopt},
+        {"12", 12},
+        {" 12", 12},
+        {"\t \t12", 12},
+        {"12 ", std::nullopt},
+        {"+12", 12},
+        {"-12", -12},
+        {"007", 7},
+        {"0", 0},
+        {"$1F", 31},
+        {"x1f", 31},
+        {"X1F", 31},
+        {"0x10", 16},
+        {"0X10", 16},
+        {"%101", 5},
+        {"&17", 15},
+        {"-$10", -16},
+        {"+%11", 3},
+        {"-2147483648", INT32_MIN},
+        {"2147483647", INT32_MAX},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"$7FFFFFFF", INT32_MAX},
+        {"-$80000000", INT32_MIN},
+        {"$80000000", std::nullopt},
+        {"$FFFFFFFF", std::nullopt},
         {"99999999999999999999", std::nullopt},
-        {"", std::nullopt},  {" ", std::nullopt},  {"+", std::nullopt},    {"-", std::nullopt},
-        {"0x", std::nullopt}, {"$", std::nullopt}, {"%", std::nullopt},    {"1.5", std::nullopt},
-        {"abc", std::nullopt}, {"1F", std::nullopt}, {"%102", std::nullopt}, {"&8", std::nullopt},
-        {"- 5", std::nullopt}, {"+-5", std::nullopt}, {"$-5", std::nullopt}, {"0x0x1", std::nullopt},
-        {"\n5", std::nullopt}, {"5\r", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"0x", std::nullopt},
+        {"$", std::nullopt},
+        {"%", std::nullopt},
+        {"1.5", std::nullopt},
+        {"abc", std::nullopt},
+        {"1F", std::nullopt},
+        {"%102", std::nullopt},
+        {"&8", std::nullopt},
+        {"- 5", std::nullopt},
+        {"+-5", std::nullopt},
+        {"$-5", std::nullopt},
+        {"0x0x1", std::nullopt},
+        {"\n5", std::nullopt},
+        {"5\r", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("[" + c.text + "]");

@@ -5,21 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <functional>
 #include <grp.h>
-#include <memory>
-#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace text;
@@ -89,8 +89,7 @@ int inChild(const std::function<int()>& body) {
         int code = 99;
         try {
             code = body();
-        } catch (...) {
-        }
+        } catch (...) {}
         ::_exit(code);
     }
     int status = 0;
@@ -135,8 +134,14 @@ TEST(ReadLine8, LineEndsAndEndOfFileMark) {
         {"empty lines", "\r\n\n\r", {"", "", ""}},
         {"CR CR LF", "a\r\r\n", {"a", ""}},
         {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
-        {"0x1A mid-line", "ab\x1A" "cd\r\nef\r\n", {"ab"}},
-        {"0x1A at a line start", "ab\r\n\x1A" "cd\r\n", {"ab"}},
+        {"0x1A mid-line",
+         "ab\x1A"
+         "cd\r\nef\r\n",
+         {"ab"}},
+        {"0x1A at a line start",
+         "ab\r\n\x1A"
+         "cd\r\n",
+         {"ab"}},
         {"0x1A alone", "\x1A", {}},
         {"empty file", "", {}},
         {"8-bit bytes and NUL kept", std::string("\xF6\x80\0x\n", 5), {std::string("\xF6\x80\0x", 4)}},
@@ -206,7 +211,8 @@ TEST(AtomicWriter, ReplacesAnExistingFileKeepingItsMode) {
     BufferedWriter out(systemFileSystem().create(path));
     // Pieces of every size, one larger than the writer's buffer.
     std::string expected;
-    for (const std::size_t n : {std::size_t{1}, std::size_t{70000}, std::size_t{5}, std::size_t{65536}, std::size_t{3}}) {
+    for (const std::size_t n :
+         {std::size_t{1}, std::size_t{70000}, std::size_t{5}, std::size_t{65536}, std::size_t{3}}) {
         const std::string piece(n, static_cast<char>('a' + expected.size() % 26));
         out.write(piece);
         expected += piece;

@@ -217,12 +217,14 @@ const std::string RELS =
     R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
     R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="/xl/styles.xml"/>)"
     R"(</Relationships>)";
-const std::string STYLES = "<styleSheet" + NS +
-                           R"(><numFmts count="1"><numFmt numFmtId="164" formatCode="0.00&quot;h&quot;"/></numFmts>)"
-                           R"(<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/></cellXfs></styleSheet>)";
+const std::string STYLES =
+    "<styleSheet" + NS +
+    R"(><numFmts count="1"><numFmt numFmtId="164" formatCode="0.00&quot;h&quot;"/></numFmts>)"
+    R"(<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/></cellXfs></styleSheet>)";
 
 std::string workbookXml(const std::string& sheetName) {
-    return "<workbook" + NS + R"(><sheets><sheet name=")" + sheetName + R"(" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+    return "<workbook" + NS + R"(><sheets><sheet name=")" + sheetName +
+           R"(" sheetId="1" r:id="rId1"/></sheets></workbook>)";
 }
 
 /// An inline text cell and a number cell.
@@ -236,12 +238,15 @@ std::string num(const std::string& ref, const std::string& v, const std::string&
 /// Columns in another order than written, the class missing; row 2 is one good alarm.
 const std::string HEADER = R"(<row r="1">)" + is("A1", "Trigger tag") + is("B1", "Alarm text [en-US], Alarm text") +
                            is("C1", "ID") + is("D1", "Trigger bit") + "</row>";
-std::string row(std::int32_t r, const std::string& id, const std::string& bit = "<v>3</v>", const std::string& bitAttrs = "") {
+std::string row(std::int32_t r, const std::string& id, const std::string& bit = "<v>3</v>",
+                const std::string& bitAttrs = "") {
     const std::string n = std::to_string(r);
-    return R"(<row r=")" + n + R"(">)" + is("A" + n, "Bits") + is("B" + n, "Text " + n) + id +
-           R"(<c r="D)" + n + R"(")" + bitAttrs + ">" + bit + "</c></row>";
+    return R"(<row r=")" + n + R"(">)" + is("A" + n, "Bits") + is("B" + n, "Text " + n) + id + R"(<c r="D)" + n +
+           R"(")" + bitAttrs + ">" + bit + "</c></row>";
 }
-std::string sheetXml(const std::string& rows) { return "<worksheet" + NS + "><sheetData>" + rows + "</sheetData></worksheet>"; }
+std::string sheetXml(const std::string& rows) {
+    return "<worksheet" + NS + "><sheetData>" + rows + "</sheetData></worksheet>";
+}
 
 std::string xlsx(const std::string& sheet, const std::string& shared = "<sst" + NS + "/>",
                  const std::string& name = "DiscreteAlarms", bool storedSheet = false) {
@@ -253,12 +258,13 @@ std::string xlsx(const std::string& sheet, const std::string& shared = "<sst" + 
 }
 
 TEST(Workbook, ColumnsAreFoundByTheirHeaders) {
-    const std::string shared = "<sst" + NS + R"(><si><t>ID</t></si><si><r><t>Bi</t></r><r><t>ts</t></r>)"
-                                             R"(<rPh><t>x</t></rPh></si></sst>)";
+    const std::string shared = "<sst" + NS +
+                               R"(><si><t>ID</t></si><si><r><t>Bi</t></r><r><t>ts</t></r>)"
+                               R"(<rPh><t>x</t></rPh></si></sst>)";
     const std::string header = R"(<row r="1">)" + is("A1", "Trigger tag") + is("B1", "Alarm text [en-US], Alarm text") +
                                R"(<c r="C1" t="s"><v>0</v></c>)" + is("D1", "Trigger bit") + "</row>";
-    const std::string r2 = R"(<row r="2"><c r="A2" t="s"><v>1</v></c>)" + is("B2", "Pump _x000D_ hot") + num("C2", "7") +
-                           num("D2", "5") + "</row>";
+    const std::string r2 = R"(<row r="2"><c r="A2" t="s"><v>1</v></c>)" + is("B2", "Pump _x000D_ hot") +
+                           num("C2", "7") + num("D2", "5") + "</row>";
     const std::string empty = R"(<row r="3"><c r="E3"><v>1</v></c></row>)";  // outside the columns read
     const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(header + r2 + empty), shared));
     EXPECT_TRUE(s.complete);
@@ -284,8 +290,8 @@ TEST(Workbook, BrokenWorkbooksEndInTheirMessages) {
     std::string sharedMany = "<sst" + NS + ">";
     for (int k = 0; k < 4; ++k) sharedMany += "<si><t>s</t></si>";
     sharedMany += "</sst>";
-    const std::string laughs = R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol"><!ENTITY lol2 "&lol;&lol;">]>)" +
-                               sheetXml(HEADER);
+    const std::string laughs =
+        R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol"><!ENTITY lol2 "&lol;&lol;">]>)" + sheetXml(HEADER);
     const std::string huge(std::size_t{2} << 20, ' ');
 
     struct Case {
@@ -300,20 +306,33 @@ TEST(Workbook, BrokenWorkbooksEndInTheirMessages) {
         {"only the magic", "PK\x03\x04 garbage", {"Arbeitsmappe beschädigt: kein gültiges ZIP-Archiv"}, 0},
         {"truncated", truncated, {"Arbeitsmappe beschädigt: kein gültiges ZIP-Archiv"}, 0},
         {"changed byte", flipped, {"Arbeitsmappe beschädigt: xl/worksheets/sheet1.xml nicht lesbar"}, 0},
-        {"bomb", xlsx(sheetXml(huge)), {"Arbeitsmappe zu groß: xl/worksheets/sheet1.xml entpackt über 1 MiB"}, 0,
+        {"bomb",
+         xlsx(sheetXml(huge)),
+         {"Arbeitsmappe zu groß: xl/worksheets/sheet1.xml entpackt über 1 MiB"},
+         0,
          std::size_t{1} << 20},
         {"no workbook part", zipOf({{"a.txt", "a"}}), {"Arbeitsmappe beschädigt: xl/_rels/workbook.xml.rels fehlt"}, 0},
         {"other sheet", xlsx(sheetXml(HEADER), "<sst/>", "Sheet1"), {"Arbeitsblatt DiscreteAlarms fehlt"}, 0},
         {"no ID column", xlsx(sheetXml(R"(<row r="1">)" + is("A1", "Trigger tag") + "</row>")), {"Spalte ID fehlt"}, 0},
         {"empty sheet", xlsx(sheetXml("")), {"Spalte ID fehlt", "Spalte Trigger tag fehlt"}, 0},
-        {"header not in row 1", xlsx(sheetXml(R"(<row r="2">)" + is("A2", "ID") + is("B2", "Trigger tag") + "</row>")),
-         {"Spalte ID fehlt", "Spalte Trigger tag fehlt"}, 0},
+        {"header not in row 1",
+         xlsx(sheetXml(R"(<row r="2">)" + is("A2", "ID") + is("B2", "Trigger tag") + "</row>")),
+         {"Spalte ID fehlt", "Spalte Trigger tag fehlt"},
+         0},
         {"10001 rows", xlsx(sheetXml(manyRows)), {"Arbeitsblatt DiscreteAlarms: mehr als 10000 Zeilen"}, 10000},
-        {"shared strings", xlsx(sheetXml(HEADER), sharedMany), {"Arbeitsmappe: mehr als 3 Texte in xl/sharedStrings.xml"}, 0},
+        {"shared strings",
+         xlsx(sheetXml(HEADER), sharedMany),
+         {"Arbeitsmappe: mehr als 3 Texte in xl/sharedStrings.xml"},
+         0},
         {"entities", xlsx(laughs), {"Arbeitsmappe beschädigt: xl/worksheets/sheet1.xml mit unerlaubter DTD"}, 0},
-        {"not XML", xlsx("<worksheet><sheetData>"), {"Arbeitsmappe beschädigt: xl/worksheets/sheet1.xml kein gültiges XML"}, 0},
-        {"bad cell address", xlsx(sheetXml(R"(<row r="1"><c r="1A"/></row>)")),
-         {"Arbeitsmappe beschädigt: xl/worksheets/sheet1.xml: ungültige Zelladresse"}, 0},
+        {"not XML",
+         xlsx("<worksheet><sheetData>"),
+         {"Arbeitsmappe beschädigt: xl/worksheets/sheet1.xml kein gültiges XML"},
+         0},
+        {"bad cell address",
+         xlsx(sheetXml(R"(<row r="1"><c r="1A"/></row>)")),
+         {"Arbeitsmappe beschädigt: xl/worksheets/sheet1.xml: ungültige Zelladresse"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,7 +356,8 @@ TEST(Workbook, BadCellsDropTheirRowWithAMessage) {
     };
     const std::vector<Case> cases = {
         {"formula", row(2, R"(<c r="C2"><f>1+1</f><v>2</v></c>)"), "Zeile 2, Spalte ID: Formel statt Zahl"},
-        {"date style", row(2, num("C2", "1"), "<v>45000</v>", R"( s="1")"), "Zeile 2, Spalte Trigger bit: Datum statt Zahl"},
+        {"date style", row(2, num("C2", "1"), "<v>45000</v>", R"( s="1")"),
+         "Zeile 2, Spalte Trigger bit: Datum statt Zahl"},
         {"date cell", row(2, num("C2", "2024-01-01", R"( t="d")")), "Zeile 2, Spalte ID: Datum statt Zahl"},
         {"fraction", row(2, num("C2", "12.5")), "Zeile 2, Spalte ID: keine ganze Zahl"},
         {"too big", row(2, num("C2", "3e9")), "Zeile 2, Spalte ID: keine ganze Zahl"},
@@ -353,9 +373,8 @@ TEST(Workbook, BadCellsDropTheirRowWithAMessage) {
         SCOPED_TRACE(c.name);
         // Rows 3 and 4 are good (a format that only quotes an "h" shows no time): the
         // reading goes on after the bad row.
-        const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(HEADER + c.row2 +
-                                                                    row(3, num("C3", "3"), "<v>3</v>", R"( s="2")") +
-                                                                    row(4, is("C4", " 4"), "<v>6.0</v>"))));
+        const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(
+            HEADER + c.row2 + row(3, num("C3", "3"), "<v>3</v>", R"( s="2")") + row(4, is("C4", " 4"), "<v>6.0</v>"))));
         EXPECT_EQ(s.messages, std::vector<std::string>{c.message});
         EXPECT_TRUE(s.complete);
         ASSERT_EQ(s.alarms.size(), 2u);

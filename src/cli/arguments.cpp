@@ -6,8 +6,8 @@
 namespace cli {
 
 int Arguments::count(std::string_view name) const {
-    return static_cast<int>(std::count_if(options.begin(), options.end(),
-                                          [name](const GivenOption& o) { return o.name == name; }));
+    return static_cast<int>(
+        std::count_if(options.begin(), options.end(), [name](const GivenOption& o) { return o.name == name; }));
 }
 
 std::string Arguments::value(std::string_view name) const {
@@ -34,7 +34,8 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::vecto
         const std::size_t assign = word.find('=', nameStart);
         const std::string_view name = std::string_view(word).substr(nameStart, assign - nameStart);
         const std::string asGiven = word.substr(0, assign);
-        const auto entry = std::find_if(known.begin(), known.end(), [name](const OptionRule& s) { return s.name == name; });
+        const auto entry =
+            std::find_if(known.begin(), known.end(), [name](const OptionRule& s) { return s.name == name; });
         if (entry == known.end()) throw UsageError("unbekannte Option »" + asGiven + "«");
         GivenOption option{std::string(name), {}};
         if (entry->takesValue) {

@@ -154,11 +154,21 @@ struct WindowFields {
 
 const std::vector<cli::OptionRule> GENERAL_OPTIONS = {{"help"}, {"h"}, {"version"}};
 
-const std::vector<cli::OptionRule> FIELD_OPTIONS = {
-    {"first", true},        {"count", true},        {"class", true},         {"language", true},
-    {"trigger-tag", true},  {"trigger-bit", true},  {"db", true},            {"ack-db", true},
-    {"ack-read-tag", true}, {"ack-read-bit", true}, {"ack-write-bit", true}, {"ack-hmi"},
-    {"no-ack-hmi"},         {"ack-plc"},            {"no-ack-plc"}};
+const std::vector<cli::OptionRule> FIELD_OPTIONS = {{"first", true},
+                                                    {"count", true},
+                                                    {"class", true},
+                                                    {"language", true},
+                                                    {"trigger-tag", true},
+                                                    {"trigger-bit", true},
+                                                    {"db", true},
+                                                    {"ack-db", true},
+                                                    {"ack-read-tag", true},
+                                                    {"ack-read-bit", true},
+                                                    {"ack-write-bit", true},
+                                                    {"ack-hmi"},
+                                                    {"no-ack-hmi"},
+                                                    {"ack-plc"},
+                                                    {"no-ack-plc"}};
 
 const std::vector<cli::OptionRule> PICK_OPTIONS = {{"pick-trigger", true}, {"pick-language", true}};
 
@@ -294,11 +304,13 @@ int exportToSource(app::Application& a, const cli::Arguments& args) {
     auto& w = a.exportWindow;
     if (!readExport(w, args.operands[1])) return ExitError;
     if (args.count("pick-trigger") != 0)
-        pick(w.ComboBox1, args.value("pick-trigger"), "Triggervariable", [&w] { w.Trigger_openCombo_OnClick(); },
-             [&w] { w.ComboBox1_OnCloseUp(); });
+        pick(
+            w.ComboBox1, args.value("pick-trigger"), "Triggervariable", [&w] { w.Trigger_openCombo_OnClick(); },
+            [&w] { w.ComboBox1_OnCloseUp(); });
     if (args.count("pick-language") != 0)
-        pick(w.Land_ComboBox, args.value("pick-language"), "Sprache", [&w] { w.Land_openCombo_OnClick(); },
-             [&w] { w.Land_ComboBox_OnCloseUp(); });
+        pick(
+            w.Land_ComboBox, args.value("pick-language"), "Sprache", [&w] { w.Land_openCombo_OnClick(); },
+            [&w] { w.Land_ComboBox_OnCloseUp(); });
     WindowFields f = parameterFields(w, {});  // the export window checks no field
     if (!applyFieldOptions(args.options, f, w)) return ExitError;
     w.AWL_Name_Edit.setText(args.operands[0]);
@@ -351,7 +363,8 @@ int run(const std::vector<std::string>& words) {
             }
         // An alarm list over an STL source is the classic slip of a forgotten output name
         // (`import de.AWL en.AWL`): the source's texts would be gone.
-        if ((command == "import" || command == "tia-sheet") && stlsource::holdsSource(text::systemFileSystem(), output)) {
+        if ((command == "import" || command == "tia-sheet") &&
+            stlsource::holdsSource(text::systemFileSystem(), output)) {
             complain("Ausgabe »" + output + "« ist eine AWL-Quelle: Abbruch");
             return ExitUsage;
         }
@@ -362,10 +375,14 @@ int run(const std::vector<std::string>& words) {
     for (model::Form* form : std::initializer_list<model::Form*>{&a.main, &a.newSource, &a.exportWindow})
         form->ListBox1.addObserver(&printer);
     int status = 0;
-    if (command == "new-source") status = newSource(a, args);
-    else if (command == "import" || command == "tia-sheet") status = importSources(a, args, command == "tia-sheet");
-    else if (command == "export-to-source") status = exportToSource(a, args);
-    else status = readExport(a.exportWindow, args.operands[0]) ? 0 : ExitError;
+    if (command == "new-source")
+        status = newSource(a, args);
+    else if (command == "import" || command == "tia-sheet")
+        status = importSources(a, args, command == "tia-sheet");
+    else if (command == "export-to-source")
+        status = exportToSource(a, args);
+    else
+        status = readExport(a.exportWindow, args.operands[0]) ? 0 : ExitError;
     if (status == ExitError) complain(stoppingMessage(windowOf(a, command)));
     return status;
 }

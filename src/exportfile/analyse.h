@@ -12,9 +12,9 @@ namespace exportfile {
 
 /// How the analysis talks to the export window.
 struct AnalysisReport {
-    std::function<void()> clearList;                      ///< empties the message list
+    std::function<void()> clearList;                     ///< empties the message list
     std::function<void(const std::string&)> reportLine;  ///< appends a line to the message list
-    ErrorReport ERROR_MSG;                                ///< the error report
+    ErrorReport ERROR_MSG;                               ///< the error report
 };
 
 /// Checks the languages, collects the trigger and acknowledge tags with their ranges and

@@ -118,29 +118,29 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
         INBUF = text::WIN16TOUTF8STRING(text::INRWIDESTR);
         const bool alarmLine = INBUF.find("\"D\"") != std::string::npos;
         switch (state) {
-        case State::BeforeColumnLine:
-            if (INBUF.find("//Meldetyp") != std::string::npos) {
-                state = State::Rows;
-            } else if (alarmLine) {
-                ++alarmCount;
-                WCC_MELDEZEILE_EINSORTIEREN(winccin_, INBUF, ZEILE, err);
-                state = State::Rows;
-            }
-            break;
-        case State::Rows:
-            if (!alarmLine) break;
-            if (alarmCount < ExportLinesMax) {
-                ++alarmCount;
-                WCC_MELDEZEILE_EINSORTIEREN(winccin_, INBUF, ZEILE, err);
-            } else {
-                ERROR_MSG("Maximale Anzahl der Meldungen erreicht, bereits gelesen = " +
-                          std::to_string(ExportLinesMax));
-                failed = true;
-                state = State::Overflow;
-            }
-            break;
-        case State::Overflow:
-            break;
+            case State::BeforeColumnLine:
+                if (INBUF.find("//Meldetyp") != std::string::npos) {
+                    state = State::Rows;
+                } else if (alarmLine) {
+                    ++alarmCount;
+                    WCC_MELDEZEILE_EINSORTIEREN(winccin_, INBUF, ZEILE, err);
+                    state = State::Rows;
+                }
+                break;
+            case State::Rows:
+                if (!alarmLine) break;
+                if (alarmCount < ExportLinesMax) {
+                    ++alarmCount;
+                    WCC_MELDEZEILE_EINSORTIEREN(winccin_, INBUF, ZEILE, err);
+                } else {
+                    ERROR_MSG("Maximale Anzahl der Meldungen erreicht, bereits gelesen = " +
+                              std::to_string(ExportLinesMax));
+                    failed = true;
+                    state = State::Overflow;
+                }
+                break;
+            case State::Overflow:
+                break;
         }
     }
 
@@ -156,9 +156,9 @@ void WccLesenForm::analyseRead(const std::string& done) {
     Feedback_1.text = done;
     Feedback_1.colour = FieldColour::Aqua;
     ListBox1.add(done);
-    ANALYSE_WINCCIN(winccin_, SELECTED_TRIGGER,
-                    AnalysisReport{[this] { ListBox1.clear(); }, [this](const std::string& S) { reportLine(S); },
-                                   errorReport()});
+    ANALYSE_WINCCIN(
+        winccin_, SELECTED_TRIGGER,
+        AnalysisReport{[this] { ListBox1.clear(); }, [this](const std::string& S) { reportLine(S); }, errorReport()});
     VORSCHLAG_ERSTELLEN();
 }
 

@@ -20,9 +20,7 @@ std::string quoted(std::string_view s) {
 
 }  // namespace
 
-std::int32_t rowBit(std::int32_t start, std::int32_t I) {
-    return text::wrap32(std::int64_t{start} + I - 1);
-}
+std::int32_t rowBit(std::int32_t start, std::int32_t I) { return text::wrap32(std::int64_t{start} + I - 1); }
 
 RowParams rowParamsOf(const model::MainFields& f) {
     RowParams p;

@@ -13,17 +13,19 @@ namespace model {
 
 void ParameterForm::setDesignedWidths(std::int32_t languageWidth) {
     const std::pair<EditField*, std::int32_t> widths[] = {
-        {&Edit_Meldenummer, 90},           {&MeldeAnzahl_Edit, 45},        {&Meldeklasse_Edit, 130},
-        {&Sprache_Edit, languageWidth},    {&Edit_Triggervariable, 145},   {&TriggerBitNr_Edit, 50},
-        {&TriggerDB_Nr_Edit, 225},         {&QuittiervariableLesen_Edit, 145}, {&QuittierbitLesenNr_Edit, 50},
-        {&QuittierDB_Nr_Edit, 226},        {&QuittierbitSchreiben_Edit, 50}};
+        {&Edit_Meldenummer, 90},         {&MeldeAnzahl_Edit, 45},
+        {&Meldeklasse_Edit, 130},        {&Sprache_Edit, languageWidth},
+        {&Edit_Triggervariable, 145},    {&TriggerBitNr_Edit, 50},
+        {&TriggerDB_Nr_Edit, 225},       {&QuittiervariableLesen_Edit, 145},
+        {&QuittierbitLesenNr_Edit, 50},  {&QuittierDB_Nr_Edit, 226},
+        {&QuittierbitSchreiben_Edit, 50}};
     for (const auto& [field, width] : widths) field->width = width;
 }
 
 void ParameterForm::resetFilledColours() {
-    for (EditField* f : {&Meldeklasse_Edit, &MeldeAnzahl_Edit, &Sprache_Edit, &Edit_Meldenummer, &Edit_Triggervariable,
-                         &TriggerBitNr_Edit, &QuittiervariableLesen_Edit, &QuittierbitLesenNr_Edit,
-                         &QuittierbitSchreiben_Edit})
+    for (EditField* f :
+         {&Meldeklasse_Edit, &MeldeAnzahl_Edit, &Sprache_Edit, &Edit_Meldenummer, &Edit_Triggervariable,
+          &TriggerBitNr_Edit, &QuittiervariableLesen_Edit, &QuittierbitLesenNr_Edit, &QuittierbitSchreiben_Edit})
         f->colour = FieldColour::WindowBackground;
 }
 

@@ -51,7 +51,9 @@ public:
     void line(const std::string& s) {
         ++ZEILE;
         switch (PART) {
-            case Part::Block: block(s); break;
+            case Part::Block:
+                block(s);
+                break;
             case Part::Title:
                 if (find(s, "TITLE")) PART = Part::Header;
                 break;
@@ -128,9 +130,12 @@ public:
                     PART = Part::Elements;
                 }
                 break;
-            case Part::Elements: element(s); break;
+            case Part::Elements:
+                element(s);
+                break;
             case Part::Complete:
-            case Part::Failed: break;
+            case Part::Failed:
+                break;
         }
     }
 
@@ -215,7 +220,8 @@ private:
     void element(const std::string& s) {
         if (find(s, "END_STRUCT")) {
             if (M_CNT < M_ESTIM) {
-                f_.ListBox1.add("Fehler: gelesen = " + std::to_string(M_CNT) + " erwartet " + f_.MeldeAnzahl_Edit.text());
+                f_.ListBox1.add("Fehler: gelesen = " + std::to_string(M_CNT) + " erwartet " +
+                                f_.MeldeAnzahl_Edit.text());
                 fail();
             }
             return;

@@ -2,6 +2,11 @@
 // The file system of POSIX systems (Linux): the seam's half for everything but Windows.
 #ifndef _WIN32
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -12,11 +17,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "text/memory.h"
 #include "text/textfile.h"
@@ -92,8 +92,7 @@ void removeTempsAndDie(int sig) {
 void installSignalHandlers() {
     for (const int sig : {SIGINT, SIGTERM}) {
         struct sigaction old {};
-        if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
-            continue;
+        if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
         struct sigaction sa {};
         sa.sa_handler = removeTempsAndDie;
         sigemptyset(&sa.sa_mask);
@@ -112,7 +111,8 @@ void installSignalHandlers() {
 int createTemp(const std::string& target, mode_t mode, std::string& name) {
     static std::atomic<unsigned> counter{0};
     // A name near the system's length limit must not fail for its temporary twin alone.
-    const std::string stem = dirOf(target) + "/." + baseOf(target).substr(0, 200) + "." + std::to_string(::getpid()) + ".";
+    const std::string stem =
+        dirOf(target) + "/." + baseOf(target).substr(0, 200) + "." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 1000; ++attempt) {
         name = stem + std::to_string(counter++);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -126,7 +126,8 @@ const char* const INCOMPLETE = " (Datei möglicherweise unvollständig)";
 
 class PosixOutputFile final : public OutputFile {
 public:
-    PosixOutputFile(std::string shownPath, std::string target) : shown_(std::move(shownPath)), target_(std::move(target)) {
+    PosixOutputFile(std::string shownPath, std::string target)
+        : shown_(std::move(shownPath)), target_(std::move(target)) {
         struct stat st {};
         const bool exists = ::stat(target_.c_str(), &st) == 0;
         // A name the system cannot even look up (too long, a file as folder) fails here.
@@ -279,7 +280,8 @@ public:
         return std::make_unique<PosixOutputFile>(path, followLinks(path));
     }
     bool sameFile(const std::string& a, const std::string& b) override {
-        struct stat sa {}, sb {};
+        struct stat sa {
+        }, sb{};
         if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     }

@@ -7,10 +7,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-#include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cerrno>
@@ -47,8 +47,9 @@ std::string utf8(const wchar_t* w, std::size_t len) {
 /// The system's description of a Windows error, in UTF-8, without the line end it comes with.
 std::string describe(DWORD err) {
     wchar_t* msg = nullptr;
-    const DWORD len = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, err, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
+    const DWORD len =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, err, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
     std::string text = len != 0 ? utf8(msg, len) : "Fehler " + std::to_string(err);
     if (msg) ::LocalFree(msg);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
@@ -193,7 +194,8 @@ std::wstring followLink(const std::wstring& path) {
 
 class WindowsOutputFile final : public OutputFile {
 public:
-    WindowsOutputFile(std::string shownPath, const std::wstring& target) : shown_(std::move(shownPath)), target_(fullPath(target)) {
+    WindowsOutputFile(std::string shownPath, const std::wstring& target)
+        : shown_(std::move(shownPath)), target_(fullPath(target)) {
         DWORD attrs = ::GetFileAttributesW(target_.c_str());
         if (attrs != INVALID_FILE_ATTRIBUTES) {
             target_ = followLink(target_);
@@ -256,16 +258,18 @@ public:
             touched_ = true;
             LARGE_INTEGER end{};
             end.QuadPart = static_cast<LONGLONG>(written_);
-            if (!::SetFilePointerEx(h_.get(), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(h_.get())) fail(::GetLastError());
+            if (!::SetFilePointerEx(h_.get(), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(h_.get()))
+                fail(::GetLastError());
         }
         if (mode_ != Mode::Device && !::FlushFileBuffers(h_.get())) fail(::GetLastError());
         if (!h_.close()) fail(::GetLastError());
         if (mode_ == Mode::Replace) {
             // ReplaceFileW keeps the replaced file's attributes and permissions, as the
             // POSIX save keeps the mode; a new file simply takes the name.
-            const bool moved =
-                replaces_ ? ::ReplaceFileW(target_.c_str(), tmp_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                          : ::MoveFileExW(tmp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            const bool moved = replaces_ ? ::ReplaceFileW(target_.c_str(), tmp_.c_str(), nullptr,
+                                                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                                         : ::MoveFileExW(tmp_.c_str(), target_.c_str(),
+                                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
             if (!moved) fail(::GetLastError());
         }
         disarmTemp(slot_);
@@ -308,7 +312,8 @@ private:
 
 /// Volume and file index of an existing file, links followed; false when it cannot be looked up.
 bool identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-    Handle h(::CreateFileW(wide(path).c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle h(
+        ::CreateFileW(wide(path).c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return h.valid() && ::GetFileInformationByHandle(h.get(), &info) != 0;
 }
 

@@ -54,7 +54,8 @@ std::int32_t MS16READLN(BufferedReader& F, TRAWWIDESTRING& WSTR) {
             const unsigned a = u[2 * i];
             const unsigned b = u[2 * i + 1];
             if (b == 0x00 && (a == 0x0D || a == 0x0A)) break;
-            if (WSTR.LEN < RAW_WIDESTR_MAX) WSTR.W[static_cast<std::size_t>(WSTR.LEN++)] = static_cast<std::uint16_t>(b * 256 + a);
+            if (WSTR.LEN < RAW_WIDESTR_MAX)
+                WSTR.W[static_cast<std::size_t>(WSTR.LEN++)] = static_cast<std::uint16_t>(b * 256 + a);
         }
         if (i == units) {
             F.skip(2 * units);

@@ -14,13 +14,12 @@ namespace {
 // space and the soft hyphen 0xAD has no entry.
 constexpr TCODETRATAB makeIso() {
     TCODETRATAB t{};
-    constexpr const char* upper[96] = {
-        " ",  "¡", "¢", "£", "¤", "¥", "¦", "§", "¨", "©", "ª", "«", "¬", "",  "®", "¯",
-        "°", "±", "²", "³", "´", "µ", "¶", "·", "¸", "¹", "º", "»", "¼", "½", "¾", "¿",
-        "À", "Á", "Â", "Ã", "Ä", "Å", "Æ", "Ç", "È", "É", "Ê", "Ë", "Ì", "Í", "Î", "Ï",
-        "Ð", "Ñ", "Ò", "Ó", "Ô", "Õ", "Ö", "×", "Ø", "Ù", "Ú", "Û", "Ü", "Ý", "Þ", "ß",
-        "à", "á", "â", "ã", "ä", "å", "æ", "ç", "è", "é", "ê", "ë", "ì", "í", "î", "ï",
-        "ð", "ñ", "ò", "ó", "ô", "õ", "ö", "÷", "ø", "ù", "ú", "û", "ü", "ý", "þ", "ÿ"};
+    constexpr const char* upper[96] = {" ", "¡", "¢", "£", "¤", "¥", "¦", "§", "¨", "©", "ª", "«", "¬", "",  "®", "¯",
+                                       "°", "±", "²", "³", "´", "µ", "¶", "·", "¸", "¹", "º", "»", "¼", "½", "¾", "¿",
+                                       "À", "Á", "Â", "Ã", "Ä", "Å", "Æ", "Ç", "È", "É", "Ê", "Ë", "Ì", "Í", "Î", "Ï",
+                                       "Ð", "Ñ", "Ò", "Ó", "Ô", "Õ", "Ö", "×", "Ø", "Ù", "Ú", "Û", "Ü", "Ý", "Þ", "ß",
+                                       "à", "á", "â", "ã", "ä", "å", "æ", "ç", "è", "é", "ê", "ë", "ì", "í", "î", "ï",
+                                       "ð", "ñ", "ò", "ó", "ô", "õ", "ö", "÷", "ø", "ù", "ú", "û", "ü", "ý", "þ", "ÿ"};
     for (int i = 0; i < 96; ++i) t[static_cast<std::size_t>(32 + i)] = upper[i];
     return t;
 }
@@ -48,7 +47,8 @@ struct Reverse {
         for (int c = 0xFF; c >= 0x80; --c) {  // downwards, so the lowest code wins
             const std::string_view e = t[static_cast<std::size_t>(c - 0x80)];
             if (e.size() == 2) {
-                const unsigned cp = ((static_cast<unsigned char>(e[0]) & 0x1Fu) << 6) | (static_cast<unsigned char>(e[1]) & 0x3Fu);
+                const unsigned cp =
+                    ((static_cast<unsigned char>(e[0]) & 0x1Fu) << 6) | (static_cast<unsigned char>(e[1]) & 0x3Fu);
                 two[cp] = static_cast<unsigned char>(c);
             } else if (e.size() > 2) {
                 longer.insert(longer.begin(), {e, static_cast<unsigned char>(c)});
@@ -299,7 +299,8 @@ std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
 
 std::string STRLNULLINT(std::int32_t I, std::int32_t POS_CNT) {
     std::string s = std::to_string(I);
-    if (POS_CNT > 0 && s.size() < static_cast<std::size_t>(POS_CNT)) s.insert(0, static_cast<std::size_t>(POS_CNT) - s.size(), '0');
+    if (POS_CNT > 0 && s.size() < static_cast<std::size_t>(POS_CNT))
+        s.insert(0, static_cast<std::size_t>(POS_CNT) - s.size(), '0');
     return s;
 }
 

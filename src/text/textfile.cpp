@@ -6,9 +6,7 @@
 
 namespace text {
 
-void throwFileError(const std::string& path, int err) {
-    throw FileError(path + ": " + std::strerror(err));
-}
+void throwFileError(const std::string& path, int err) { throw FileError(path + ": " + std::strerror(err)); }
 
 namespace {
 
@@ -16,8 +14,7 @@ constexpr std::size_t BUF_SIZE = 1 << 16;
 
 }  // namespace
 
-BufferedReader::BufferedReader(std::unique_ptr<InputFile> file)
-    : file_(std::move(file)), buf_(new char[BUF_SIZE]) {}
+BufferedReader::BufferedReader(std::unique_ptr<InputFile> file) : file_(std::move(file)), buf_(new char[BUF_SIZE]) {}
 
 bool BufferedReader::fill() {
     if (atEnd_) return false;
@@ -59,9 +56,7 @@ bool BufferedReader::readLine8(std::string& line) {
     }
 }
 
-BufferedWriter::BufferedWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
-    buf_.reserve(BUF_SIZE);
-}
+BufferedWriter::BufferedWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) { buf_.reserve(BUF_SIZE); }
 
 void BufferedWriter::write(std::string_view bytes) {
     if (buf_.size() + bytes.size() > BUF_SIZE) {

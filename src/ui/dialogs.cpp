@@ -12,11 +12,11 @@ class QtFileDialog final : public FileDialog {
 public:
     std::optional<QString> chooseFile(QWidget* parent, bool allowNew) override {
         // Qt's own dialog speaks the program's language; a desktop's dialog follows the locale.
-        const QString path =
-            allowNew ? QFileDialog::getSaveFileName(parent, QString(), QString(), QString(), nullptr,
-                                                    QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog)
-                     : QFileDialog::getOpenFileName(parent, QString(), QString(), QString(), nullptr,
-                                                    QFileDialog::DontUseNativeDialog);
+        const QString path = allowNew ? QFileDialog::getSaveFileName(
+                                            parent, QString(), QString(), QString(), nullptr,
+                                            QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog)
+                                      : QFileDialog::getOpenFileName(parent, QString(), QString(), QString(), nullptr,
+                                                                     QFileDialog::DontUseNativeDialog);
         if (path.isEmpty()) return std::nullopt;
         return path;
     }

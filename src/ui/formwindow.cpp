@@ -29,11 +29,16 @@ namespace ui {
 
 QColor colourOf(model::FieldColour c, const QPalette& base) {
     switch (c) {
-        case model::FieldColour::Red: return QColor(255, 0, 0);
-        case model::FieldColour::Aqua: return QColor(0, 255, 255);
-        case model::FieldColour::Yellow: return QColor(255, 255, 0);
-        case model::FieldColour::TooltipBackground: return base.color(QPalette::ToolTipBase);
-        case model::FieldColour::WindowBackground: break;
+        case model::FieldColour::Red:
+            return QColor(255, 0, 0);
+        case model::FieldColour::Aqua:
+            return QColor(0, 255, 255);
+        case model::FieldColour::Yellow:
+            return QColor(255, 255, 0);
+        case model::FieldColour::TooltipBackground:
+            return base.color(QPalette::ToolTipBase);
+        case model::FieldColour::WindowBackground:
+            break;
     }
     return base.color(QPalette::Base);
 }
@@ -199,9 +204,7 @@ void FormWindow::layOut() {
     }
 }
 
-FormWindow::~FormWindow() {
-    form_.ListBox1.removeObserver(follower_.get());
-}
+FormWindow::~FormWindow() { form_.ListBox1.removeObserver(follower_.get()); }
 
 void FormWindow::run(const std::function<void()>& handler) {
     // One handler at a time. An event the running handler raises itself (a field losing the
@@ -317,7 +320,8 @@ void PickListBox::closing() {
     open_ = false;
     // QComboBox hides the list first and makes the clicked or entered row current after that,
     // in the same event: the pick is known once that event is done.
-    QMetaObject::invokeMethod(this, [this] { emit closedUp(picked_); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit closedUp(picked_); }, Qt::QueuedConnection);
 }
 
 PickListBox* FormWindow::addPickList(const char* name, model::PickList& list, int x, int y, int w, int h,
@@ -444,9 +448,8 @@ void FormWindow::orderTabsByLayout() {
         const int bottom = (*first)->y() + (*first)->height();
         auto last = std::find_if(first, widgets.end(), [bottom](QWidget* w) { return w->y() >= bottom; });
         std::vector<QWidget*> row(first, last);
-        std::stable_sort(row.begin(), row.end(), [](QWidget* a, QWidget* b) {
-            return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
-        });
+        std::stable_sort(row.begin(), row.end(),
+                         [](QWidget* a, QWidget* b) { return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y(); });
         ordered.insert(ordered.end(), row.begin(), row.end());
         first = last;
     }
@@ -515,8 +518,8 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             // The keyboard's way to a field's file dialog, as for a drop-down list.
-            if (b->doubleClick && ((key == Qt::Key_F4 && mods == Qt::NoModifier) ||
-                                   (key == Qt::Key_Down && mods == Qt::AltModifier))) {
+            if (b->doubleClick &&
+                ((key == Qt::Key_F4 && mods == Qt::NoModifier) || (key == Qt::Key_Down && mods == Qt::AltModifier))) {
                 run(b->doubleClick);
                 return true;
             }
@@ -533,7 +536,8 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Drop:
             if (b->fileDrop) return dropFilter(*b, event);
             break;
-        default: break;
+        default:
+            break;
     }
     return QWidget::eventFilter(watched, event);
 }

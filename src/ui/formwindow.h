@@ -178,8 +178,8 @@ private:
         QWidget* widget;
         QRect design;
         unsigned anchors = Fixed;
-        bool fitsCaption = false;  ///< a label sized to its caption
-        int fontPixels = 0;        ///< a font of its own, in designed pixels; 0 for the default
+        bool fitsCaption = false;             ///< a label sized to its caption
+        int fontPixels = 0;                   ///< a font of its own, in designed pixels; 0 for the default
         const std::int32_t* width = nullptr;  ///< the model's width of the control, when it has one
     };
     Placement& place(QWidget* w, int x, int y, int wd, int h);

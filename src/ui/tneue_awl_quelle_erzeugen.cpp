@@ -9,7 +9,8 @@
 
 namespace ui {
 
-TNeue_AWL_Quelle_Erzeugen::TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelleErzeugen& m, Dialogs dialogs, QWidget* parent)
+TNeue_AWL_Quelle_Erzeugen::TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelleErzeugen& m, Dialogs dialogs,
+                                                     QWidget* parent)
     : FormWindow(m, dialogs, parent), model_(m) {
     setObjectName("Neue_AWL_Quelle_Erzeugen");
     setWindowTitle("Velkamorin AWL-Quelle Erzeugen");

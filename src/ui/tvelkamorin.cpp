@@ -42,11 +42,10 @@ TVelkamorin::TVelkamorin(app::Velkamorin& m, Dialogs dialogs, QWidget* parent)
                      [this] { model_.Schreibe_WinCCF_ButtonClick(); }),
            MoveRight);
     // Above its twin, in the free corner right of the acknowledge rows: nothing else moves.
-    anchor(addButton("TIA_Tabelle_Button", "TIA-Tabelle schreiben", 706, 262, 148, 24,
-                     [this] {
-                         model_.TIA_Tabelle_ButtonClick([this](const std::string& p) { return saveWorkbook(p); });
-                     }),
-           MoveRight);
+    anchor(
+        addButton("TIA_Tabelle_Button", "TIA-Tabelle schreiben", 706, 262, 148, 24,
+                  [this] { model_.TIA_Tabelle_ButtonClick([this](const std::string& p) { return saveWorkbook(p); }); }),
+        MoveRight);
 
     anchor(addFeedback(11, 330, 729, 25), GrowRight);
     anchor(addMessageList(11, 362, 729, 204), GrowRight | GrowDown);
@@ -69,7 +68,8 @@ TVelkamorin::TVelkamorin(app::Velkamorin& m, Dialogs dialogs, QWidget* parent)
 }
 
 void TVelkamorin::refreshWindow() {
-    if (compat_ != nullptr && compat_->isChecked() != model_.WinccCompatMode()) compat_->setChecked(model_.WinccCompatMode());
+    if (compat_ != nullptr && compat_->isChecked() != model_.WinccCompatMode())
+        compat_->setChecked(model_.WinccCompatMode());
 }
 
 void TVelkamorin::setOtherWindows(QWidget* newSource, QWidget* exportWindow) {

@@ -28,16 +28,17 @@ TWCC_lesen_Form::TWCC_lesen_Form(exportfile::WccLesenForm& m, Dialogs dialogs, Q
 
     addParameterBlock(m, ParameterLayout::Export, {});
     // The pick lists lie over the language and trigger fields; their buttons over them.
-    auto* land = addPickList("Land_ComboBox", m.Land_ComboBox, 752, 148, 96, 24,
-                             [this] { model_.Land_ComboBox_OnCloseUp(); });
-    addButton("Sprache_OpenCombo", "...", 816, 148, 32, 24,
-              [this, land] { openPickList(land, [this] { model_.Land_openCombo_OnClick(); }); }, &m.Sprache_OpenCombo);
+    auto* land =
+        addPickList("Land_ComboBox", m.Land_ComboBox, 752, 148, 96, 24, [this] { model_.Land_ComboBox_OnCloseUp(); });
+    addButton(
+        "Sprache_OpenCombo", "...", 816, 148, 32, 24,
+        [this, land] { openPickList(land, [this] { model_.Land_openCombo_OnClick(); }); }, &m.Sprache_OpenCombo);
 
-    auto* trigger = addPickList("ComboBox1", m.ComboBox1, 180, 195, 236, 24,
-                                [this] { model_.ComboBox1_OnCloseUp(); });
-    addButton("Trigger_OpenCombo", "...", 384, 195, 32, 24,
-              [this, trigger] { openPickList(trigger, [this] { model_.Trigger_openCombo_OnClick(); }); },
-              &m.Trigger_OpenCombo);
+    auto* trigger = addPickList("ComboBox1", m.ComboBox1, 180, 195, 236, 24, [this] { model_.ComboBox1_OnCloseUp(); });
+    addButton(
+        "Trigger_OpenCombo", "...", 384, 195, 32, 24,
+        [this, trigger] { openPickList(trigger, [this] { model_.Trigger_openCombo_OnClick(); }); },
+        &m.Trigger_OpenCombo);
 
     auto* awlLabel = addLabel("Label16", "S7-AWL-Quelle", 11, 341, 130, 20, 16, true);
     addFileName(awlLabel, "AWL_Name_Edit", m.AWL_Name_Edit, QRect(190, 338, 500, 24), FileUse::Write,

@@ -7,12 +7,14 @@
 namespace workbook {
 
 namespace {
-const std::string NOT_BUILT = "TIA-Tabellen kann dieses Programm nicht schreiben oder lesen (ohne Arbeitsmappen-Bibliotheken gebaut)";
+const std::string NOT_BUILT =
+    "TIA-Tabellen kann dieses Programm nicht schreiben oder lesen (ohne Arbeitsmappen-Bibliotheken gebaut)";
 }  // namespace
 
 bool isWorkbook(std::string_view firstBytes) { return firstBytes.substr(0, 4) == std::string_view("PK\x03\x04", 4); }
 
-std::string sheetBytes(const model::WCC_RAM_TYPE&, std::int32_t, const importfile::RowParams&, const std::string& path) {
+std::string sheetBytes(const model::WCC_RAM_TYPE&, std::int32_t, const importfile::RowParams&,
+                       const std::string& path) {
     throw text::FileError(path + ": " + NOT_BUILT);
 }
 

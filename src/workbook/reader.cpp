@@ -50,10 +50,17 @@ long ZCALLBACK memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* m = static_cast<MemoryStream*>(stream);
     std::uint64_t base = 0;
     switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = m->pos; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = m->bytes.size(); break;
-    default: return -1;
+        case ZLIB_FILEFUNC_SEEK_SET:
+            base = 0;
+            break;
+        case ZLIB_FILEFUNC_SEEK_CUR:
+            base = m->pos;
+            break;
+        case ZLIB_FILEFUNC_SEEK_END:
+            base = m->bytes.size();
+            break;
+        default:
+            return -1;
     }
     if (offset > m->bytes.size() || base + offset > m->bytes.size()) return -1;
     m->pos = static_cast<std::size_t>(base + offset);
@@ -242,7 +249,8 @@ std::optional<std::int64_t> unsignedNumber(std::string_view s) {
 
 /// A part name from a relationship target of xl/workbook.xml.
 std::string partName(std::string_view target) {
-    std::string path = target.empty() || target.front() != '/' ? "xl/" + std::string(target) : std::string(target.substr(1));
+    std::string path =
+        target.empty() || target.front() != '/' ? "xl/" + std::string(target) : std::string(target.substr(1));
     std::vector<std::string> segments;
     std::size_t from = 0;
     while (from <= path.size()) {
@@ -360,9 +368,8 @@ bool isDateCode(std::string_view code) {
             // "General" is the one format word with such letters that is no date
             if ((c == 'G' || c == 'g') && code.substr(i, 7).size() == 7) {
                 std::string word(code.substr(i, 7));
-                std::transform(word.begin(), word.end(), word.begin(), [](char ch) {
-                    return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
-                });
+                std::transform(word.begin(), word.end(), word.begin(),
+                               [](char ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch); });
                 if (word == "general") {
                     i += 6;
                     continue;
@@ -430,17 +437,24 @@ enum Field : std::size_t {
     FIELD_COUNT = FIRST_TEXT + model::LANG_MAX
 };
 
-constexpr std::array<std::string_view, FIRST_TEXT> FIXED_HEADERS = {
-    "ID",          "Class", "Trigger tag", "Trigger bit", "Acknowledgement tag", "Acknowledgement bit",
-    "PLC acknowledgement tag", "PLC acknowledgement bit", "Group", "Report"};
+constexpr std::array<std::string_view, FIRST_TEXT> FIXED_HEADERS = {"ID",
+                                                                    "Class",
+                                                                    "Trigger tag",
+                                                                    "Trigger bit",
+                                                                    "Acknowledgement tag",
+                                                                    "Acknowledgement bit",
+                                                                    "PLC acknowledgement tag",
+                                                                    "PLC acknowledgement bit",
+                                                                    "Group",
+                                                                    "Report"};
 
 struct Cell {
     bool present = false;
     bool formula = false;
     std::string type;
     std::int64_t style = 0;
-    std::string value;   ///< <v>
-    std::string inline_; ///< <is><t>
+    std::string value;    ///< <v>
+    std::string inline_;  ///< <is><t>
 };
 
 class Worksheet final : public XmlHandler {
@@ -569,7 +583,8 @@ private:
                 languages.push_back(code);
             }
             if (!field) continue;
-            if (std::any_of(fieldOfCol_.begin(), fieldOfCol_.end(), [&](const auto& e) { return e.second == *field; })) {
+            if (std::any_of(fieldOfCol_.begin(), fieldOfCol_.end(),
+                            [&](const auto& e) { return e.second == *field; })) {
                 out_.messages.push_back("Spalte " + h + " doppelt: nur die erste gelesen");
                 continue;
             }
@@ -689,7 +704,7 @@ private:
             *numbers[k] = n.value_or(0);
             if (k == 0) id = n;
         }
-        std::array<std::string*, 6> texts{&a.alarmClass, &a.triggerTag, &a.ackReadTag,
+        std::array<std::string*, 6> texts{&a.alarmClass,  &a.triggerTag, &a.ackReadTag,
                                           &a.ackWriteTag, &a.group,      &a.report};
         const std::array<std::size_t, 6> textFields{CLASS, TRIGGER_TAG, ACK_TAG, PLC_ACK_TAG, GROUP, REPORT};
         for (std::size_t k = 0; k < texts.size(); ++k) {
@@ -748,21 +763,25 @@ std::string damagedMsg(const std::string& what) { return "Arbeitsmappe beschädi
 /// Reads one part; false with the message when it is damaged, too big or (if needed) missing.
 bool readPart(Zip& zip, const std::string& name, bool needed, std::string& out, Sheet& s, const Limits& limits) {
     switch (zip.read(name, out)) {
-    case Zip::Part::Ok: return true;
-    case Zip::Part::Missing:
-        if (needed) s.messages.push_back(damagedMsg(name + " fehlt"));
-        return !needed;
-    case Zip::Part::Damaged: s.messages.push_back(damagedMsg(name + " nicht lesbar")); return false;
-    case Zip::Part::TooBig:
-        s.messages.push_back("Arbeitsmappe zu groß: " + name + " entpackt über " + mib(limits.inflatedMax));
-        return false;
+        case Zip::Part::Ok:
+            return true;
+        case Zip::Part::Missing:
+            if (needed) s.messages.push_back(damagedMsg(name + " fehlt"));
+            return !needed;
+        case Zip::Part::Damaged:
+            s.messages.push_back(damagedMsg(name + " nicht lesbar"));
+            return false;
+        case Zip::Part::TooBig:
+            s.messages.push_back("Arbeitsmappe zu groß: " + name + " entpackt über " + mib(limits.inflatedMax));
+            return false;
     }
     return false;
 }
 
 bool parsePart(const std::string& name, const std::string& doc, XmlHandler& h, Sheet& s) {
     if (parseXml(doc, h)) return true;
-    s.messages.push_back(h.doctype ? damagedMsg(name + " mit unerlaubter DTD") : damagedMsg(name + " kein gültiges XML"));
+    s.messages.push_back(h.doctype ? damagedMsg(name + " mit unerlaubter DTD")
+                                   : damagedMsg(name + " kein gültiges XML"));
     return false;
 }
 
@@ -803,7 +822,8 @@ Sheet readSheet(std::string_view bytes, const Limits& limits) {
         if (!readPart(zip, name, true, doc, s, limits)) return s;
         if (!parsePart(name, doc, shared, s)) return s;
         if (shared.tooMany) {
-            s.messages.push_back("Arbeitsmappe: mehr als " + std::to_string(limits.sharedStringsMax) + " Texte in " + name);
+            s.messages.push_back("Arbeitsmappe: mehr als " + std::to_string(limits.sharedStringsMax) + " Texte in " +
+                                 name);
             return s;
         }
     }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <xlsxwriter.h>
 #include <unistd.h>
+#include <xlsxwriter.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -95,7 +95,9 @@ private:
 std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const importfile::RowParams& p,
                        const std::string& path) {
     const std::int32_t N = count < 0 ? 0 : count > model::DSET_MAX ? model::DSET_MAX : count;
-    const std::int32_t langs = R.SPRACHE_CNT < 0 ? 0 : R.SPRACHE_CNT > model::LANG_MAX ? model::LANG_MAX : R.SPRACHE_CNT;
+    const std::int32_t langs = R.SPRACHE_CNT < 0                 ? 0
+                               : R.SPRACHE_CNT > model::LANG_MAX ? model::LANG_MAX
+                                                                 : R.SPRACHE_CNT;
 
     TempFile tmp(path);
     lxw_workbook_options options{};
@@ -125,9 +127,9 @@ std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const i
         text(0, "ID");
         text(0, "Name");
         for (std::int32_t J = 1; J <= langs; ++J) text(0, "Alarm text [" + language(J) + "], Alarm text");
-        for (const char* h : {"FieldInfo [Alarm text]", "Class", "Trigger tag", "Trigger bit", "Acknowledgement tag",
-                              "Acknowledgement bit", "PLC acknowledgement tag", "PLC acknowledgement bit", "Group",
-                              "Report"})
+        for (const char* h :
+             {"FieldInfo [Alarm text]", "Class", "Trigger tag", "Trigger bit", "Acknowledgement tag",
+              "Acknowledgement bit", "PLC acknowledgement tag", "PLC acknowledgement bit", "Group", "Report"})
             text(0, h);
         for (std::int32_t J = 1; J <= langs; ++J) text(0, "Info text [" + language(J) + "], Info text");
 

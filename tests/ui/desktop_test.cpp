@@ -26,8 +26,8 @@
 #include <memory>
 #include <ostream>
 
-#include "stlsource/writer.h"
 #include "guiharness.h"
+#include "stlsource/writer.h"
 #include "testutil.h"
 
 namespace {
@@ -40,18 +40,24 @@ enum class Win { Main, NewSource, Export };
 
 ui::FormWindow& windowOf(Windows& w, Win which) {
     switch (which) {
-        case Win::Main: return w.main;
-        case Win::NewSource: return w.newSource;
-        case Win::Export: return w.exportWindow;
+        case Win::Main:
+            return w.main;
+        case Win::NewSource:
+            return w.newSource;
+        case Win::Export:
+            return w.exportWindow;
     }
     return w.main;
 }
 
 model::Form& formOf(Windows& w, Win which) {
     switch (which) {
-        case Win::Main: return w.a.main;
-        case Win::NewSource: return w.a.newSource;
-        case Win::Export: return w.a.exportWindow;
+        case Win::Main:
+            return w.a.main;
+        case Win::NewSource:
+            return w.a.newSource;
+        case Win::Export:
+            return w.a.exportWindow;
     }
     return w.a.main;
 }
@@ -87,7 +93,6 @@ const NameField nameFields[] = {
     {Win::Export, "WinFlex_AlarmsName_Edit", [](Windows& w) { return w.a.exportWindow.WCC_DEFINED; }, false},
     {Win::Export, "AWL_Name_Edit", [](Windows& w) { return w.a.exportWindow.AWL_DEFINED; }, true},
 };
-
 
 Seen seen(Windows& w, const NameField& f) {
     QWidget& win = windowOf(w, f.window);
@@ -245,11 +250,29 @@ TEST(Keyboard, TabFollowsTheRowsOfEachWindow) {
     };
     const Case cases[] = {
         {Win::Main,
-         {"WinccCompatMode", "AWL_Quelle_Name_Edit", "LeseAWLQuelle_Button", "Edit_Meldenummer", "MeldeAnzahl_Edit",
-          "Meldeklasse_Edit", "Sprache_Edit", "Edit_Triggervariable", "TriggerBitNr_Edit", "TriggerDB_Nr_Edit",
-          "Ack_hmi_Checkbox", "QuittiervariableLesen_Edit", "QuittierbitLesenNr_Edit", "QuittierDB_Nr_Edit",
-          "Ack_plc_Checkbox", "QuittierbitSchreiben_Edit", "TIA_Tabelle_Button", "WinFlex_AlarmsName_Edit",
-          "Schreibe_WinCCF_Button", "ListBox1", "Listbox_Reset", "Ende_Button", "Erzeuge_neue_AWLQuelle_Button",
+         {"WinccCompatMode",
+          "AWL_Quelle_Name_Edit",
+          "LeseAWLQuelle_Button",
+          "Edit_Meldenummer",
+          "MeldeAnzahl_Edit",
+          "Meldeklasse_Edit",
+          "Sprache_Edit",
+          "Edit_Triggervariable",
+          "TriggerBitNr_Edit",
+          "TriggerDB_Nr_Edit",
+          "Ack_hmi_Checkbox",
+          "QuittiervariableLesen_Edit",
+          "QuittierbitLesenNr_Edit",
+          "QuittierDB_Nr_Edit",
+          "Ack_plc_Checkbox",
+          "QuittierbitSchreiben_Edit",
+          "TIA_Tabelle_Button",
+          "WinFlex_AlarmsName_Edit",
+          "Schreibe_WinCCF_Button",
+          "ListBox1",
+          "Listbox_Reset",
+          "Ende_Button",
+          "Erzeuge_neue_AWLQuelle_Button",
           "Wcc_zu_AWL"}},
         {Win::NewSource,
          {"AWL_Name_Edit", "Edit_Meldenummer", "MeldeAnzahl_Edit", "Meldeklasse_Edit", "Sprache_Edit",
@@ -257,11 +280,28 @@ TEST(Keyboard, TabFollowsTheRowsOfEachWindow) {
           "QuittiervariableLesen_Edit", "QuittierbitLesenNr_Edit", "QuittierDB_Nr_Edit", "Ack_plc_Checkbox",
           "QuittierbitSchreiben_Edit", "AWL_Gen_Strt_Button", "ListBox1", "Listbox_Reset", "Ende_Button"}},
         {Win::Export,
-         {"WinFlex_AlarmsName_Edit", "WinFlex_lesen", "Edit_Meldenummer", "MeldeAnzahl_Edit", "Meldeklasse_Edit",
-          "Sprache_Edit", "Sprache_OpenCombo", "Edit_Triggervariable", "Trigger_OpenCombo", "TriggerBitNr_Edit",
-          "TriggerDB_Nr_Edit", "Ack_hmi_Checkbox", "QuittiervariableLesen_Edit", "QuittierbitLesenNr_Edit",
-          "QuittierDB_Nr_Edit", "Ack_plc_Checkbox", "QuittierbitSchreiben_Edit", "AWL_Name_Edit",
-          "AWL_Gen_Strt_Button", "ListBox1", "Listbox_Reset", "Ende_Button"}},
+         {"WinFlex_AlarmsName_Edit",
+          "WinFlex_lesen",
+          "Edit_Meldenummer",
+          "MeldeAnzahl_Edit",
+          "Meldeklasse_Edit",
+          "Sprache_Edit",
+          "Sprache_OpenCombo",
+          "Edit_Triggervariable",
+          "Trigger_OpenCombo",
+          "TriggerBitNr_Edit",
+          "TriggerDB_Nr_Edit",
+          "Ack_hmi_Checkbox",
+          "QuittiervariableLesen_Edit",
+          "QuittierbitLesenNr_Edit",
+          "QuittierDB_Nr_Edit",
+          "Ack_plc_Checkbox",
+          "QuittierbitSchreiben_Edit",
+          "AWL_Name_Edit",
+          "AWL_Gen_Strt_Button",
+          "ListBox1",
+          "Listbox_Reset",
+          "Ende_Button"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.window));
@@ -355,8 +395,8 @@ TEST(FileDialog, OpensByMouseOrKeyboardAndTakesNewNamesForWrittenFiles) {
             way.open(edit);
             EXPECT_EQ(w.fake.file.asked, 1);
             EXPECT_EQ(w.fake.file.lastAllowNew, f.written);
-            EXPECT_EQ(seen(w, f), (Seen{QString::fromUtf8("/tmp/Gewählt.AWL"), QString::fromUtf8("/tmp/Gewählt.AWL"),
-                                        AQUA, true}));
+            EXPECT_EQ(seen(w, f),
+                      (Seen{QString::fromUtf8("/tmp/Gewählt.AWL"), QString::fromUtf8("/tmp/Gewählt.AWL"), AQUA, true}));
         }
     }
 }
@@ -456,8 +496,8 @@ std::vector<QRect> captionLines(const QLabel* label) {
     const int top = content.top() + (content.height() - fm.lineSpacing() * static_cast<int>(texts.size())) / 2;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         if (texts[i].trimmed().isEmpty()) continue;
-        lines.emplace_back(content.left(), top + static_cast<int>(i) * fm.lineSpacing(),
-                           fm.horizontalAdvance(texts[i]), fm.height());
+        lines.emplace_back(content.left(), top + static_cast<int>(i) * fm.lineSpacing(), fm.horizontalAdvance(texts[i]),
+                           fm.height());
     }
     return lines;
 }
@@ -519,14 +559,24 @@ TEST(Layout, ExtraSpaceGoesToTheNameFieldsAndTheMessageList) {
         QStringList moveDown;   ///< below the message list
     };
     const Case cases[] = {
-        {Win::Main, {875, 618}, {1300, 900},
+        {Win::Main,
+         {875, 618},
+         {1300, 900},
          {"AWL_Quelle_Name_Edit", "WinFlex_AlarmsName_Edit", "Feedback_1"},
          {"LeseAWLQuelle_Button", "Schreibe_WinCCF_Button", "TIA_Tabelle_Button", "Listbox_Reset", "Ende_Button"},
          {"Label20", "Erzeuge_neue_AWLQuelle_Button", "Wcc_zu_AWL"}},
-        {Win::NewSource, {850, 610}, {1200, 800}, {"AWL_Name_Edit", "Feedback_1"}, {"Listbox_Reset", "Ende_Button"}, {}},
-        {Win::Export, {860, 705}, {1300, 1000},
+        {Win::NewSource,
+         {850, 610},
+         {1200, 800},
+         {"AWL_Name_Edit", "Feedback_1"},
+         {"Listbox_Reset", "Ende_Button"},
+         {}},
+        {Win::Export,
+         {860, 705},
+         {1300, 1000},
          {"WinFlex_AlarmsName_Edit", "AWL_Name_Edit", "Feedback_1"},
-         {"WinFlex_lesen", "AWL_Gen_Strt_Button", "Listbox_Reset", "Ende_Button"}, {}},
+         {"WinFlex_lesen", "AWL_Gen_Strt_Button", "Listbox_Reset", "Ende_Button"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.window));
@@ -535,7 +585,8 @@ TEST(Layout, ExtraSpaceGoesToTheNameFieldsAndTheMessageList) {
         activate(win);
         ASSERT_EQ(win.size(), c.designed);
         std::map<QString, QRect> before;
-        for (QWidget* k : win.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) before[k->objectName()] = k->geometry();
+        for (QWidget* k : win.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            before[k->objectName()] = k->geometry();
 
         win.resize(c.larger);
         QApplication::processEvents();

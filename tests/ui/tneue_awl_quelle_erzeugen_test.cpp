@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QTest>
 
 #include "guiharness.h"
@@ -67,12 +67,14 @@ TEST(NewSourceGui, GeneratesAFileTheMainWindowReads) {
     // Enter and then leaving the count field are two editing-done events: the second one
     // finds the overlap with the acknowledge-write bits.
     QStringList lines;
-    for (int i = 0; i < w.get<QListWidget>("ListBox1")->count(); ++i) lines << w.get<QListWidget>("ListBox1")->item(i)->text();
-    EXPECT_EQ(lines, (QStringList{"---------- Erzeuge neue AWL-Quelle ------- ", "AWL-Quelle-Datei: zuerst Datei-Auswahl",
-                                  "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert",
-                                  QString::fromUtf8("Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert"),
-                                  "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein",
-                                  "---------- Erzeuge neue AWL-Quelle ------- ", "AWL-Quelle erzeugt"}));
+    for (int i = 0; i < w.get<QListWidget>("ListBox1")->count(); ++i)
+        lines << w.get<QListWidget>("ListBox1")->item(i)->text();
+    EXPECT_EQ(lines,
+              (QStringList{"---------- Erzeuge neue AWL-Quelle ------- ", "AWL-Quelle-Datei: zuerst Datei-Auswahl",
+                           "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert",
+                           QString::fromUtf8("Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert"),
+                           "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein",
+                           "---------- Erzeuge neue AWL-Quelle ------- ", "AWL-Quelle erzeugt"}));
 
     // The main window reads the new source.
     w.a.main.AWL_Quelle_Name_Edit.setText(path.toStdString());

@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "stlsource/writer.h"
 #include "guiharness.h"
+#include "stlsource/writer.h"
 #include "testutil.h"
 
 namespace {
@@ -30,29 +30,37 @@ struct Windows : guitest::Windows, guitest::Controls {
 TEST(MainWindowGui, StartsWithEveryControlAndDefault) {
     Windows w;
     EXPECT_EQ(w.main.windowTitle(), "Velkamorin");
-    const std::pair<const char*, const char*> edits[] = {
-        {"AWL_Quelle_Name_Edit", "<Datei>.AWL"}, {"Edit_Meldenummer", "1"},
-        {"MeldeAnzahl_Edit", "16"},              {"Meldeklasse_Edit", "Alarms"},
-        {"Sprache_Edit", "de-DE"},               {"Edit_Triggervariable", "PT_Störmeldungen  1"},
-        {"TriggerBitNr_Edit", "0"},              {"TriggerDB_Nr_Edit", "92"},
-        {"QuittiervariableLesen_Edit", "PT_Quittierung-OP  1"},
-        {"QuittierbitLesenNr_Edit", "0"},        {"QuittierDB_Nr_Edit", "93"},
-        {"QuittierbitSchreiben_Edit", "16"},     {"WinFlex_AlarmsName_Edit", "<Alarms>.csv"}};
+    const std::pair<const char*, const char*> edits[] = {{"AWL_Quelle_Name_Edit", "<Datei>.AWL"},
+                                                         {"Edit_Meldenummer", "1"},
+                                                         {"MeldeAnzahl_Edit", "16"},
+                                                         {"Meldeklasse_Edit", "Alarms"},
+                                                         {"Sprache_Edit", "de-DE"},
+                                                         {"Edit_Triggervariable", "PT_Störmeldungen  1"},
+                                                         {"TriggerBitNr_Edit", "0"},
+                                                         {"TriggerDB_Nr_Edit", "92"},
+                                                         {"QuittiervariableLesen_Edit", "PT_Quittierung-OP  1"},
+                                                         {"QuittierbitLesenNr_Edit", "0"},
+                                                         {"QuittierDB_Nr_Edit", "93"},
+                                                         {"QuittierbitSchreiben_Edit", "16"},
+                                                         {"WinFlex_AlarmsName_Edit", "<Alarms>.csv"}};
     for (const auto& [name, text] : edits) {
         auto* e = w.get<QLineEdit>(name);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->text(), QString::fromUtf8(text)) << name;
     }
-    const std::pair<const char*, const char*> buttons[] = {
-        {"WinccCompatMode", "WinCC Flex- kompatibel"}, {"LeseAWLQuelle_Button", "Lese AWLQuelle"},
-        {"Schreibe_WinCCF_Button", "Import-Datei schreiben"}, {"TIA_Tabelle_Button", "TIA-Tabelle schreiben"},
-        {"Listbox_Reset", "Melde-Reset"},
-        {"Ende_Button", "ENDE"}, {"Erzeuge_neue_AWLQuelle_Button", "Erzeuge neue AWLQuelle"},
-        {"Wcc_zu_AWL", "Erzeuge AWL-Quelle aus WinCCFlex"}};
+    const std::pair<const char*, const char*> buttons[] = {{"WinccCompatMode", "WinCC Flex- kompatibel"},
+                                                           {"LeseAWLQuelle_Button", "Lese AWLQuelle"},
+                                                           {"Schreibe_WinCCF_Button", "Import-Datei schreiben"},
+                                                           {"TIA_Tabelle_Button", "TIA-Tabelle schreiben"},
+                                                           {"Listbox_Reset", "Melde-Reset"},
+                                                           {"Ende_Button", "ENDE"},
+                                                           {"Erzeuge_neue_AWLQuelle_Button", "Erzeuge neue AWLQuelle"},
+                                                           {"Wcc_zu_AWL", "Erzeuge AWL-Quelle aus WinCCFlex"}};
     for (const auto& [name, caption] : buttons) EXPECT_EQ(w.get<QPushButton>(name)->text(), QString::fromUtf8(caption));
     EXPECT_EQ(w.get<QLabel>("Label1")->text(), QString::fromUtf8("Velkam für WinCCFlex"));
     EXPECT_EQ(w.get<QLabel>("Label3")->text(), "V 1.1 vom 20.09.2010");
-    EXPECT_EQ(w.get<QLineEdit>("MeldeAnzahl_Edit")->toolTip(), QString::fromUtf8("Die Zahl muß Vielfaches von 16 sein"));
+    EXPECT_EQ(w.get<QLineEdit>("MeldeAnzahl_Edit")->toolTip(),
+              QString::fromUtf8("Die Zahl muß Vielfaches von 16 sein"));
     EXPECT_FALSE(w.get<QCheckBox>("Ack_hmi_Checkbox")->isChecked());
     EXPECT_FALSE(w.get<QCheckBox>("Ack_plc_Checkbox")->isChecked());
     EXPECT_EQ(w.feedback(), " ");
@@ -153,8 +161,9 @@ TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
     testutil::TempDir dir;
     const std::string src = dir.file("Alarme.AWL");
     {
-        stlsource::SourceValues v{"92", "Alarms", "16", "de-DE", "1", "PT_Störmeldungen  1", "0", true, "PT_Quittierung-OP  1",
-                            "0", true, "16", true};
+        stlsource::SourceValues v{
+            "92", "Alarms", "16", "de-DE", "1", "PT_Störmeldungen  1", "0", true, "PT_Quittierung-OP  1",
+            "0",  true,     "16", true};
         text::BufferedWriter out(text::systemFileSystem().create(src));
         stlsource::writeSource(out, v, stlsource::placeholderComment);
         out.close();
@@ -187,9 +196,9 @@ TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
     EXPECT_EQ(w.fake.file.proposals, (QStringList{QString::fromStdString(dir.file("Alarme.xlsx")),
                                                   QString::fromStdString(dir.file("Alarme.xlsx"))}));
     EXPECT_EQ(w.feedback(), "TIA-Tabelle: 16 Meldungen geschrieben");
-    EXPECT_EQ(w.listLines().mid(4), (QStringList{"---------- TIA-Tabelle Schreiben ------- ",
-                                                 "---------- TIA-Tabelle Schreiben ------- ",
-                                                 "TIA-Tabelle: 16 Meldungen geschrieben"}));
+    EXPECT_EQ(w.listLines().mid(4),
+              (QStringList{"---------- TIA-Tabelle Schreiben ------- ", "---------- TIA-Tabelle Schreiben ------- ",
+                           "TIA-Tabelle: 16 Meldungen geschrieben"}));
     EXPECT_EQ(testutil::readFile(dir.file("TIA.xlsx")).substr(0, 2), "PK");
     EXPECT_FALSE(std::filesystem::exists(dir.file("Alarme.xlsx")));
 

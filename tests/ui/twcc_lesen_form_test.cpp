@@ -23,9 +23,9 @@ namespace {
 
 using exportfixture::Alarm;
 
-using guitest::YELLOW;
 using guitest::AQUA;
 using guitest::RED;
+using guitest::YELLOW;
 
 /// The export window, shown.
 struct Window : guitest::Windows, guitest::Controls {
@@ -192,7 +192,8 @@ TEST(ExportWindowGui, LanguageButtonDoesNothingBeforeARead) {
     EXPECT_FALSE(w.get<QComboBox>("Land_ComboBox")->isVisible());
     w.click("WinFlex_lesen");
     EXPECT_EQ(w.feedback(), "WinCC-Flex Export-Datei: zuerst Datei-Auswahl");
-    EXPECT_EQ(w.get<QListWidget>("ListBox1")->item(1)->text(), QString::fromUtf8("Fehler: noch keine Datei ausgewählt : Abbruch"));
+    EXPECT_EQ(w.get<QListWidget>("ListBox1")->item(1)->text(),
+              QString::fromUtf8("Fehler: noch keine Datei ausgewählt : Abbruch"));
 }
 
 }  // namespace
