@@ -14,9 +14,6 @@
 
 #include "app/application.h"
 #include "ui/startup.h"
-#include "ui/tneue_awl_quelle_erzeugen.h"
-#include "ui/tvelkamorin.h"
-#include "ui/twcc_lesen_form.h"
 
 int main(int argc, char* argv[]) {
     if (argc < 2) {
@@ -27,11 +24,8 @@ int main(int argc, char* argv[]) {
     QApplication qapp(argc, argv);
     ui::setUpApplication(qapp);
     app::Application application;
-    const ui::Dialogs dialogs = ui::qtDialogs();
-    ui::TVelkamorin mainWindow(application.main, dialogs);
-    ui::TNeue_AWL_Quelle_Erzeugen newSource(application.newSource, dialogs);
-    ui::TWCC_lesen_Form exportWindow(application.exportWindow, dialogs);
-    mainWindow.setOtherWindows(&newSource, &exportWindow);
+    ui::ProgramWindows windows(application, ui::qtDialogs());
+    ui::TVelkamorin& mainWindow = windows.main;
     mainWindow.show();
     if (!QTest::qWaitForWindowExposed(&mainWindow)) return 1;
 

@@ -33,4 +33,11 @@ bool setUpApplication(QApplication& app) {
     return true;
 }
 
+ProgramWindows::ProgramWindows(app::Application& application, Dialogs dialogs)
+    : main(application.main, dialogs),
+      newSource(application.newSource, dialogs),
+      exportWindow(application.exportWindow, dialogs) {
+    main.setOtherWindows(&newSource, &exportWindow);
+}
+
 }  // namespace ui

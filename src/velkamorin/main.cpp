@@ -7,9 +7,6 @@
 
 #include "app/application.h"
 #include "ui/startup.h"
-#include "ui/tneue_awl_quelle_erzeugen.h"
-#include "ui/tvelkamorin.h"
-#include "ui/twcc_lesen_form.h"
 
 int main(int argc, char* argv[]) {
     // Answered before Qt starts, so it works without a display.
@@ -23,11 +20,7 @@ int main(int argc, char* argv[]) {
     ui::setUpApplication(qapp);
 
     app::Application application;
-    const ui::Dialogs dialogs = ui::qtDialogs();
-    ui::TVelkamorin mainWindow(application.main, dialogs);
-    ui::TNeue_AWL_Quelle_Erzeugen newSource(application.newSource, dialogs);
-    ui::TWCC_lesen_Form exportWindow(application.exportWindow, dialogs);
-    mainWindow.setOtherWindows(&newSource, &exportWindow);
-    mainWindow.show();
+    ui::ProgramWindows windows(application, ui::qtDialogs());
+    windows.main.show();
     return QApplication::exec();
 }
