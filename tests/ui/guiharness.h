@@ -14,9 +14,7 @@
 
 #include "app/application.h"
 #include "fakedialogs.h"
-#include "ui/tneue_awl_quelle_erzeugen.h"
-#include "ui/tvelkamorin.h"
-#include "ui/twcc_lesen_form.h"
+#include "ui/startup.h"
 
 namespace guitest {
 
@@ -28,11 +26,12 @@ const QColor YELLOW(255, 255, 0);
 struct Windows {
     testutil::FakeDialogs fake;
     app::Application a;
-    ui::TVelkamorin main{a.main, fake.dialogs()};
-    ui::TNeue_AWL_Quelle_Erzeugen newSource{a.newSource, fake.dialogs()};
-    ui::TWCC_lesen_Form exportWindow{a.exportWindow, fake.dialogs()};
+    ui::ProgramWindows windows{a, fake.dialogs()};
+    ui::TVelkamorin& main = windows.main;
+    ui::TNeue_AWL_Quelle_Erzeugen& newSource = windows.newSource;
+    ui::TWCC_lesen_Form& exportWindow = windows.exportWindow;
 
-    Windows() { main.setOtherWindows(&newSource, &exportWindow); }
+    Windows() = default;
     ~Windows() {
         newSource.hide();
         exportWindow.hide();
