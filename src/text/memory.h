@@ -11,4 +11,8 @@ namespace text {
 /// nothing happens where the system has no such pages.
 void preferLargePages(void* p, std::size_t bytes);
 
+/// The same for the heap the alarm texts are allocated from; called once at the start of a
+/// program, before its tables are filled.
+void preferLargeHeap();
+
 }  // namespace text

@@ -3,6 +3,9 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -312,6 +315,26 @@ void preferLargePages(void* p, std::size_t bytes) {
 #else
     (void)p;
     (void)bytes;
+#endif
+}
+
+void preferLargeHeap() {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    // glibc grows its heap with brk: have it take room for a full table set at its next
+    // growth, make it grow now, and ask for large pages there. Without this, filling the
+    // tables costs a page fault per 4 KiB.
+    constexpr std::size_t Ahead = std::size_t{64} << 20;
+    if (::mallopt(M_TOP_PAD, static_cast<int>(Ahead)) != 1) return;  // another allocator
+    const auto top = [] { return reinterpret_cast<std::uintptr_t>(::sbrk(0)); };
+    const std::uintptr_t before = top();
+    void* blocks[8] = {};
+    std::size_t n = 0;
+    while (n < std::size(blocks) && top() - before < Ahead) blocks[n++] = std::malloc(std::size_t{64} << 10);
+    const auto from = reinterpret_cast<std::uintptr_t>(blocks[0]);
+    // Only a block of the brk heap itself; a sanitizer's allocator serves from elsewhere.
+    if (from != 0 && from < top() && top() - from < 2 * Ahead && top() - before >= Ahead)
+        preferLargePages(blocks[0], top() - from);
+    for (std::size_t i = 0; i < n; ++i) std::free(blocks[i]);
 #endif
 }
 

@@ -373,6 +373,7 @@ void binaryStandardStreams() {
 }
 
 void preferLargePages(void*, std::size_t) {}  // large pages need a privilege users do not have
+void preferLargeHeap() {}
 
 }  // namespace text
 
