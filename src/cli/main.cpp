@@ -371,8 +371,11 @@ int run(const std::vector<std::string>& words) {
         }
     }
 
-    app::Application a;
-    ListPrinter printer;
+    // Never destroyed: the system takes the tables back at exit, and freeing 100 000 texts
+    // one by one first would only cost time. Kept reachable, so leak checkers stay quiet.
+    static app::Application* const kept = new app::Application;
+    app::Application& a = *kept;
+    static ListPrinter printer;
     for (model::Form* form : std::initializer_list<model::Form*>{&a.main, &a.newSource, &a.exportWindow})
         form->ListBox1.addObserver(&printer);
     int status = 0;
