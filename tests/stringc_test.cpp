@@ -156,10 +156,15 @@ TEST(Cp1252ToUtf8, GapsAreDroppedAndA0IsASpace) {
         {"\x85\x91\x92\x93\x94\x96\x97\x99\x81\x8D\x8F\x90\x9D", ""},
         {"\x8A\x9F\xFF", "ŠŸÿ"},
         {"x\r\n", "x\r\n"},
+        {"Motorschutzschalter St\xF6rung Antrieb 12 \x80", "Motorschutzschalter Störung Antrieb 12 €"},
     };
+    // One buffer through all cases, as the STL reader reuses its line buffer.
+    std::string reused = "a longer text left from an earlier line, longer than any case here";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(CP1252TOUTF8STRING(c.bytes), c.utf8);
+        assignCp1252AsUtf8(reused, c.bytes);
+        EXPECT_EQ(reused, c.utf8);
     }
 }
 

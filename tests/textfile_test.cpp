@@ -40,6 +40,18 @@ std::vector<std::string> readLines(const std::string& bytes, std::size_t chunk) 
     return lines;
 }
 
+/// The same through the reading that shows lines in the read buffer.
+std::vector<std::string> readLinesInPlace(const std::string& bytes, std::size_t chunk) {
+    BufferedReader in(std::make_unique<MemoryInput>(bytes, chunk));
+    std::vector<std::string> lines;
+    std::string spill;
+    std::string_view line;
+    while (in.readLine8(line, spill)) lines.emplace_back(line);
+    EXPECT_TRUE(in.eof());
+    EXPECT_FALSE(in.readLine8(line, spill));
+    return lines;
+}
+
 std::string errorText(const std::string& path, int err) { return path + ": " + std::strerror(err); }
 
 unsigned modeOf(const std::string& path) {
@@ -145,11 +157,16 @@ TEST(ReadLine8, LineEndsAndEndOfFileMark) {
         {"0x1A alone", "\x1A", {}},
         {"empty file", "", {}},
         {"8-bit bytes and NUL kept", std::string("\xF6\x80\0x\n", 5), {std::string("\xF6\x80\0x", 4)}},
+        {"ends behind whole words of text, a tab passed over",
+         "abcdefgh\tijklmno\r\n0123456789abcdef\n0123456\x1A"
+         "zz",
+         {"abcdefgh\tijklmno", "0123456789abcdef", "0123456"}},
     };
     for (const auto& c : cases) {
-        for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{9}, std::size_t{1} << 20}) {
             SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
             EXPECT_EQ(readLines(c.bytes, chunk), c.lines);
+            EXPECT_EQ(readLinesInPlace(c.bytes, chunk), c.lines);
         }
     }
 }
@@ -158,6 +175,7 @@ TEST(ReadLine8, VeryLongLineIsKeptWhole) {
     const std::string longLine(300000, 'x');
     EXPECT_EQ(readLines(longLine + "\r\ny", 1 << 20), (std::vector<std::string>{longLine, "y"}));
     EXPECT_EQ(readLines(longLine + "\r\ny", 7000), (std::vector<std::string>{longLine, "y"}));
+    EXPECT_EQ(readLinesInPlace(longLine + "\r\ny", 7000), (std::vector<std::string>{longLine, "y"}));
 }
 
 TEST(BufferedReader, BytesThenEnd) {

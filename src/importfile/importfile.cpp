@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importfile/importfile.h"
 
+#include <charconv>
+#include <iterator>
+
 #include "stlsource/writer.h"
 #include "text/stringc.h"
 #include "text/wrap.h"
@@ -9,13 +12,10 @@ namespace importfile {
 
 namespace {
 
-std::string quoted(std::string_view s) {
-    std::string q;
-    q.reserve(s.size() + 3);
-    q += '"';
-    q += s;
-    q += '"';
-    return q;
+void appendNumber(std::string& line, std::int32_t n) {
+    char digits[12];
+    const auto r = std::to_chars(std::begin(digits), std::end(digits), n);
+    line.append(digits, r.ptr);
 }
 
 }  // namespace
@@ -36,11 +36,8 @@ RowParams rowParamsOf(const model::MainFields& f) {
 }
 
 void MSWRITE(text::BufferedWriter& FI, std::string_view S) {
-    // One scratch buffer for all pieces: the import file is written piece by piece.
-    thread_local std::string units;
-    units.clear();
-    text::appendUtf8AsMs16(units, S);
-    FI.write(units);
+    // Straight into the writer's buffer: the import file is written piece by piece.
+    text::appendUtf8AsMs16(FI.room(2 * S.size()), S);
 }
 
 void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& RAM) {
@@ -65,42 +62,61 @@ void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R
 
 void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R, std::int32_t I, const RowParams& p) {
     // The line is handed over whole: the file is saved atomically, so no partial line can
-    // ever be left in it.
+    // ever be left in it. One line buffer for all rows, the pieces appended in place.
     const model::DSET_TYPE& z = R.Z[static_cast<std::size_t>(I)];
-    std::string line;
-    line.reserve(256);
-    const auto field = [&line](std::string_view v) {
-        line += '"';
+    thread_local std::string line;
+    line.clear();
+    const auto open = [] { line += '"'; };
+    const auto close = [] { line += "\"\t"; };
+    const auto field = [&](std::string_view v) {
+        open();
         line += v;
-        line += "\"\t";
+        close();
     };
-    const auto optional = [&](bool on, std::string_view v) {
-        if (on) {
-            field(v);
-        } else {
-            line += '\t';
-        }
+    const auto number = [&](std::int32_t n) {
+        open();
+        appendNumber(line, n);
+        close();
     };
     field("D");
-    field(std::to_string(z.MELDENR));
+    number(z.MELDENR);
     field(p.alarmClass);
     field(p.triggerTag);
-    field(std::to_string(rowBit(p.triggerStart, I)));
-    optional(p.hmiAck, p.ackReadTag);
-    optional(p.hmiAck, std::to_string(rowBit(p.ackReadStart, I)));
-    optional(p.plcAck, p.triggerTag);
-    optional(p.plcAck, std::to_string(rowBit(p.ackWriteStart, I)));
+    number(rowBit(p.triggerStart, I));
+    if (p.hmiAck) {
+        field(p.ackReadTag);
+        number(rowBit(p.ackReadStart, I));
+    } else {
+        line += "\t\t";
+    }
+    if (p.plcAck) {
+        field(p.triggerTag);
+        number(rowBit(p.ackWriteStart, I));
+    } else {
+        line += "\t\t";
+    }
     line += '\t';  // Meldegruppe, always empty
-    line += quoted(std::to_string(z.PROTOKOLLIERT));
+    open();
+    appendNumber(line, z.PROTOKOLLIERT);
+    line += '"';
     for (std::int32_t J = 1; J <= R.SPRACHE_CNT && J <= model::LANG_MAX; ++J) {
         const std::string& L = R.HEADLINE[J].SPRACHE;
         const model::TextSlot& t = z.SPRACHE[J];
-        line += '\t';
-        line += quoted(L + "=" + t.TXT);
-        line += '\t';
-        if (!t.FELDINFO.empty()) line += quoted(t.FELDINFO.str());
-        line += '\t';
-        line += quoted(L + "=" + t.HILFETEXT.str());
+        line += "\t\"";
+        line += L;
+        line += '=';
+        line += t.TXT;
+        line += "\"\t";
+        if (!t.FELDINFO.empty()) {
+            open();
+            line += t.FELDINFO.str();
+            line += '"';
+        }
+        line += "\t\"";
+        line += L;
+        line += '=';
+        line += t.HILFETEXT.str();
+        line += '"';
     }
     line += "\r\n";
     MSWRITE(FI, line);

@@ -11,7 +11,7 @@ namespace stlsource {
 
 using model::FieldColour;
 
-void SET_AWL_SET(model::AWL_SET_TYPE& A, std::int32_t BIT, std::int32_t OFFS, const std::string& T) {
+void SET_AWL_SET(model::AWL_SET_TYPE& A, std::int32_t BIT, std::int32_t OFFS, std::string_view T) {
     A.BYTE_NR = BIT / 8;
     A.BIT_NR = BIT % 8;
     const std::int64_t correction = (A.BYTE_NR % 2 != 0) ? -8 : 8;
@@ -238,7 +238,7 @@ private:
             fail();
             return;
         }
-        std::string textOf;
+        std::string_view textOf;
         const std::int32_t afterSlash = text::POSSUCC("//", s, P + 5);
         if (afterSlash > 0) {
             // afterSlash is 1-based just after the first '/', so as a 0-based index it is the
@@ -247,7 +247,7 @@ private:
             std::size_t e = s.size();
             while (b < e && isBlank(s[b])) ++b;
             while (e > b && isBlank(s[e - 1])) --e;
-            textOf = s.substr(b, e - b);
+            textOf = std::string_view(s).substr(b, e - b);
         }
         ++M_CNT;
         SET_AWL_SET(d_.AWL[static_cast<std::size_t>(M_CNT)], M_CNT - 1, d_.MELDENUMMER_STRT, textOf);
@@ -287,10 +287,11 @@ bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
 
     Reader r(f, d);
     try {
-        std::string raw;
-        while (in.readLine8(raw)) {
+        std::string spill;
+        std::string_view raw;
+        while (in.readLine8(raw, spill)) {
             if (r.examining()) {
-                d.INBUF = text::CP1252TOUTF8STRING(raw);
+                text::assignCp1252AsUtf8(d.INBUF, raw);
                 r.line(d.INBUF);
             } else {
                 ++r.ZEILE;

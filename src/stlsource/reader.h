@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/mainfields.h"
 #include "model/tables.h"
@@ -13,7 +14,7 @@ namespace stlsource {
 
 /// Fills row A for the element at 0-based position BIT with first alarm number OFFS:
 /// MNR = OFFS + (BIT xor 8), the two bytes of every 16-bit word swapped.
-void SET_AWL_SET(model::AWL_SET_TYPE& A, std::int32_t BIT, std::int32_t OFFS, const std::string& T);
+void SET_AWL_SET(model::AWL_SET_TYPE& A, std::int32_t BIT, std::int32_t OFFS, std::string_view T);
 
 /// Reads the source named in AWL_Quelle_Name_Edit into AWL, the header values into the
 /// fields, and on success builds the alarm list and sets RAM_VALID. File failures raise

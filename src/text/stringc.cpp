@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -184,24 +185,40 @@ std::string_view CHAR8TOUTF8(unsigned char C, const TCODETRATAB& T) {
     return T[C - 0x80];
 }
 
-std::string CP1252TOUTF8STRING(std::string_view ISTR) {
-    // Every line of an STL source comes through here: ASCII bytes are copied as they are,
-    // the others as one fixed-size block each, into a text sized once.
+void assignCp1252AsUtf8(std::string& out, std::string_view ISTR) {
+    // Every line of an STL source comes through here: eight ASCII bytes at a time are copied
+    // as they are, the others as one fixed-size block each, into a text whose room is kept
+    // from line to line.
     const auto& codes = cp1252Codes();
-    std::size_t size = 0;
-    for (const char ch : ISTR) size += codes[static_cast<unsigned char>(ch)].len;
-    std::string out(size + sizeof(Utf8Code::bytes), '\0');
+    out.resize(sizeof(Utf8Code::bytes) * (ISTR.size() + 1));
     char* p = out.data();
-    for (const char ch : ISTR) {
-        const auto c = static_cast<unsigned char>(ch);
+    const char* s = ISTR.data();
+    const char* const end = s + ISTR.size();
+    while (s < end) {
+        if (end - s >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s, sizeof w);
+            if ((w & 0x8080808080808080u) == 0) {
+                std::memcpy(p, s, sizeof w);
+                p += sizeof w;
+                s += sizeof w;
+                continue;
+            }
+        }
+        const auto c = static_cast<unsigned char>(*s++);
         if (c < 0x80) {
-            *p++ = ch;
+            *p++ = static_cast<char>(c);
         } else {
             std::memcpy(p, codes[c].bytes, sizeof(Utf8Code::bytes));
             p += codes[c].len;
         }
     }
-    out.resize(size);
+    out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+std::string CP1252TOUTF8STRING(std::string_view ISTR) {
+    std::string out;
+    assignCp1252AsUtf8(out, ISTR);
     return out;
 }
 

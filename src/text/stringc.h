@@ -24,6 +24,8 @@ std::string UTF8CHAR(std::string_view STR, std::size_t& IDX, std::size_t& LEN);
 /// One 8-bit code as UTF-8; empty when the table has no character for it.
 std::string_view CHAR8TOUTF8(unsigned char C, const TCODETRATAB& T);
 std::string CP1252TOUTF8STRING(std::string_view ISTR);
+/// CP1252TOUTF8STRING into `out`, reusing its room.
+void assignCp1252AsUtf8(std::string& out, std::string_view ISTR);
 /// One UTF-8 character to its 8-bit code; '?' when the table does not hold it.
 unsigned char UTF8CHARTOCHAR8(std::string_view UTFC, const TCODETRATAB& T);
 std::string UTF8TOISO01STRING(std::string_view ISTR);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/textfile.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,28 @@ void throwFileError(const std::string& path, int err) { throw FileError(path + "
 namespace {
 
 constexpr std::size_t BUF_SIZE = 1 << 16;
+
+bool endsLine(char c) { return c == '\r' || c == '\n' || c == '\x1a'; }
+
+/// The first CR, LF or 0x1A in [p, end), or end. Text bytes lie above 0x1A, so eight of them
+/// at a time are passed over with one test.
+const char* lineEnd(const char* p, const char* end) {
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    constexpr std::uint64_t Highs = 0x8080808080808080u;
+    for (;;) {
+        for (;;) {
+            if (end - p < 8) break;
+            std::uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            if (((w - Ones * 0x1B) & ~w & Highs) != 0) break;  // some byte below 0x1B
+            p += 8;
+        }
+        const char* const stop = end - p < 8 ? end : p + 8;
+        for (; p < stop; ++p)
+            if (static_cast<unsigned char>(*p) <= 0x1A && endsLine(*p)) return p;
+        if (p == end) return end;
+    }
+}
 
 }  // namespace
 
@@ -32,9 +55,7 @@ bool BufferedReader::readLine8(std::string& line) {
         if (pos_ >= len_ && !fill()) return true;
         const char* start = buf_.get() + pos_;
         const char* end = buf_.get() + len_;
-        const char* p = start;
-        // Text bytes lie above 0x1A, so most bytes take one comparison.
-        while (p < end && (static_cast<unsigned char>(*p) > 0x1A || (*p != '\r' && *p != '\n' && *p != '\x1a'))) ++p;
+        const char* p = lineEnd(start, end);
         line.append(start, p);
         pos_ = static_cast<std::size_t>(p - buf_.get());
         if (p != start) atLineStart = false;
@@ -56,9 +77,29 @@ bool BufferedReader::readLine8(std::string& line) {
     }
 }
 
+bool BufferedReader::readLine8(std::string_view& line, std::string& spill) {
+    if (pos_ < len_) {
+        const char* const start = buf_.get() + pos_;
+        const char* const end = buf_.get() + len_;
+        const char* p = lineEnd(start, end);
+        // The usual case: the line and its end lie in the buffer (a CR with the byte after it,
+        // which may be its LF).
+        if (p != end && *p != '\x1a' && (*p == '\n' || p + 1 != end)) {
+            line = std::string_view(start, static_cast<std::size_t>(p - start));
+            if (*p++ == '\r' && *p == '\n') ++p;
+            pos_ = static_cast<std::size_t>(p - buf_.get());
+            return true;
+        }
+    }
+    if (!readLine8(spill)) return false;
+    line = spill;
+    return true;
+}
+
 BufferedWriter::BufferedWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) { buf_.reserve(BUF_SIZE); }
 
 void BufferedWriter::write(std::string_view bytes) {
+    // A buffer grown past its size by room() is flushed here too.
     if (buf_.size() + bytes.size() > BUF_SIZE) {
         flush();
         if (bytes.size() > BUF_SIZE) {
@@ -67,6 +108,11 @@ void BufferedWriter::write(std::string_view bytes) {
         }
     }
     buf_.append(bytes);
+}
+
+std::string& BufferedWriter::room(std::size_t n) {
+    if (buf_.size() + n > BUF_SIZE) flush();
+    return buf_;
 }
 
 void BufferedWriter::flush() {

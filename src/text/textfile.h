@@ -98,6 +98,9 @@ public:
     /// Reads one 8-bit text line without its end (CR LF, LF or a lone CR). The byte 0x1A
     /// counts as the end of the file. Returns false when no line was left.
     bool readLine8(std::string& line);
+    /// The same without copying where it can: `line` shows the line in the read buffer, or
+    /// in `spill` where it crosses the buffer's end. Valid until the next call on this reader.
+    bool readLine8(std::string_view& line, std::string& spill);
 
 private:
     bool fill();
@@ -113,6 +116,9 @@ class BufferedWriter {
 public:
     explicit BufferedWriter(std::unique_ptr<OutputFile> file);
     void write(std::string_view bytes);
+    /// The buffer itself, for appending up to n bytes in place; flushed first when they would
+    /// not fit. Appending more grows it.
+    std::string& room(std::size_t n);
     void close();
 
 private:
