@@ -69,9 +69,14 @@ TEST(Ms16Readln, LineEnds) {
         {"CR and a lone byte", le("A\r") + "x", {{'A'}}},
         {"odd length", le("AB") + "C", {{'A', 'B'}}},
         {"odd length after a line end", le("A\n") + "C", {{'A'}, {}}},
+        {"long lines, units with CR or LF as one byte only",
+         le("ABCDEFGH\tIJ\r\nKLMNOPQ\nRS") + std::string("\x0D\x0A\x00\x0D", 4) + le("xyzw\r\n"),
+         {{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', '\t', 'I', 'J'},
+          {'K', 'L', 'M', 'N', 'O', 'P', 'Q'},
+          {'R', 'S', 0x0A0D, 0x0D00, 'x', 'y', 'z', 'w'}}},
     };
     for (const auto& c : cases) {
-        for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{10}, std::size_t{1} << 20}) {
             SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
             EXPECT_EQ(readAll(c.bytes, chunk), c.lines);
         }

@@ -201,10 +201,18 @@ TEST(Win16ToUtf8, UnitsUpToFFThroughTheCp1252TableOthersAsTheyAre) {
         {{0xDE42, 0xD83D}, "??"},
         {{0x0041, 0xD800}, "A?"},
         {{0xD800, 0xD800, 0xDC00}, "?\U00010000"},
+        // Runs of four ASCII units and the characters between them.
+        {{'M', 'o', 't', 'o', 'r', ' ', 0x00F6, 'l', 'd', 'r', 'u', 'c', 'k', 0x20AC, 'A', 'B', 'C', 'D', 0x0080},
+         "Motor öldruck€ABCD€"},
+        {{0xFEFF, 'a', 'b', 'c', 'd', 0x0000, 'e'}, std::string("abcd\0e", 6)},
     };
+    // One buffer through all cases, as the export reader reuses its line buffer.
+    std::string reused = "a longer text left from an earlier line, longer than any case here";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(WIN16TOUTF8STRING(wide(c.units)), c.utf8);
+        assignWin16AsUtf8(reused, wide(c.units));
+        EXPECT_EQ(reused, c.utf8);
     }
 }
 

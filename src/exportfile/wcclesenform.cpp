@@ -115,7 +115,7 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
     while (!F.eof()) {
         ZEILE = text::wrap32(std::int64_t{ZEILE} + 1);
         text::MS16READLN(F, text::INRWIDESTR);
-        INBUF = text::WIN16TOUTF8STRING(text::INRWIDESTR);
+        text::assignWin16AsUtf8(INBUF, text::INRWIDESTR);
         const bool alarmLine = INBUF.find("\"D\"") != std::string::npos;
         switch (state) {
             case State::BeforeColumnLine:

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/rawwidestr.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "text/textfile.h"
 
 namespace text {
@@ -31,6 +35,25 @@ bool takeUnit(BufferedReader& F, TRAWWIDESTRING& WSTR, unsigned a, unsigned b) {
     return false;
 }
 
+/// The index of the first unit CR or LF among the n units of UTF-16LE bytes u, or n.
+std::size_t lineEndUnit(const unsigned char* u, std::size_t n) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four units at a time: a line's text has no unit below 0x000E except its tabs.
+        constexpr std::uint64_t Ones = 0x0001000100010001u;
+        constexpr std::uint64_t Highs = 0x8000800080008000u;
+        const auto hasZeroUnit = [](std::uint64_t x) { return ((x - Ones) & ~x & Highs) != 0; };
+        for (; n - i >= 4; i += 4) {
+            std::uint64_t x;
+            std::memcpy(&x, u + 2 * i, sizeof x);
+            if (hasZeroUnit(x ^ (Ones * 0x0D)) || hasZeroUnit(x ^ (Ones * 0x0A))) break;
+        }
+    }
+    for (; i < n; ++i)
+        if (u[2 * i + 1] == 0x00 && (u[2 * i] == 0x0D || u[2 * i] == 0x0A)) return i;
+    return n;
+}
+
 }  // namespace
 
 std::int32_t MS16READLN(BufferedReader& F, TRAWWIDESTRING& WSTR) {
@@ -49,14 +72,15 @@ std::int32_t MS16READLN(BufferedReader& F, TRAWWIDESTRING& WSTR) {
         }
         const auto* u = reinterpret_cast<const unsigned char*>(block.data());
         const std::size_t units = block.size() / 2;
-        std::size_t i = 0;
-        for (; i < units; ++i) {
-            const unsigned a = u[2 * i];
-            const unsigned b = u[2 * i + 1];
-            if (b == 0x00 && (a == 0x0D || a == 0x0A)) break;
-            if (WSTR.LEN < RAW_WIDESTR_MAX)
-                WSTR.W[static_cast<std::size_t>(WSTR.LEN++)] = static_cast<std::uint16_t>(b * 256 + a);
+        const std::size_t i = lineEndUnit(u, units);
+        const std::size_t kept = std::min(i, static_cast<std::size_t>(RAW_WIDESTR_MAX - WSTR.LEN));
+        std::uint16_t* const to = WSTR.W.data() + WSTR.LEN;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(to, u, 2 * kept);  // the file's units as they lie
+        } else {
+            for (std::size_t k = 0; k < kept; ++k) to[k] = static_cast<std::uint16_t>(u[2 * k + 1] * 256 + u[2 * k]);
         }
+        WSTR.LEN += static_cast<std::int32_t>(kept);
         if (i == units) {
             F.skip(2 * units);
             continue;

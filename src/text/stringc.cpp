@@ -153,6 +153,13 @@ const std::array<Utf8Code, 256>& cp1252Codes() {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether the four units from w on are all ASCII: an export's lines are mostly.
+bool asciiUnits(const std::uint16_t* w) {
+    std::uint64_t four;
+    std::memcpy(&four, w, sizeof four);
+    return (four & 0xFF80FF80FF80FF80u) == 0;
+}
+
 }  // namespace
 
 // Constant-initialised, so conversions run from other static initialisers see them filled.
@@ -254,9 +261,9 @@ std::string UTF8TOMS16STRING(std::string_view ISTR) {
 
 std::string UTF8TOMS16BOM() { return std::string("\xFF\xFE", 2); }
 
-std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
-    std::string out;
-    if (ISTR.LEN <= 0) return out;
+void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR) {
+    out.clear();
+    if (ISTR.LEN <= 0) return;
     // LEN is a plain field; never read past the buffer whatever it says.
     const std::size_t n = std::min(static_cast<std::size_t>(ISTR.LEN), ISTR.W.size());
     // The export reader converts every unit of every line through here: the text is sized
@@ -265,6 +272,11 @@ std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
     const std::size_t first = ISTR.W[0] == 0xFEFF ? 1 : 0;
     std::size_t size = 0;
     for (std::size_t i = first; i < n; ++i) {
+        if (n - i >= 4 && asciiUnits(ISTR.W.data() + i)) {
+            size += 4;
+            i += 3;
+            continue;
+        }
         const std::uint16_t w = ISTR.W[i];
         if (w <= 0xFF) {
             size += codes[w].len;
@@ -295,6 +307,12 @@ std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
         *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     };
     for (std::size_t i = first; i < n; ++i) {
+        if (n - i >= 4 && asciiUnits(ISTR.W.data() + i)) {
+            for (std::size_t k = 0; k < 4; ++k) p[k] = static_cast<char>(ISTR.W[i + k]);
+            p += 4;
+            i += 3;
+            continue;
+        }
         const std::uint16_t w = ISTR.W[i];
         if (w <= 0xFF) {
             // Up to U+00FF through the table, as files written by this program always read.
@@ -311,6 +329,11 @@ std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
         }
     }
     out.resize(static_cast<std::size_t>(p - start));
+}
+
+std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
+    std::string out;
+    assignWin16AsUtf8(out, ISTR);
     return out;
 }
 

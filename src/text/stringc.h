@@ -40,6 +40,8 @@ std::string UTF8TOMS16BOM();
 /// the character it is (a surrogate pair as one character, a lone surrogate as "?"); a
 /// leading byte-order mark is skipped.
 std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR);
+/// WIN16TOUTF8STRING into `out`, reusing its room.
+void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR);
 
 /// I in decimal, padded on the left with "0" to at least POS_CNT characters.
 std::string STRLNULLINT(std::int32_t I, std::int32_t POS_CNT);
