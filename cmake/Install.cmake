@@ -61,6 +61,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET velkamorin)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 endif()
+# libxlsxwriter is loaded by name when the first sheet is written, so dpkg-shlibdeps does not
+# see it: its package is named here, as dpkg knows it.
+if(VELKAMORIN_XLSXWRITER_SONAME)
+  get_filename_component(dir ${VELKAMORIN_XLSXWRITER_FILE} DIRECTORY)
+  execute_process(COMMAND dpkg-query -S ${dir}/${VELKAMORIN_XLSXWRITER_SONAME} OUTPUT_VARIABLE owner ERROR_QUIET)
+  if(owner MATCHES "^([^:, ]+)")
+    list(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ${CMAKE_MATCH_1})
+    list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+  endif()
+endif()
 # Stripped programs keep the package small; the folders get the usual modes whatever the umask.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/textfile.h"
 
+#include "text/library.h"
+
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -575,4 +577,21 @@ TEST(AtomicWriter, BeyondTheFileSizeLimitTheSaveFailsWithAMessage) {
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
     EXPECT_EQ(testutil::readFile(path), "earlier");
     EXPECT_EQ(testutil::countEntries(dir.path()), 1);
+}
+
+TEST(LibraryFunction, FoundOrAFileErrorNamingTheLibrary) {
+    using Length = std::size_t (*)(const char*);
+    const auto length = reinterpret_cast<Length>(libraryFunction("libc.so.6", "strlen"));
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(length("Velkamorin"), 10u);
+    const auto failure = [](const std::string& name, const char* symbol) -> std::string {
+        try {
+            libraryFunction(name, symbol);
+        } catch (const FileError& e) {
+            return e.what();
+        }
+        return "no error";
+    };
+    EXPECT_EQ(failure("libc.so.6", "keine_funktion"), "libc.so.6: keine_funktion fehlt");
+    EXPECT_EQ(failure("libnichtvorhanden.so.9", "f").rfind("libnichtvorhanden.so.9: ", 0), 0u);
 }

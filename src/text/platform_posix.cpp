@@ -2,6 +2,7 @@
 // The file system of POSIX systems (Linux): the seam's half for everything but Windows.
 #ifndef _WIN32
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "text/library.h"
 #include "text/memory.h"
 #include "text/textfile.h"
 
@@ -336,6 +338,19 @@ void preferLargeHeap() {
         preferLargePages(blocks[0], top() - from);
     for (std::size_t i = 0; i < n; ++i) std::free(blocks[i]);
 #endif
+}
+
+void* libraryFunction(const std::string& name, const char* symbol) {
+    // Never closed: the functions stay in use until the process ends.
+    void* const library = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* why = ::dlerror();
+        throw FileError(name + ": " + (why != nullptr ? why : "nicht ladbar"));
+    }
+    ::dlerror();
+    void* const f = ::dlsym(library, symbol);
+    if (f == nullptr) throw FileError(name + ": " + symbol + " fehlt");
+    return f;
 }
 
 }  // namespace text

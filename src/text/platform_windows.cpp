@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "text/library.h"
 #include "text/memory.h"
 #include "text/textfile.h"
 
@@ -374,6 +375,15 @@ void binaryStandardStreams() {
 
 void preferLargePages(void*, std::size_t) {}  // large pages need a privilege users do not have
 void preferLargeHeap() {}
+
+void* libraryFunction(const std::string& name, const char* symbol) {
+    // Never freed: the functions stay in use until the process ends.
+    const HMODULE library = ::LoadLibraryW(wide(name).c_str());
+    if (library == nullptr) throwWinError(name, ::GetLastError());
+    const FARPROC f = ::GetProcAddress(library, symbol);
+    if (f == nullptr) throw FileError(name + ": " + symbol + " fehlt");
+    return reinterpret_cast<void*>(f);
+}
 
 }  // namespace text
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "text/library.h"
 #include "workbook/workbook.h"
 
 namespace workbook {
@@ -86,8 +87,29 @@ private:
     std::string name_;
 };
 
+// libxlsxwriter brings libcrypto with it: loaded at every start it would cost each run of the
+// programs more time than writing a small source, so it is loaded with the first sheet.
+struct Xlsx {
+    template <class F>
+    static F function(const char* symbol) {
+        return reinterpret_cast<F>(text::libraryFunction(VELKAMORIN_XLSXWRITER, symbol));
+    }
+    decltype(&::workbook_new_opt) newWorkbook = function<decltype(newWorkbook)>("workbook_new_opt");
+    decltype(&::workbook_add_worksheet) addWorksheet = function<decltype(addWorksheet)>("workbook_add_worksheet");
+    decltype(&::worksheet_write_string) writeString = function<decltype(writeString)>("worksheet_write_string");
+    decltype(&::worksheet_write_number) writeNumber = function<decltype(writeNumber)>("worksheet_write_number");
+    decltype(&::workbook_close) close = function<decltype(close)>("workbook_close");
+    decltype(&::lxw_strerror) strerror = function<decltype(strerror)>("lxw_strerror");
+};
+
+/// The library's functions; a library that could not be loaded is tried again next time.
+const Xlsx& xlsx() {
+    static const Xlsx functions;
+    return functions;
+}
+
 [[noreturn]] void fail(const std::string& path, lxw_error err) {
-    throw text::FileError(path + ": " + lxw_strerror(err));
+    throw text::FileError(path + ": " + xlsx().strerror(err));
 }
 
 }  // namespace
@@ -101,9 +123,9 @@ std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const i
 
     TempFile tmp(path);
     lxw_workbook_options options{};
-    lxw_workbook* wb = workbook_new_opt(tmp.name().c_str(), &options);
+    lxw_workbook* wb = xlsx().newWorkbook(tmp.name().c_str(), &options);
     if (wb == nullptr) fail(path, LXW_ERROR_MEMORY_MALLOC_FAILED);
-    lxw_worksheet* ws = workbook_add_worksheet(wb, std::string(SHEET_NAME).c_str());
+    lxw_worksheet* ws = xlsx().addWorksheet(wb, std::string(SHEET_NAME).c_str());
     lxw_error err = ws == nullptr ? LXW_ERROR_MEMORY_MALLOC_FAILED : LXW_NO_ERROR;
 
     // The first error is kept; the workbook is closed in any case, which frees it.
@@ -112,11 +134,11 @@ std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const i
     };
     lxw_col_t col = 0;
     const auto text = [&](lxw_row_t row, std::string_view s) {
-        if (!s.empty()) keep(worksheet_write_string(ws, row, col, cellText(s).c_str(), nullptr));
+        if (!s.empty()) keep(xlsx().writeString(ws, row, col, cellText(s).c_str(), nullptr));
         ++col;
     };
     const auto number = [&](lxw_row_t row, std::int32_t v) {
-        keep(worksheet_write_number(ws, row, col, v, nullptr));
+        keep(xlsx().writeNumber(ws, row, col, v, nullptr));
         ++col;
     };
 
@@ -153,7 +175,7 @@ std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const i
             text(row, "False");
         }
     }
-    keep(workbook_close(wb));
+    keep(xlsx().close(wb));
     if (err != LXW_NO_ERROR) fail(path, err);
 
     std::ifstream in(tmp.name(), std::ios::binary);
