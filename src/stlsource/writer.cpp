@@ -59,17 +59,20 @@ std::int32_t elementNumber(std::int32_t S, std::int32_t k) {
     return text::wrap32(std::int64_t{S} + k + corr);
 }
 
-void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR) { FI.write(text::UTF8TOCP1252STRING(STR)); }
+void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR) { text::appendUtf8AsCp1252(FI.room(STR.size()), STR); }
 
 void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment) {
     const auto line = [&FI](std::string_view s) {
-        std::string l(s);
+        // Converted straight into the writer's buffer; in 8 bits a CR, LF or 0x1A can only
+        // come from the same character in the text.
+        std::string& out = FI.room(s.size() + 2);
+        const std::size_t start = out.size();
+        text::appendUtf8AsCp1252(out, s);
         // One element per line: a CR, LF or 0x1A inside a value (a typed field text, or 0x1A
         // from an export) would break the line or end the file early for the reader.
-        for (char& c : l)
-            if (c == '\r' || c == '\n' || c == '\x1a') c = '?';
-        l += "\r\n";
-        WRITE_ANSI(FI, l);
+        for (std::size_t i = start; i < out.size(); ++i)
+            if (out[i] == '\r' || out[i] == '\n' || out[i] == '\x1a') out[i] = '?';
+        out += "\r\n";
     };
     line("DATA_BLOCK DB " + v.triggerDb);
     line("TITLE = Stoermeldungen");
@@ -96,14 +99,24 @@ void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentR
     line("STRUCT");
     const std::int32_t N = text::integerValue(v.alarmCount);
     const std::int32_t S = text::integerValue(v.firstNumber);
+    // The element lines are put together in one buffer kept from line to line.
+    std::string l;
     for (std::int32_t k = 0; k < N; ++k) {
         const std::int32_t E = elementNumber(S, k);
-        line("   stoer_" + text::STRLNULLINT(E, 4) + " : BOOL ; //" + comment(E));
+        l.assign("   stoer_");
+        l += text::STRLNULLINT(E, 4);
+        l += " : BOOL ; //";
+        l += comment(E);
+        line(l);
     }
     if (v.ackElements) {
         for (std::int32_t k = 0; k < N; ++k) {
             const std::string e = text::STRLNULLINT(elementNumber(S, k), 4);
-            line("   Qt_" + e + " : BOOL ; // Quittierung " + e);
+            l.assign("   Qt_");
+            l += e;
+            l += " : BOOL ; // Quittierung ";
+            l += e;
+            line(l);
         }
     }
     line("  END_STRUCT ;");

@@ -240,6 +240,14 @@ std::string UTF8TOISO01STRING(std::string_view ISTR) { return utf8To8bit(ISTR, I
 
 std::string UTF8TOCP1252STRING(std::string_view ISTR) { return utf8To8bit(ISTR, CP1252); }
 
+void appendUtf8AsCp1252(std::string& out, std::string_view ISTR) {
+    const std::size_t start = out.size();
+    out.resize(start + ISTR.size());  // never longer than the UTF-8 text
+    char* p = out.data() + start;
+    eachCode8(ISTR, CP1252, [&p](unsigned char c) { *p++ = static_cast<char>(c); });
+    out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
 void appendUtf8AsMs16(std::string& out, std::string_view ISTR) {
     // Each character gives one unit of two bytes: sized once for the longest result.
     const std::size_t start = out.size();
