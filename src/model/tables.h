@@ -92,8 +92,34 @@ struct TextSlot {
     SharedName HILFETEXT;
 };
 
-/// Slots 1..LANG_MAX.
-using TXT_TYPE = std::array<TextSlot, LANG_MAX + 1>;
+/// Slots 1..LANG_MAX (0 unused), each made when first reached through the non-const
+/// operator[]: a row that carries one language holds two slots, not eleven, so the alarm list
+/// of one source is a fraction of its capacity. A slot never reached reads as an empty one.
+/// Reaching a higher slot may move those made before: a reference to a slot holds until
+/// another slot of the same row is first reached.
+class TextSlots {
+public:
+    TextSlot& operator[](std::size_t j) {
+        if (j >= slots_.size()) grow(j);
+        return slots_[j];
+    }
+    const TextSlot& operator[](std::size_t j) const { return j < slots_.size() ? slots_[j] : fresh(); }
+    static constexpr std::size_t size() { return LANG_MAX + 1; }
+
+private:
+    void grow(std::size_t j) {
+        // A second language makes room for all of them at once: one move per row at most.
+        if (j >= 2 && slots_.capacity() < size()) slots_.reserve(size());
+        slots_.resize(j + 1);
+    }
+    static const TextSlot& fresh() {
+        static const TextSlot slot{};
+        return slot;
+    }
+    std::vector<TextSlot> slots_;
+};
+
+using TXT_TYPE = TextSlots;
 using HEADLINE_TYPE = TXT_TYPE;
 
 /// One alarm row of the in-memory alarm list.

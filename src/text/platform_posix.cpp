@@ -327,6 +327,8 @@ void preferLargeHeap() {
     // tables costs a page fault per 4 KiB.
     constexpr std::size_t Ahead = std::size_t{64} << 20;
     if (::mallopt(M_TOP_PAD, static_cast<int>(Ahead)) != 1) return;  // another allocator
+    // The tables' blocks too come from there rather than from mappings of their own.
+    ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(Ahead / 4));
     const auto top = [] { return reinterpret_cast<std::uintptr_t>(::sbrk(0)); };
     const std::uintptr_t before = top();
     void* blocks[8] = {};
