@@ -88,19 +88,32 @@ private:
 };
 
 // libxlsxwriter brings libcrypto with it: loaded at every start it would cost each run of the
-// programs more time than writing a small source, so it is loaded with the first sheet.
+// programs more time than writing a small source, so where the build knows its file name it is
+// loaded with the first sheet.
+template <class F>
+[[maybe_unused]] F loaded(const char* symbol) {
+#ifdef VELKAMORIN_XLSXWRITER
+    return reinterpret_cast<F>(text::libraryFunction(VELKAMORIN_XLSXWRITER, symbol));
+#else
+    (void)symbol;
+    return nullptr;
+#endif
+}
+#ifdef VELKAMORIN_XLSXWRITER
+#define XLSX(f) loaded<decltype(&::f)>(#f)
+#else
+#define XLSX(f) &::f
+#endif
+
 struct Xlsx {
-    template <class F>
-    static F function(const char* symbol) {
-        return reinterpret_cast<F>(text::libraryFunction(VELKAMORIN_XLSXWRITER, symbol));
-    }
-    decltype(&::workbook_new_opt) newWorkbook = function<decltype(newWorkbook)>("workbook_new_opt");
-    decltype(&::workbook_add_worksheet) addWorksheet = function<decltype(addWorksheet)>("workbook_add_worksheet");
-    decltype(&::worksheet_write_string) writeString = function<decltype(writeString)>("worksheet_write_string");
-    decltype(&::worksheet_write_number) writeNumber = function<decltype(writeNumber)>("worksheet_write_number");
-    decltype(&::workbook_close) close = function<decltype(close)>("workbook_close");
-    decltype(&::lxw_strerror) strerror = function<decltype(strerror)>("lxw_strerror");
+    decltype(&::workbook_new_opt) newWorkbook = XLSX(workbook_new_opt);
+    decltype(&::workbook_add_worksheet) addWorksheet = XLSX(workbook_add_worksheet);
+    decltype(&::worksheet_write_string) writeString = XLSX(worksheet_write_string);
+    decltype(&::worksheet_write_number) writeNumber = XLSX(worksheet_write_number);
+    decltype(&::workbook_close) close = XLSX(workbook_close);
+    decltype(&::lxw_strerror) strerror = XLSX(lxw_strerror);
 };
+#undef XLSX
 
 /// The library's functions; a library that could not be loaded is tried again next time.
 const Xlsx& xlsx() {
