@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,25 +53,28 @@ private:
     std::vector<Row> rows_;
 };
 
-/// A name that many rows carry (tag, alarm class): the rows share one copy of the text.
+/// A name that many rows carry (tag, alarm class, language): the rows hold a pointer to one
+/// copy of the text, kept for the whole run. A run meets a handful of distinct names, so
+/// keeping them costs nothing, and a row's names cost a pointer each.
 class SharedName {
 public:
     SharedName() = default;
-    explicit SharedName(std::string s)
-        : text_(s.empty() ? nullptr : std::make_shared<const std::string>(std::move(s))) {}
-    SharedName& operator=(std::string s) { return *this = SharedName(std::move(s)); }
+    explicit SharedName(std::string_view s) : text_(s.empty() ? nullptr : kept(s)) {}
+    SharedName& operator=(std::string_view s) { return *this = SharedName(s); }
     const std::string& str() const { return text_ ? *text_ : none(); }
     operator const std::string&() const { return str(); }
-    bool empty() const { return !text_ || text_->empty(); }
+    bool empty() const { return text_ == nullptr; }
     friend bool operator==(const SharedName& a, std::string_view b) { return a.str() == b; }
-    friend bool operator==(const SharedName& a, const SharedName& b) { return a.str() == b.str(); }
+    friend bool operator==(const SharedName& a, const SharedName& b) { return a.text_ == b.text_; }
 
 private:
+    /// The one copy of s, made at its first use.
+    static const std::string* kept(std::string_view s);
     static const std::string& none() {
         static const std::string empty;
         return empty;
     }
-    std::shared_ptr<const std::string> text_;
+    const std::string* text_ = nullptr;
 };
 
 /// One trigger bit read from an STL alarm source.

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/tables.h"
+
+#include <mutex>
+#include <set>
+
+namespace model {
+
+const std::string* SharedName::kept(std::string_view s) {
+    // A set's elements never move, so the rows' pointers stay valid as names are added.
+    static std::mutex guard;
+    static std::set<std::string, std::less<>> names;
+    const std::lock_guard<std::mutex> lock(guard);
+    auto it = names.find(s);
+    if (it == names.end()) it = names.emplace(s).first;
+    return &*it;
+}
+
+}  // namespace model
