@@ -20,10 +20,11 @@ inline constexpr std::int32_t VAR_MAX = 100;
 
 /// Rows 0..Max of a table, each made when it is first reached through the non-const
 /// operator[]: a run pays only for the rows it uses, not for the table's capacity. A row
-/// never reached reads as a fresh row. The room for all rows is reserved at the first
-/// reach and never moves, so references to rows stay valid while the table lives.
-/// Iteration covers the rows made so far; size() counts every row the table can hold.
-template <class Row, std::size_t Max>
+/// never reached reads as a fresh row. Once a row at or past `Exact` is reached, the room for
+/// all rows is reserved and never moves again; below it the table holds just the rows reached,
+/// and reaching a higher one may move them. So with Exact 0 references to rows stay valid while
+/// the table lives. Iteration covers the rows made so far; size() counts every row it can hold.
+template <class Row, std::size_t Max, std::size_t Exact = 0>
 class RowTable {
 public:
     Row& operator[](std::size_t i) {
@@ -41,7 +42,7 @@ private:
     // A run that uses a few rows stays small; one that fills the table gets it with few faults.
     static constexpr std::size_t ManyRows = 512;
     void grow(std::size_t i) {
-        if (rows_.capacity() < Max + 1) rows_.reserve(Max + 1);
+        if (i >= Exact && rows_.capacity() < Max + 1) rows_.reserve(Max + 1);
         if (rows_.size() <= ManyRows && i >= ManyRows)
             text::preferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
         rows_.resize(i + 1);
@@ -94,34 +95,11 @@ struct TextSlot {
     SharedName HILFETEXT;
 };
 
-/// Slots 1..LANG_MAX (0 unused), each made when first reached through the non-const
-/// operator[]: a row that carries one language holds two slots, not eleven, so the alarm list
-/// of one source is a fraction of its capacity. A slot never reached reads as an empty one.
-/// Reaching a higher slot may move those made before: a reference to a slot holds until
-/// another slot of the same row is first reached.
-class TextSlots {
-public:
-    TextSlot& operator[](std::size_t j) {
-        if (j >= slots_.size()) grow(j);
-        return slots_[j];
-    }
-    const TextSlot& operator[](std::size_t j) const { return j < slots_.size() ? slots_[j] : fresh(); }
-    static constexpr std::size_t size() { return LANG_MAX + 1; }
-
-private:
-    void grow(std::size_t j) {
-        // A second language makes room for all of them at once: one move per row at most.
-        if (j >= 2 && slots_.capacity() < size()) slots_.reserve(size());
-        slots_.resize(j + 1);
-    }
-    static const TextSlot& fresh() {
-        static const TextSlot slot{};
-        return slot;
-    }
-    std::vector<TextSlot> slots_;
-};
-
-using TXT_TYPE = TextSlots;
+/// Slots 1..LANG_MAX (0 unused), made as reached: a row that carries one language holds two
+/// slots, not eleven, so the alarm list of one source is a fraction of its capacity. A second
+/// language makes room for all of them at once, so a row's slots move once at most: a
+/// reference to slot 1 holds until slot 2 of the same row is first reached.
+using TXT_TYPE = RowTable<TextSlot, LANG_MAX, 2>;
 using HEADLINE_TYPE = TXT_TYPE;
 
 /// One alarm row of the in-memory alarm list.
