@@ -32,13 +32,25 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 tick=$(getconf CLK_TCK)
 
+# A start that died before its window showed ends the run with its messages, not a wait forever.
+alive() {
+    kill -0 "$1" 2>/dev/null && return 0
+    wait "$1" && rc=0 || rc=$?
+    echo "$2 ended before its window was visible (exit status $rc):" >&2
+    cat "$work/stderr" >&2
+    exit 1
+}
+
 # One start: prints "CPU-ms wall-ms window-id".
 start() {
     local t0 t1 pid win
     t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1 &
+    "$@" >/dev/null 2>>"$work/stderr" &
     pid=$!
-    until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$win" ]; do sleep 0.002; done
+    until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$win" ]; do
+        alive "$pid" "$1" || return 1
+        sleep 0.002
+    done
     t1=$(date +%s%N)
     sleep 0.5  # painted and idle
     read -r ut st < <(cut -d ' ' -f 14,15 "/proc/$pid/stat")
@@ -48,9 +60,12 @@ start() {
 }
 
 # The size of the program's window, for the empty one.
-"$prog" >/dev/null 2>&1 &
+"$prog" >/dev/null 2>>"$work/stderr" &
 pid=$!
-until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$win" ]; do sleep 0.01; done
+until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$win" ]; do
+    alive "$pid" "$prog"
+    sleep 0.01
+done
 read -r width height < <(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 kill "$pid"
 wait "$pid" 2>/dev/null || true
