@@ -34,10 +34,22 @@ bool setUpApplication(QApplication& app) {
 }
 
 ProgramWindows::ProgramWindows(app::Application& application, Dialogs dialogs)
-    : main(application.main, dialogs),
-      newSource(application.newSource, dialogs),
-      exportWindow(application.exportWindow, dialogs) {
-    main.setOtherWindows(&newSource, &exportWindow);
+    : main(application.main, dialogs), application_(application), dialogs_(dialogs) {
+    main.setOtherWindows([this](bool make) -> QWidget* { return make ? &newSource() : newSourceIfMade(); },
+                         [this](bool make) -> QWidget* { return make ? &exportWindow() : exportWindowIfMade(); });
+}
+
+// Out of line: the windows' types are complete here.
+ProgramWindows::~ProgramWindows() = default;
+
+TNeue_AWL_Quelle_Erzeugen& ProgramWindows::newSource() {
+    if (!newSource_) newSource_ = std::make_unique<TNeue_AWL_Quelle_Erzeugen>(application_.newSource, dialogs_);
+    return *newSource_;
+}
+
+TWCC_lesen_Form& ProgramWindows::exportWindow() {
+    if (!exportWindow_) exportWindow_ = std::make_unique<TWCC_lesen_Form>(application_.exportWindow, dialogs_);
+    return *exportWindow_;
 }
 
 }  // namespace ui

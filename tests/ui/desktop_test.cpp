@@ -43,9 +43,9 @@ ui::FormWindow& windowOf(Windows& w, Win which) {
         case Win::Main:
             return w.main;
         case Win::NewSource:
-            return w.newSource;
+            return w.newSource();
         case Win::Export:
-            return w.exportWindow;
+            return w.exportWindow();
     }
     return w.main;
 }
@@ -358,11 +358,11 @@ TEST(Keyboard, TabOrderReadsTheRowsWhateverTheCreationOrder) {
 
 TEST(Keyboard, AnOpenPickListComesRightAfterTheFieldItCovers) {
     Windows w;
-    w.exportWindow.show();
-    w.exportWindow.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.exportWindow));
-    child<QComboBox>(w.exportWindow, "Land_ComboBox")->show();
-    const QStringList cycle = tabCycle(w.exportWindow, "Meldeklasse_Edit");
+    w.exportWindow().show();
+    w.exportWindow().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.exportWindow()));
+    child<QComboBox>(w.exportWindow(), "Land_ComboBox")->show();
+    const QStringList cycle = tabCycle(w.exportWindow(), "Meldeklasse_Edit");
     ASSERT_GE(cycle.size(), 4);
     EXPECT_EQ(cycle.mid(0, 4), (QStringList{"Meldeklasse_Edit", "Sprache_Edit", "Land_ComboBox", "Sprache_OpenCombo"}));
     EXPECT_FALSE(cycle.contains("ComboBox1"));
@@ -438,10 +438,10 @@ TEST(FileDialog, LatinOneNamesOnTheDiskAreFoundByTheirBytes) {
 
 TEST(Keyboard, ReturnPressesTheFocusedButton) {
     Windows w;
-    activate(w.exportWindow);
+    activate(w.exportWindow());
     // "Export-Datei lesen" has the focus when the window opens.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(child<QLabel>(w.exportWindow, "Feedback_1")->text(), "WinCC-Flex Export-Datei: zuerst Datei-Auswahl");
+    EXPECT_EQ(child<QLabel>(w.exportWindow(), "Feedback_1")->text(), "WinCC-Flex Export-Datei: zuerst Datei-Auswahl");
 
     activate(w.main);
     auto* read = child<QPushButton>(w.main, "LeseAWLQuelle_Button");
