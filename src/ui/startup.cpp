@@ -3,10 +3,14 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QStyleFactory>
 #include <QTranslator>
+
+#include "ui/iconpixels.h"
 
 namespace ui {
 
@@ -15,9 +19,14 @@ bool setUpApplication(QApplication& app) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setApplicationName("Velkamorin");
     QGuiApplication::setDesktopFileName("velkamorin");
+    // From pixels decoded when the program was built: an image reader would cost the start
+    // more than the rest of the icon.
     QIcon icon;
-    icon.addFile(":/velkamorin/velkamorin-48.png");
-    icon.addFile(":/velkamorin/velkamorin-256.png");
+    for (std::size_t i = 0; i < ICON_PIXELS_COUNT; ++i) {
+        const IconPixels& p = ICON_PIXELS[i];
+        icon.addPixmap(QPixmap::fromImage(
+            QImage(reinterpret_cast<const uchar*>(p.pixels), p.width, p.height, QImage::Format_ARGB32_Premultiplied)));
+    }
     QApplication::setWindowIcon(icon);
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -8,10 +8,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColorSpace>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -636,6 +639,17 @@ TEST(Desktop, WindowsCarryTheIcon) {
         const QIcon icon = windowOf(w, which).windowIcon();
         EXPECT_FALSE(icon.isNull());
         EXPECT_FALSE(icon.pixmap(48, 48).isNull());
+    }
+    // Both images, pixel for pixel as their PNG images decode (the PNG's colour space tag aside:
+    // nothing converts the icon by it).
+    const QIcon icon = QApplication::windowIcon();
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(48, 48), QSize(256, 256)}));
+    for (int size : {48, 256}) {
+        QImage png(QString(":/velkamorin/velkamorin-%1.png").arg(size));
+        ASSERT_FALSE(png.isNull()) << size;
+        png.convertTo(QImage::Format_ARGB32_Premultiplied);
+        png.setColorSpace(QColorSpace());
+        EXPECT_EQ(icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), png) << size;
     }
 }
 
