@@ -53,10 +53,18 @@ start() {
     done
     t1=$(date +%s%N)
     sleep 0.5  # painted and idle
+    # The scheduler's account of every thread, in nanoseconds: the clock ticks of
+    # /proc/PID/stat come in 10 ms steps, each field cut down, which shrinks a 100 ms figure by
+    # several per cent. The ticks stay the floor, as they also count threads already ended.
+    local ns=0 f run ut st
+    for f in /proc/"$pid"/task/*/schedstat; do
+        read -r run _ <"$f" && ns=$((ns + run))
+    done
     read -r ut st < <(cut -d ' ' -f 14,15 "/proc/$pid/stat")
+    if [ $(((ut + st) * 1000000000 / tick)) -gt "$ns" ]; then ns=$(((ut + st) * 1000000000 / tick)); fi
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    echo "$(((ut + st) * 1000 / tick)) $(((t1 - t0) / 1000000)) $win"
+    echo "$(((ns + 500000) / 1000000)) $(((t1 - t0) / 1000000)) $win"
 }
 
 # The size of the program's window, for the empty one.
