@@ -28,29 +28,53 @@ if [ -z "${DISPLAY:-}" ]; then
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xpid=$!
     for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-    export DISPLAY=:$(head -n 1 "$work/display")
+    DISPLAY=:$(head -n 1 "$work/display")
+    export DISPLAY
 fi
 tick=$(getconf CLK_TCK)
+
+# A start that died before its window showed ends the run with its messages, not a wait forever.
+alive() {
+    kill -0 "$1" 2>/dev/null && return 0
+    wait "$1" && rc=0 || rc=$?
+    echo "$2 ended before its window was visible (exit status $rc):" >&2
+    cat "$work/stderr" >&2
+    exit 1
+}
 
 # One start: prints "CPU-ms wall-ms window-id".
 start() {
     local t0 t1 pid win
     t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1 &
+    "$@" >/dev/null 2>>"$work/stderr" &
     pid=$!
-    until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$win" ]; do sleep 0.002; done
+    until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$win" ]; do
+        alive "$pid" "$1" || return 1
+        sleep 0.002
+    done
     t1=$(date +%s%N)
     sleep 0.5  # painted and idle
+    # The scheduler's account of every thread, in nanoseconds: the clock ticks of
+    # /proc/PID/stat come in 10 ms steps, each field cut down, which shrinks a 100 ms figure by
+    # several per cent. The ticks stay the floor, as they also count threads already ended.
+    local ns=0 f run ut st
+    for f in /proc/"$pid"/task/*/schedstat; do
+        read -r run _ <"$f" && ns=$((ns + run))
+    done
     read -r ut st < <(cut -d ' ' -f 14,15 "/proc/$pid/stat")
+    if [ $(((ut + st) * 1000000000 / tick)) -gt "$ns" ]; then ns=$(((ut + st) * 1000000000 / tick)); fi
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    echo "$(((ut + st) * 1000 / tick)) $(((t1 - t0) / 1000000)) $win"
+    echo "$(((ns + 500000) / 1000000)) $(((t1 - t0) / 1000000)) $win"
 }
 
 # The size of the program's window, for the empty one.
-"$prog" >/dev/null 2>&1 &
+"$prog" >/dev/null 2>>"$work/stderr" &
 pid=$!
-until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$win" ]; do sleep 0.01; done
+until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$win" ]; do
+    alive "$pid" "$prog"
+    sleep 0.01
+done
 read -r width height < <(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 kill "$pid"
 wait "$pid" 2>/dev/null || true

@@ -113,6 +113,8 @@ public:
 FormWindow::FormWindow(model::Form& form, Dialogs dialogs, QWidget* parent)
     : QWidget(parent), form_(form), dialogs_(dialogs), follower_(std::make_unique<ListFollower>()) {
     scale_ = fontScale();
+    // A window made after its form has reported shows the lines already there.
+    for (const std::string& line : form_.ListBox1.lines()) follower_->pending.push_back(QString::fromStdString(line));
     form_.ListBox1.addObserver(follower_.get());
 }
 
@@ -140,8 +142,8 @@ FormWindow::Placement* FormWindow::placementOf(QWidget* w) {
 }
 
 void FormWindow::anchor(QWidget* w, unsigned anchors) {
+    // Takes effect at the next layout pass: the window lays itself out once it is complete.
     if (Placement* p = placementOf(w)) p->anchors = anchors;
-    layOut();
 }
 
 void FormWindow::buddy(QLabel* label, QWidget* control) {
@@ -252,7 +254,6 @@ QLabel* FormWindow::addLabel(const char* name, const QString& text, int x, int y
     l->setFont(f);
     // A font height counts the whole character cell; the glyphs take about four fifths of it.
     placementOf(l)->fontPixels = pixelSize * 4 / 5;
-    layOut();
     return l;
 }
 
@@ -436,6 +437,8 @@ void FormWindow::onFileDrop(QLineEdit* edit, std::function<void(const std::strin
 }
 
 void FormWindow::orderTabsByLayout() {
+    // The order follows the places the controls have on the screen.
+    layOut();
     std::vector<QWidget*> widgets;
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if ((w->focusPolicy() & Qt::TabFocus) != 0) widgets.push_back(w);

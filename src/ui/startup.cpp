@@ -3,10 +3,14 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QStyleFactory>
 #include <QTranslator>
+
+#include "ui/iconpixels.h"
 
 namespace ui {
 
@@ -15,9 +19,14 @@ bool setUpApplication(QApplication& app) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setApplicationName("Velkamorin");
     QGuiApplication::setDesktopFileName("velkamorin");
+    // From pixels decoded when the program was built: the image reader's plugin scan and the
+    // PNG decoding cost the start about 5 ms.
     QIcon icon;
-    icon.addFile(":/velkamorin/velkamorin-48.png");
-    icon.addFile(":/velkamorin/velkamorin-256.png");
+    for (std::size_t i = 0; i < ICON_PIXELS_COUNT; ++i) {
+        const IconPixels& p = ICON_PIXELS[i];
+        icon.addPixmap(QPixmap::fromImage(
+            QImage(reinterpret_cast<const uchar*>(p.pixels), p.width, p.height, QImage::Format_ARGB32_Premultiplied)));
+    }
     QApplication::setWindowIcon(icon);
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -34,10 +43,22 @@ bool setUpApplication(QApplication& app) {
 }
 
 ProgramWindows::ProgramWindows(app::Application& application, Dialogs dialogs)
-    : main(application.main, dialogs),
-      newSource(application.newSource, dialogs),
-      exportWindow(application.exportWindow, dialogs) {
-    main.setOtherWindows(&newSource, &exportWindow);
+    : main(application.main, dialogs), application_(application), dialogs_(dialogs) {
+    main.setOtherWindows([this](bool make) -> QWidget* { return make ? &newSource() : newSourceIfMade(); },
+                         [this](bool make) -> QWidget* { return make ? &exportWindow() : exportWindowIfMade(); });
+}
+
+// Out of line: the windows' types are complete here.
+ProgramWindows::~ProgramWindows() = default;
+
+TNeue_AWL_Quelle_Erzeugen& ProgramWindows::newSource() {
+    if (!newSource_) newSource_ = std::make_unique<TNeue_AWL_Quelle_Erzeugen>(application_.newSource, dialogs_);
+    return *newSource_;
+}
+
+TWCC_lesen_Form& ProgramWindows::exportWindow() {
+    if (!exportWindow_) exportWindow_ = std::make_unique<TWCC_lesen_Form>(application_.exportWindow, dialogs_);
+    return *exportWindow_;
 }
 
 }  // namespace ui

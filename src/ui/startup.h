@@ -8,6 +8,8 @@
 #include "ui/tvelkamorin.h"
 #include "ui/twcc_lesen_form.h"
 
+#include <memory>
+
 class QApplication;
 
 namespace ui {
@@ -18,13 +20,30 @@ namespace ui {
 bool setUpApplication(QApplication& app);
 
 /// The program's three windows over the form models of `application`; the main window opens
-/// the other two.
-struct ProgramWindows {
+/// the other two. Only the main window is made at once: the other two are made the first
+/// time they are asked for (the main window's buttons), from the state their form models
+/// have then, so the first frame waits for one window only.
+class ProgramWindows {
+public:
     ProgramWindows(app::Application& application, Dialogs dialogs);
+    ~ProgramWindows();
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
 
     TVelkamorin main;
-    TNeue_AWL_Quelle_Erzeugen newSource;
-    TWCC_lesen_Form exportWindow;
+    /// The new-source window, made if it is not yet.
+    TNeue_AWL_Quelle_Erzeugen& newSource();
+    /// The export window, made if it is not yet.
+    TWCC_lesen_Form& exportWindow();
+    /// The windows made so far; nothing for one not yet asked for.
+    TNeue_AWL_Quelle_Erzeugen* newSourceIfMade() const { return newSource_.get(); }
+    TWCC_lesen_Form* exportWindowIfMade() const { return exportWindow_.get(); }
+
+private:
+    app::Application& application_;
+    Dialogs dialogs_;
+    std::unique_ptr<TNeue_AWL_Quelle_Erzeugen> newSource_;
+    std::unique_ptr<TWCC_lesen_Form> exportWindow_;
 };
 
 }  // namespace ui

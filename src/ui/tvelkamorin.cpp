@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <utility>
 
 namespace ui {
 
@@ -72,12 +73,13 @@ void TVelkamorin::refreshWindow() {
         compat_->setChecked(model_.WinccCompatMode());
 }
 
-void TVelkamorin::setOtherWindows(QWidget* newSource, QWidget* exportWindow) {
-    newSource_ = newSource;
-    exportWindow_ = exportWindow;
+void TVelkamorin::setOtherWindows(LateWindow newSource, LateWindow exportWindow) {
+    newSource_ = std::move(newSource);
+    exportWindow_ = std::move(exportWindow);
 }
 
-void TVelkamorin::showWindow(QWidget* w) {
+void TVelkamorin::showWindow(const LateWindow& window) {
+    QWidget* w = window ? window(true) : nullptr;
     if (w == nullptr) return;
     w->show();
     w->raise();
@@ -85,9 +87,12 @@ void TVelkamorin::showWindow(QWidget* w) {
 }
 
 void TVelkamorin::closeEvent(QCloseEvent* event) {
-    // Closing the main window ends the program; the other windows go with it.
-    if (newSource_ != nullptr) newSource_->close();
-    if (exportWindow_ != nullptr) exportWindow_->close();
+    // Closing the main window ends the program; the other windows go with it. One never
+    // opened is not made just to be closed.
+    for (const LateWindow* window : {&newSource_, &exportWindow_}) {
+        QWidget* w = *window ? (*window)(false) : nullptr;
+        if (w != nullptr) w->close();
+    }
     event->accept();
     QCoreApplication::quit();
 }

@@ -3,6 +3,8 @@
 // The main window: choose and read an STL alarm source, adjust the parameters, write the
 // alarm import file, open the two other windows.
 
+#include <functional>
+
 #include "app/velkamorin.h"
 #include "ui/formwindow.h"
 
@@ -13,20 +15,23 @@ class TVelkamorin : public FormWindow {
 public:
     TVelkamorin(app::Velkamorin& form, Dialogs dialogs, QWidget* parent = nullptr);
 
+    /// A window made the first time it is needed: called with true it makes the window if need
+    /// be; with false it gives the window only if it exists, else nothing.
+    using LateWindow = std::function<QWidget*(bool make)>;
     /// The windows that the two buttons at the bottom show, and that close with this one.
-    void setOtherWindows(QWidget* newSource, QWidget* exportWindow);
+    void setOtherWindows(LateWindow newSource, LateWindow exportWindow);
 
 protected:
     void refreshWindow() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void showWindow(QWidget* w);
+    void showWindow(const LateWindow& w);
 
     app::Velkamorin& model_;
     QPushButton* compat_ = nullptr;
-    QWidget* newSource_ = nullptr;
-    QWidget* exportWindow_ = nullptr;
+    LateWindow newSource_;
+    LateWindow exportWindow_;
 };
 
 }  // namespace ui

@@ -8,10 +8,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColorSpace>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,9 +46,9 @@ ui::FormWindow& windowOf(Windows& w, Win which) {
         case Win::Main:
             return w.main;
         case Win::NewSource:
-            return w.newSource;
+            return w.newSource();
         case Win::Export:
-            return w.exportWindow;
+            return w.exportWindow();
     }
     return w.main;
 }
@@ -358,11 +361,11 @@ TEST(Keyboard, TabOrderReadsTheRowsWhateverTheCreationOrder) {
 
 TEST(Keyboard, AnOpenPickListComesRightAfterTheFieldItCovers) {
     Windows w;
-    w.exportWindow.show();
-    w.exportWindow.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.exportWindow));
-    child<QComboBox>(w.exportWindow, "Land_ComboBox")->show();
-    const QStringList cycle = tabCycle(w.exportWindow, "Meldeklasse_Edit");
+    w.exportWindow().show();
+    w.exportWindow().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.exportWindow()));
+    child<QComboBox>(w.exportWindow(), "Land_ComboBox")->show();
+    const QStringList cycle = tabCycle(w.exportWindow(), "Meldeklasse_Edit");
     ASSERT_GE(cycle.size(), 4);
     EXPECT_EQ(cycle.mid(0, 4), (QStringList{"Meldeklasse_Edit", "Sprache_Edit", "Land_ComboBox", "Sprache_OpenCombo"}));
     EXPECT_FALSE(cycle.contains("ComboBox1"));
@@ -438,10 +441,10 @@ TEST(FileDialog, LatinOneNamesOnTheDiskAreFoundByTheirBytes) {
 
 TEST(Keyboard, ReturnPressesTheFocusedButton) {
     Windows w;
-    activate(w.exportWindow);
+    activate(w.exportWindow());
     // "Export-Datei lesen" has the focus when the window opens.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(child<QLabel>(w.exportWindow, "Feedback_1")->text(), "WinCC-Flex Export-Datei: zuerst Datei-Auswahl");
+    EXPECT_EQ(child<QLabel>(w.exportWindow(), "Feedback_1")->text(), "WinCC-Flex Export-Datei: zuerst Datei-Auswahl");
 
     activate(w.main);
     auto* read = child<QPushButton>(w.main, "LeseAWLQuelle_Button");
@@ -636,6 +639,17 @@ TEST(Desktop, WindowsCarryTheIcon) {
         const QIcon icon = windowOf(w, which).windowIcon();
         EXPECT_FALSE(icon.isNull());
         EXPECT_FALSE(icon.pixmap(48, 48).isNull());
+    }
+    // Both images, pixel for pixel as their PNG images decode (the PNG's colour space tag aside:
+    // nothing converts the icon by it).
+    const QIcon icon = QApplication::windowIcon();
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(48, 48), QSize(256, 256)}));
+    for (int size : {48, 256}) {
+        QImage png(QString(":/velkamorin/velkamorin-%1.png").arg(size));
+        ASSERT_FALSE(png.isNull()) << size;
+        png.convertTo(QImage::Format_ARGB32_Premultiplied);
+        png.setColorSpace(QColorSpace());
+        EXPECT_EQ(icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), png) << size;
     }
 }
 

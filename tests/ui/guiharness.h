@@ -28,13 +28,14 @@ struct Windows {
     app::Application a;
     ui::ProgramWindows windows{a, fake.dialogs()};
     ui::TVelkamorin& main = windows.main;
-    ui::TNeue_AWL_Quelle_Erzeugen& newSource = windows.newSource;
-    ui::TWCC_lesen_Form& exportWindow = windows.exportWindow;
+    /// The other two windows, made here if the main window has not opened them yet.
+    ui::TNeue_AWL_Quelle_Erzeugen& newSource() { return windows.newSource(); }
+    ui::TWCC_lesen_Form& exportWindow() { return windows.exportWindow(); }
 
     Windows() = default;
     ~Windows() {
-        newSource.hide();
-        exportWindow.hide();
+        if (auto* w = windows.newSourceIfMade()) w->hide();
+        if (auto* w = windows.exportWindowIfMade()) w->hide();
         main.hide();
     }
     Windows(const Windows&) = delete;

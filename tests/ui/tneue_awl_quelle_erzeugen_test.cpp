@@ -18,8 +18,8 @@ namespace {
 
 /// The new-source window shown and holding the keyboard.
 struct Window : guitest::Windows, guitest::Controls {
-    ui::TNeue_AWL_Quelle_Erzeugen& win = newSource;
-    Window() : Controls(newSource) { guitest::activate(newSource); }
+    ui::TNeue_AWL_Quelle_Erzeugen& win = newSource();
+    Window() : Controls(newSource()) { guitest::activate(newSource()); }
 };
 
 TEST(NewSourceGui, GeneratesAFileTheMainWindowReads) {

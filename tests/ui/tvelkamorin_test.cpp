@@ -5,7 +5,9 @@
 
 #include <filesystem>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -66,8 +68,11 @@ TEST(MainWindowGui, StartsWithEveryControlAndDefault) {
     EXPECT_EQ(w.feedback(), " ");
     EXPECT_EQ(w.feedbackColour(), QApplication::palette().color(QPalette::ToolTipBase));
     EXPECT_TRUE(w.listLines().isEmpty());
-    EXPECT_FALSE(w.newSource.isVisible());
-    EXPECT_FALSE(w.exportWindow.isVisible());
+    // The main window is the only one on the screen.
+    QWidgetList shown;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible()) shown << top;
+    EXPECT_EQ(shown, QWidgetList{&w.main});
     EXPECT_EQ(w.get<QLineEdit>("AWL_Quelle_Name_Edit")->width(), 564);
 }
 
@@ -127,14 +132,14 @@ TEST(MainWindowGui, EditingDoneOnEnterAndOnUnchangedFocusOut) {
 
 TEST(MainWindowGui, LeavingAFieldForAnotherWindowOfTheProgramIsEditingDone) {
     Windows w;
-    w.newSource.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.newSource));
+    w.newSource().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.newSource()));
     w.main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.main));
     auto* count = w.overtype("MeldeAnzahl_Edit", "40");
     // The person clicks into the new-source window beside it.
-    w.newSource.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.newSource));
+    w.newSource().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.newSource()));
     EXPECT_EQ(count->text(), "32");
     EXPECT_EQ(w.base("MeldeAnzahl_Edit"), RED);
     EXPECT_EQ(w.feedback(), "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert");
@@ -242,16 +247,67 @@ TEST(MainWindowGui, CompatToggleOtherWindowsAndEnd) {
     EXPECT_EQ(w.get<QLineEdit>("QuittierDB_Nr_Edit")->width(), 225);
 
     w.click("Erzeuge_neue_AWLQuelle_Button");
-    EXPECT_TRUE(w.newSource.isVisible());
-    EXPECT_EQ(w.newSource.windowTitle(), "Velkamorin AWL-Quelle Erzeugen");
+    EXPECT_TRUE(w.newSource().isVisible());
+    EXPECT_EQ(w.newSource().windowTitle(), "Velkamorin AWL-Quelle Erzeugen");
     w.click("Wcc_zu_AWL");
-    EXPECT_TRUE(w.exportWindow.isVisible());
-    EXPECT_EQ(w.exportWindow.windowTitle(), "WCC lesen");
+    EXPECT_TRUE(w.exportWindow().isVisible());
+    EXPECT_EQ(w.exportWindow().windowTitle(), "WCC lesen");
 
     w.click("Ende_Button");
     EXPECT_FALSE(w.main.isVisible());
-    EXPECT_FALSE(w.newSource.isVisible());
-    EXPECT_FALSE(w.exportWindow.isVisible());
+    EXPECT_FALSE(w.newSource().isVisible());
+    EXPECT_FALSE(w.exportWindow().isVisible());
+}
+
+TEST(MainWindowGui, AWindowOpenedLateShowsItsFormAsItIsThen) {
+    Windows w;
+    // The two forms change before their windows are first opened.
+    auto& ns = w.a.newSource;
+    ns.Meldeklasse_Edit.setText("Warnungen");
+    ns.Meldeklasse_Edit.colour = model::FieldColour::Yellow;
+    ns.Ack_hmi_Checkbox = true;
+    ns.Feedback_1 = {"schon gemeldet", model::FieldColour::Red, 0};
+    ns.ListBox1.add("erste Zeile");
+    ns.ListBox1.add("zweite Zeile");
+    auto& ex = w.a.exportWindow;
+    ex.Edit_Triggervariable.setText("Stoerung");
+    ex.Edit_Triggervariable.colour = model::FieldColour::Aqua;
+    ex.Land_ComboBox.items = {"-", "de-DE", "en-US"};
+    ex.Land_ComboBox.itemIndex = 2;
+    ex.Land_ComboBox.visible = true;
+    ex.Sprache_OpenCombo.colour = model::FieldColour::Yellow;
+    ex.ListBox1.add("Export-Zeile");
+
+    w.click("Erzeuge_neue_AWLQuelle_Button");
+    ASSERT_TRUE(w.newSource().isVisible());
+    guitest::Controls n(w.newSource());
+    EXPECT_EQ(n.text("Meldeklasse_Edit"), "Warnungen");
+    EXPECT_EQ(n.base("Meldeklasse_Edit"), YELLOW);
+    EXPECT_TRUE(n.get<QCheckBox>("Ack_hmi_Checkbox")->isChecked());
+    EXPECT_FALSE(n.get<QCheckBox>("Ack_plc_Checkbox")->isChecked());
+    EXPECT_EQ(n.feedback(), "schon gemeldet");
+    EXPECT_EQ(n.feedbackColour(), RED);
+    EXPECT_EQ(n.listLines(), (QStringList{"erste Zeile", "zweite Zeile"}));
+    // Later lines follow as in a window made at start.
+    QTest::mouseClick(n.get<QPushButton>("AWL_Gen_Strt_Button"), Qt::LeftButton);
+    EXPECT_EQ(n.feedback(), "AWL-Quelle-Datei: zuerst Datei-Auswahl");
+    const QStringList after = n.listLines();
+    ASSERT_GT(after.size(), 3);
+    EXPECT_EQ(after.mid(0, 2), (QStringList{"erste Zeile", "zweite Zeile"}));
+    EXPECT_EQ(after.last(), "AWL-Quelle-Datei: zuerst Datei-Auswahl");
+
+    w.click("Wcc_zu_AWL");
+    ASSERT_TRUE(w.exportWindow().isVisible());
+    guitest::Controls e(w.exportWindow());
+    EXPECT_EQ(e.text("Edit_Triggervariable"), "Stoerung");
+    EXPECT_EQ(e.base("Edit_Triggervariable"), AQUA);
+    auto* land = e.get<QComboBox>("Land_ComboBox");
+    EXPECT_TRUE(land->isVisible());
+    EXPECT_EQ(land->count(), 3);
+    EXPECT_EQ(land->currentText(), "en-US");
+    EXPECT_EQ(e.button("Sprache_OpenCombo"), YELLOW);
+    EXPECT_FALSE(e.get<QComboBox>("ComboBox1")->isVisible());
+    EXPECT_EQ(e.listLines(), QStringList{"Export-Zeile"});
 }
 
 }  // namespace

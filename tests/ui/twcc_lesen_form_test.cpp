@@ -29,8 +29,8 @@ using guitest::YELLOW;
 
 /// The export window, shown.
 struct Window : guitest::Windows, guitest::Controls {
-    ui::TWCC_lesen_Form& win = exportWindow;
-    Window() : Controls(exportWindow) { guitest::expose(exportWindow); }
+    ui::TWCC_lesen_Form& win = exportWindow();
+    Window() : Controls(exportWindow()) { guitest::expose(exportWindow()); }
     /// Opens a list with its "..." button; the list's rows, dropped down.
     QAbstractItemView* open(const char* button, const char* list) {
         click(button);
