@@ -13,7 +13,6 @@
 #include <cstdlib>
 
 #include "app/application.h"
-#include "text/memory.h"
 #include "ui/startup.h"
 
 int main(int argc, char* argv[]) {
@@ -22,7 +21,6 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const int clicks = argc > 2 ? std::atoi(argv[2]) : 6;
-    text::preferLargeHeap();
     QApplication qapp(argc, argv);
     ui::setUpApplication(qapp);
     app::Application application;

@@ -17,7 +17,6 @@
 #include "app/application.h"
 #include "cli/arguments.h"
 #include "stlsource/reader.h"
-#include "text/memory.h"
 #include "text/stringc.h"
 #include "text/textfile.h"
 
@@ -397,7 +396,6 @@ int main(int argc, char* argv[]) {
     // Linux: the bytes the system gave (a file name need not be UTF-8); Windows: UTF-8.
     const std::vector<std::string> words = text::commandLineWords(argc, argv);
     text::binaryStandardStreams();
-    text::preferLargeHeap();
     int status = ExitUsage;
     try {
         status = run(words);

@@ -42,6 +42,7 @@ private:
     // A run that uses a few rows stays small; one that fills the table gets it with few faults.
     static constexpr std::size_t ManyRows = 512;
     void grow(std::size_t i) {
+        if (Max >= ManyRows && rows_.capacity() == 0) text::preferLargeHeap();
         if (i >= Exact && rows_.capacity() < Max + 1) rows_.reserve(Max + 1);
         if (rows_.size() <= ManyRows && i >= ManyRows)
             text::preferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));

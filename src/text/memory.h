@@ -11,8 +11,9 @@ namespace text {
 /// nothing happens where the system has no such pages.
 void preferLargePages(void* p, std::size_t bytes);
 
-/// The same for the heap the alarm texts are allocated from; called once at the start of a
-/// program, before its tables are filled.
+/// The same for the heap, from which the tables and their texts are allocated. Once per
+/// process (later calls do nothing), when the first large table is filled: a program that
+/// fills none, as a window at its start, keeps the small pages that suit it.
 void preferLargeHeap();
 
 }  // namespace text

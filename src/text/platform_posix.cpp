@@ -325,6 +325,9 @@ void preferLargeHeap() {
     // glibc grows its heap with brk: have it take room for a full table set at its next
     // growth, make it grow now, and ask for large pages there. Without this, filling the
     // tables costs a page fault per 4 KiB.
+    static bool done = false;
+    if (done) return;
+    done = true;
     constexpr std::size_t Ahead = std::size_t{64} << 20;
     if (::mallopt(M_TOP_PAD, static_cast<int>(Ahead)) != 1) return;  // another allocator
     // The tables' blocks too come from there rather than from mappings of their own.

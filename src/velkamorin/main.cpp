@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "app/application.h"
-#include "text/memory.h"
 #include "ui/startup.h"
 
 int main(int argc, char* argv[]) {
@@ -17,7 +16,6 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
-    text::preferLargeHeap();
     QApplication qapp(argc, argv);
     ui::setUpApplication(qapp);
 
