@@ -33,25 +33,35 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 tick=$(getconf CLK_TCK)
 
-# A start that died before its window showed ends the run with its messages, not a wait forever.
-alive() {
-    kill -0 "$1" 2>/dev/null && return 0
-    wait "$1" && rc=0 || rc=$?
-    echo "$2 ended before its window was visible (exit status $rc):" >&2
-    cat "$work/stderr" >&2
-    exit 1
+# Starts "$@" and waits until its window is visible; sets pid, win and t0. A start that died
+# before its window showed ends the run with its messages, not a wait forever. The poll's own
+# X connections can crowd the server for a moment: a client it turned away is started again.
+launch() {
+    local tries=0 rc
+    while :; do
+        : >"$work/stderr"
+        t0=$(date +%s%N)
+        "$@" >/dev/null 2>>"$work/stderr" &
+        pid=$!
+        win=
+        until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$win" ]; do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.002
+        done
+        [ -n "$win" ] && return 0
+        wait "$pid" && rc=0 || rc=$?
+        tries=$((tries + 1))
+        if [ "$tries" -lt 3 ] && grep -q "could not connect to display" "$work/stderr"; then continue; fi
+        echo "$1 ended before its window was visible (exit status $rc):" >&2
+        cat "$work/stderr" >&2
+        exit 1
+    done
 }
 
 # One start: prints "CPU-ms wall-ms window-id".
 start() {
     local t0 t1 pid win
-    t0=$(date +%s%N)
-    "$@" >/dev/null 2>>"$work/stderr" &
-    pid=$!
-    until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$win" ]; do
-        alive "$pid" "$1" || return 1
-        sleep 0.002
-    done
+    launch "$@"
     t1=$(date +%s%N)
     sleep 0.5  # painted and idle
     # The scheduler's account of every thread, in nanoseconds: the clock ticks of
@@ -69,12 +79,7 @@ start() {
 }
 
 # The size of the program's window, for the empty one.
-"$prog" >/dev/null 2>>"$work/stderr" &
-pid=$!
-until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$win" ]; do
-    alive "$pid" "$prog"
-    sleep 0.01
-done
+launch "$prog"
 read -r width height < <(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 kill "$pid"
 wait "$pid" 2>/dev/null || true

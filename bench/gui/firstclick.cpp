@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "app/application.h"
+#include "text/memory.h"
 #include "ui/startup.h"
 
 int main(int argc, char* argv[]) {
@@ -21,6 +22,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const int clicks = argc > 2 ? std::atoi(argv[2]) : 6;
+    // As the program does.
+    text::preferLargeHeap();
     QApplication qapp(argc, argv);
     ui::setUpApplication(qapp);
     app::Application application;

@@ -12,8 +12,8 @@ namespace text {
 void preferLargePages(void* p, std::size_t bytes);
 
 /// The same for the heap, from which the tables and their texts are allocated. Once per
-/// process (later calls do nothing), when the first large table is filled: a program that
-/// fills none, as a window at its start, keeps the small pages that suit it.
+/// process, later calls do nothing; the first large table to be filled calls it, so a run
+/// that fills none keeps the small pages that suit it.
 void preferLargeHeap();
 
 }  // namespace text
