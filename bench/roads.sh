@@ -9,7 +9,7 @@
 # roads in DIR; --compare checks them byte for byte against a DIR saved earlier.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-runs=10 save= compare= build=build/dev
+runs=10 save='' compare='' build=build/dev
 while [ $# -gt 0 ]; do
     case $1 in
         --runs) runs=$2; shift 2 ;;
@@ -56,17 +56,25 @@ for road in "${roads[@]}"; do
         continue
     fi
     if [ "$kind" = stdout ]; then size=$(stat -c %s "$out/$name.stdout"); else size=$(stat -c %s "$output"); fi
+    # shellcheck disable=SC2206 # the codes and the inputs are lists
     base=("$work/baseline" $codes "$size" "$work/$name.base" $inputs)
-    hyperfine -N --style none --runs "$runs" --warmup 1 --export-json "$work/$name.json" \
-        --command-name product "$cli $*" --command-name baseline "${base[*]}" >/dev/null
-    cpu() { jq -r ".results[] | select(.command == \"$1\") | .user + .system" "$work/$name.json"; }
+    # Product and baseline take turns, two runs each per round: this machine's speed drifts over
+    # seconds, and one long block of each would carry the drift into the ratio.
+    rounds=$(((runs + 1) / 2))
+    for r in $(seq "$rounds"); do
+        hyperfine -N --style none --runs 2 --warmup 1 --export-json "$work/$name.$r.json" \
+            --command-name product "$cli $*" --command-name baseline "${base[*]}" >/dev/null
+    done
+    cpu() {
+        jq -s -r "[.[].results[] | select(.command == \"$1\") | .user + .system] | add / length" "$work/$name".*.json
+    }
     p=$(cpu product) b=$(cpu baseline)
     prss=$(/usr/bin/time -f %M "$cli" "$@" 2>&1 >/dev/null | tail -n 1)
     brss=$(/usr/bin/time -f %M "${base[@]}" 2>&1 >/dev/null | tail -n 1)
     awk -v n="$name" -v p="$p" -v b="$b" -v pr="$prss" -v br="$brss" \
         'BEGIN { printf "%-18s %9.4fs %9.4fs %6.2fx %7.1f MB %7.1f MB\n", n, p, b, p / b, pr / 1024, br / 1024 }'
 done
-echo "CPU = user + sys, mean of $runs runs each; baseline = read(2) 64 KiB blocks + iconv(3) + write(2) of the same size"
+echo "CPU = user + sys, mean of $((2 * rounds)) runs each, taking turns two by two; baseline = read(2) 64 KiB blocks + iconv(3) + write(2) of the same size"
 
 if [ -n "$save" ]; then
     mkdir -p "$save"

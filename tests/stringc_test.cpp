@@ -129,10 +129,16 @@ TEST(Utf8To8Bit, BothTablesAndMs16) {
         {"\x85\xB6", "\x85\xB6", "\x85\xB6"},                        // stray bytes pass through
         {"\xC3\xB6\xB6", "?", "?"},                                  // ö with a stray extra byte
         {"\xE2\x80\x80\x80\x80\x80\x80\x80\x80", "?\x80", "?\x80"},  // cut after eight bytes
+        // Runs of eight ASCII bytes and more around the others.
+        {"Motorschutz Störung Antrieb 12 € Ende der Meldung", "Motorschutz St\xF6rung Antrieb 12 \x80 Ende der Meldung",
+         "Motorschutz St\xF6rung Antrieb 12 ? Ende der Meldung"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(UTF8TOCP1252STRING(c.utf8), c.cp1252);
+        std::string appended = "vorher";
+        appendUtf8AsCp1252(appended, c.utf8);
+        EXPECT_EQ(appended, "vorher" + c.cp1252);
         EXPECT_EQ(UTF8TOISO01STRING(c.utf8), c.iso);
         EXPECT_EQ(UTF8TOMS16STRING(c.utf8), ms16Of(c.iso));
     }

@@ -94,14 +94,24 @@ unsigned char lookup(std::string_view u, const TCODETRATAB& T) {
 }
 
 // Calls put(code) for each character of ISTR, cut as UTF8CHAR cuts it, without a string per
-// character: both 8-bit conversions and the UTF-16 writer run every text through here.
-template <class Put>
-void eachCode8(std::string_view ISTR, const TCODETRATAB& T, Put put) {
+// character: both 8-bit conversions and the UTF-16 writer run every text through here. Runs of
+// eight ASCII bytes go to putAscii(bytes, 8) at once, the rest one character at a time.
+template <class Put, class PutAscii>
+void eachCode8(std::string_view ISTR, const TCODETRATAB& T, Put put, PutAscii putAscii) {
     const Reverse* const rev = reverseOf(T);
     const char* const s = ISTR.data();
     const std::size_t n = ISTR.size();
     std::size_t i = 0;
     while (i < n) {
+        if (n - i >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s + i, sizeof w);
+            if ((w & 0x8080808080808080u) == 0) {
+                putAscii(s + i);
+                i += 8;
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             put(c);
@@ -121,12 +131,21 @@ void eachCode8(std::string_view ISTR, const TCODETRATAB& T, Put put) {
     }
 }
 
+/// eachCode8 into 8-bit codes from p on; returns the end of what it wrote.
+char* put8bit(std::string_view ISTR, const TCODETRATAB& T, char* p) {
+    eachCode8(
+        ISTR, T, [&p](unsigned char c) { *p++ = static_cast<char>(c); },
+        [&p](const char* eight) {
+            std::memcpy(p, eight, 8);
+            p += 8;
+        });
+    return p;
+}
+
 std::string utf8To8bit(std::string_view ISTR, const TCODETRATAB& T) {
     // Never longer than the UTF-8 text: each character gives one byte.
     std::string out(ISTR.size(), '\0');
-    char* p = out.data();
-    eachCode8(ISTR, T, [&p](unsigned char c) { *p++ = static_cast<char>(c); });
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    out.resize(static_cast<std::size_t>(put8bit(ISTR, T, out.data()) - out.data()));
     return out;
 }
 
@@ -243,9 +262,7 @@ std::string UTF8TOCP1252STRING(std::string_view ISTR) { return utf8To8bit(ISTR, 
 void appendUtf8AsCp1252(std::string& out, std::string_view ISTR) {
     const std::size_t start = out.size();
     out.resize(start + ISTR.size());  // never longer than the UTF-8 text
-    char* p = out.data() + start;
-    eachCode8(ISTR, CP1252, [&p](unsigned char c) { *p++ = static_cast<char>(c); });
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    out.resize(static_cast<std::size_t>(put8bit(ISTR, CP1252, out.data() + start) - out.data()));
 }
 
 void appendUtf8AsMs16(std::string& out, std::string_view ISTR) {
@@ -253,11 +270,20 @@ void appendUtf8AsMs16(std::string& out, std::string_view ISTR) {
     const std::size_t start = out.size();
     out.resize(start + 2 * ISTR.size());
     char* p = out.data() + start;
-    eachCode8(ISTR, ISO8859_1, [&p](unsigned char c) {
-        p[0] = static_cast<char>(c);
-        p[1] = '\0';
-        p += 2;
-    });
+    eachCode8(
+        ISTR, ISO8859_1,
+        [&p](unsigned char c) {
+            p[0] = static_cast<char>(c);
+            p[1] = '\0';
+            p += 2;
+        },
+        [&p](const char* eight) {
+            for (int k = 0; k < 8; ++k) {
+                p[2 * k] = eight[k];
+                p[2 * k + 1] = '\0';
+            }
+            p += 16;
+        });
     out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
