@@ -62,9 +62,10 @@ constexpr int SLOT_FILLING = 1;
 constexpr int SLOT_ARMED = 2;
 struct TempSlot {
     std::atomic<int> state{SLOT_FREE};
-    char name[PATH_MAX];
+    char name[PATH_MAX] = {};
 };
-TempSlot tempSlots[8];
+// Constant-initialised: its pages are touched only by a save, not by every start.
+constinit TempSlot tempSlots[8];
 static_assert(std::atomic<int>::is_always_lock_free);
 
 int armTemp(const std::string& name) {
