@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Times each road of velkamorin-cli at capacity as a whole process against a streaming
 # iconv(3) program (bench/baseline.c) that reads the same bytes in 64 KiB blocks and writes
-# an output of the product's size, both in one hyperfine run; prints CPU time (user + sys),
-# the ratio, and peak memory.
+# an output of the product's size, the two taking turns in rounds of hyperfine runs; prints
+# CPU time (user + sys, the median of the rounds), the ratio, and peak memory.
 #   bench/roads.sh [--runs N] [--save DIR] [--compare DIR] [BUILD_DIR]
 # --save keeps every output, standard output, standard error and exit status of the
 # roads in DIR; --compare checks them byte for byte against a DIR saved earlier.
@@ -65,8 +65,11 @@ for road in "${roads[@]}"; do
         hyperfine -N --style none --runs 2 --warmup 1 --export-json "$work/$name.$r.json" \
             --command-name product "$cli $*" --command-name baseline "${base[*]}" >/dev/null
     done
+    # The median of the rounds: a run the machine stalled for a moment counts as one round.
     cpu() {
-        jq -s -r "[.[].results[] | select(.command == \"$1\") | .user + .system] | add / length" "$work/$name".*.json
+        jq -s -r "[.[].results[] | select(.command == \"$1\") | .user + .system] | sort |
+            if length % 2 == 1 then .[length / 2 | floor] else (.[length / 2 - 1] + .[length / 2]) / 2 end" \
+            "$work/$name".*.json
     }
     p=$(cpu product) b=$(cpu baseline)
     prss=$(/usr/bin/time -f %M "$cli" "$@" 2>&1 >/dev/null | tail -n 1)
@@ -74,7 +77,7 @@ for road in "${roads[@]}"; do
     awk -v n="$name" -v p="$p" -v b="$b" -v pr="$prss" -v br="$brss" \
         'BEGIN { printf "%-18s %9.4fs %9.4fs %6.2fx %7.1f MB %7.1f MB\n", n, p, b, p / b, pr / 1024, br / 1024 }'
 done
-echo "CPU = user + sys, mean of $((2 * rounds)) runs each, taking turns two by two; baseline = read(2) 64 KiB blocks + iconv(3) + write(2) of the same size"
+echo "CPU = user + sys, median of $rounds rounds of two runs each, the two taking turns; baseline = read(2) 64 KiB blocks + iconv(3) + write(2) of the same size"
 
 if [ -n "$save" ]; then
     mkdir -p "$save"

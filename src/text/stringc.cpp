@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace text {
@@ -372,9 +373,12 @@ std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
 }
 
 std::string STRLNULLINT(std::int32_t I, std::int32_t POS_CNT) {
-    std::string s = std::to_string(I);
-    if (POS_CNT > 0 && s.size() < static_cast<std::size_t>(POS_CNT))
-        s.insert(0, static_cast<std::size_t>(POS_CNT) - s.size(), '0');
+    // Every element line of a generated source numbers itself through here.
+    char digits[12];
+    const auto n = static_cast<std::size_t>(std::to_chars(std::begin(digits), std::end(digits), I).ptr - digits);
+    const std::size_t width = POS_CNT > 0 ? static_cast<std::size_t>(POS_CNT) : 0;
+    std::string s(width > n ? width - n : 0, '0');
+    s.append(digits, n);
     return s;
 }
 
