@@ -78,6 +78,13 @@ void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R,
         appendNumber(line, n);
         close();
     };
+    const auto languageText = [&](std::string_view L, std::string_view text) {
+        open();
+        line += L;
+        line += '=';
+        line += text;
+        line += '"';
+    };
     field("D");
     number(z.MELDENR);
     field(p.alarmClass);
@@ -102,21 +109,16 @@ void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R,
     for (std::int32_t J = 1; J <= R.SPRACHE_CNT && J <= model::LANG_MAX; ++J) {
         const std::string& L = R.HEADLINE[J].SPRACHE;
         const model::TextSlot& t = z.SPRACHE[J];
-        line += "\t\"";
-        line += L;
-        line += '=';
-        line += t.TXT;
-        line += "\"\t";
+        line += '\t';
+        languageText(L, t.TXT);
+        line += '\t';
         if (!t.FELDINFO.empty()) {
             open();
             line += t.FELDINFO.str();
             line += '"';
         }
-        line += "\t\"";
-        line += L;
-        line += '=';
-        line += t.HILFETEXT.str();
-        line += '"';
+        line += '\t';
+        languageText(L, t.HILFETEXT.str());
     }
     line += "\r\n";
     MSWRITE(FI, line);

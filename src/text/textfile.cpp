@@ -21,8 +21,7 @@ const char* lineEnd(const char* p, const char* end) {
     constexpr std::uint64_t Ones = 0x0101010101010101u;
     constexpr std::uint64_t Highs = 0x8080808080808080u;
     for (;;) {
-        for (;;) {
-            if (end - p < 8) break;
+        while (end - p >= 8) {
             std::uint64_t w;
             std::memcpy(&w, p, sizeof w);
             if (((w - Ones * 0x1B) & ~w & Highs) != 0) break;  // some byte below 0x1B
