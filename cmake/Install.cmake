@@ -61,16 +61,20 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET velkamorin)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 endif()
-# libxlsxwriter is loaded by name when the first sheet is written, so dpkg-shlibdeps does not
-# see it: its package is named here, as dpkg knows it.
-if(VELKAMORIN_XLSXWRITER_SONAME)
-  get_filename_component(dir ${VELKAMORIN_XLSXWRITER_FILE} DIRECTORY)
-  execute_process(COMMAND dpkg-query -S ${dir}/${VELKAMORIN_XLSXWRITER_SONAME} OUTPUT_VARIABLE owner ERROR_QUIET)
-  if(owner MATCHES "^([^:, ]+)")
-    list(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ${CMAKE_MATCH_1})
-    list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# The sheet's libraries are loaded by name with the first sheet, so dpkg-shlibdeps does not see
+# them: their packages are named here, as dpkg knows them (the file may be listed under /lib).
+foreach(library XLSXWRITER MINIZIP EXPAT)
+  if(VELKAMORIN_${library}_SONAME)
+    get_filename_component(dir ${VELKAMORIN_${library}_FILE} DIRECTORY)
+    get_filename_component(arch ${dir} NAME)
+    execute_process(COMMAND dpkg-query -S "*/${arch}/${VELKAMORIN_${library}_SONAME}"
+                    OUTPUT_VARIABLE owner ERROR_QUIET)
+    if(owner MATCHES "^([^:, ]+)")
+      list(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ${CMAKE_MATCH_1})
+    endif()
   endif()
-endif()
+endforeach()
+list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Stripped programs keep the package small; the folders get the usual modes whatever the umask.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

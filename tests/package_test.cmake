@@ -17,7 +17,7 @@ execute_process(COMMAND dpkg-deb --field ${debs} Package Depends RESULT_VARIABLE
 if(NOT rc EQUAL 0 OR NOT fields MATCHES "Package: velkamorin\n")
   message(FATAL_ERROR "package fields:\n${fields}")
 endif()
-foreach(runtime libqt6core6 libqt6gui6 libqt6widgets6 qt6-translations-l10n libxlsxwriter)
+foreach(runtime libqt6core6 libqt6gui6 libqt6widgets6 qt6-translations-l10n libxlsxwriter libminizip libexpat)
   if(NOT fields MATCHES "Depends:.*${runtime}")
     message(FATAL_ERROR "the package does not depend on ${runtime}:\n${fields}")
   endif()

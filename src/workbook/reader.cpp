@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "text/stringc.h"
+#include "workbook/loaded.h"
 #include "workbook/workbook.h"
 
 namespace workbook {
@@ -69,6 +70,24 @@ long ZCALLBACK memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 int ZCALLBACK memClose(voidpf, voidpf) { return 0; }
 int ZCALLBACK memError(voidpf, voidpf) { return 0; }
 
+#ifdef VELKAMORIN_MINIZIP
+#define MINIZIP(f) WORKBOOK_LOADED(VELKAMORIN_MINIZIP, f)
+#else
+#define MINIZIP(f) &::f
+#endif
+struct Minizip {
+    decltype(&::unzOpen2_64) open = MINIZIP(unzOpen2_64);
+    decltype(&::unzClose) close = MINIZIP(unzClose);
+    decltype(&::unzLocateFile) locate = MINIZIP(unzLocateFile);
+    decltype(&::unzGetCurrentFileInfo64) info = MINIZIP(unzGetCurrentFileInfo64);
+    decltype(&::unzOpenCurrentFile) openPart = MINIZIP(unzOpenCurrentFile);
+    decltype(&::unzReadCurrentFile) readPart = MINIZIP(unzReadCurrentFile);
+    decltype(&::unzCloseCurrentFile) closePart = MINIZIP(unzCloseCurrentFile);
+};
+#undef MINIZIP
+
+const Minizip& minizip() { return loadedOnce<Minizip>(); }
+
 class Zip {
 public:
     enum class Part { Ok, Missing, Damaged, TooBig };
@@ -82,10 +101,10 @@ public:
         io.zseek64_file = memSeek;
         io.zclose_file = memClose;
         io.zerror_file = memError;
-        zip_ = unzOpen2_64(&stream_, &io);
+        zip_ = minizip().open(&stream_, &io);
     }
     ~Zip() {
-        if (zip_ != nullptr) unzClose(zip_);
+        if (zip_ != nullptr) minizip().close(zip_);
     }
     Zip(const Zip&) = delete;
     Zip& operator=(const Zip&) = delete;
@@ -95,15 +114,15 @@ public:
     /// Inflates the named part into out, within what is left of the budget.
     Part read(const std::string& name, std::string& out) {
         out.clear();
-        if (unzLocateFile(zip_, name.c_str(), 2) != UNZ_OK) return Part::Missing;
+        if (minizip().locate(zip_, name.c_str(), 2) != UNZ_OK) return Part::Missing;
         unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return Part::Damaged;
+        if (minizip().info(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return Part::Damaged;
         if ((info.flag & 1u) != 0) return Part::Damaged;  // encrypted
-        if (unzOpenCurrentFile(zip_) != UNZ_OK) return Part::Damaged;
+        if (minizip().openPart(zip_) != UNZ_OK) return Part::Damaged;
         std::array<char, 65536> buf;
         Part result = Part::Ok;
         for (;;) {
-            const int n = unzReadCurrentFile(zip_, buf.data(), static_cast<unsigned>(buf.size()));
+            const int n = minizip().readPart(zip_, buf.data(), static_cast<unsigned>(buf.size()));
             if (n < 0) {
                 result = Part::Damaged;
                 break;
@@ -117,7 +136,7 @@ public:
             out.append(buf.data(), static_cast<std::size_t>(n));
         }
         // Reports a wrong checksum only when the whole part was read.
-        if (unzCloseCurrentFile(zip_) != UNZ_OK && result == Part::Ok) result = Part::Damaged;
+        if (minizip().closePart(zip_) != UNZ_OK && result == Part::Ok) result = Part::Damaged;
         if (result != Part::Ok) out.clear();
         return result;
     }
@@ -142,6 +161,25 @@ const char* attribute(const char** attrs, std::string_view name) {
     return nullptr;
 }
 
+#ifdef VELKAMORIN_EXPAT
+#define EXPAT(f) WORKBOOK_LOADED(VELKAMORIN_EXPAT, f)
+#else
+#define EXPAT(f) &::f
+#endif
+struct Expat {
+    decltype(&::XML_ParserCreate) create = EXPAT(XML_ParserCreate);
+    decltype(&::XML_ParserFree) free = EXPAT(XML_ParserFree);
+    decltype(&::XML_SetUserData) setUserData = EXPAT(XML_SetUserData);
+    decltype(&::XML_SetElementHandler) setElementHandler = EXPAT(XML_SetElementHandler);
+    decltype(&::XML_SetCharacterDataHandler) setCharacterDataHandler = EXPAT(XML_SetCharacterDataHandler);
+    decltype(&::XML_SetStartDoctypeDeclHandler) setStartDoctypeDeclHandler = EXPAT(XML_SetStartDoctypeDeclHandler);
+    decltype(&::XML_Parse) parse = EXPAT(XML_Parse);
+    decltype(&::XML_StopParser) stopParser = EXPAT(XML_StopParser);
+};
+#undef EXPAT
+
+const Expat& expat() { return loadedOnce<Expat>(); }
+
 /// What a part's reader does with the elements; stop() ends the parse early.
 class XmlHandler {
 public:
@@ -151,7 +189,7 @@ public:
     virtual void text(std::string_view) {}
     void stop() {
         stopped = true;
-        if (parser != nullptr) XML_StopParser(parser, XML_FALSE);
+        if (parser != nullptr) expat().stopParser(parser, XML_FALSE);
     }
     XML_Parser parser = nullptr;
     bool stopped = false;
@@ -161,20 +199,20 @@ public:
 /// Parses a whole part; false when it is no well-formed XML. A document type declaration is
 /// refused: no part of a workbook has one, and its entities are how XML bombs are made.
 bool parseXml(const std::string& doc, XmlHandler& h) {
-    XML_Parser p = XML_ParserCreate(nullptr);
+    XML_Parser p = expat().create(nullptr);
     if (p == nullptr) return false;
     h.parser = p;
-    XML_SetUserData(p, &h);
-    XML_SetElementHandler(
+    expat().setUserData(p, &h);
+    expat().setElementHandler(
         p,
         [](void* u, const XML_Char* name, const XML_Char** attrs) {
             static_cast<XmlHandler*>(u)->start(localName(name), attrs);
         },
         [](void* u, const XML_Char* name) { static_cast<XmlHandler*>(u)->end(localName(name)); });
-    XML_SetCharacterDataHandler(p, [](void* u, const XML_Char* s, int len) {
+    expat().setCharacterDataHandler(p, [](void* u, const XML_Char* s, int len) {
         static_cast<XmlHandler*>(u)->text(std::string_view(s, static_cast<std::size_t>(len)));
     });
-    XML_SetStartDoctypeDeclHandler(p, [](void* u, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    expat().setStartDoctypeDeclHandler(p, [](void* u, const XML_Char*, const XML_Char*, const XML_Char*, int) {
         auto* handler = static_cast<XmlHandler*>(u);
         handler->doctype = true;
         handler->stop();
@@ -185,13 +223,13 @@ bool parseXml(const std::string& doc, XmlHandler& h) {
     do {
         const std::size_t n = std::min<std::size_t>(doc.size() - pos, std::size_t{16} << 20);
         const bool last = pos + n == doc.size();
-        if (XML_Parse(p, doc.data() + pos, static_cast<int>(n), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+        if (expat().parse(p, doc.data() + pos, static_cast<int>(n), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
             ok = h.stopped && !h.doctype;
             break;
         }
         pos += n;
     } while (pos < doc.size());
-    XML_ParserFree(p);
+    expat().free(p);
     h.parser = nullptr;
     return ok;
 }

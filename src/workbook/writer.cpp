@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "text/library.h"
+#include "workbook/loaded.h"
 #include "workbook/workbook.h"
 
 namespace workbook {
@@ -87,20 +87,8 @@ private:
     std::string name_;
 };
 
-// libxlsxwriter brings libcrypto with it: loaded at every start it would cost each run of the
-// programs more time than writing a small source, so where the build knows its file name it is
-// loaded with the first sheet.
-template <class F>
-[[maybe_unused]] F loaded(const char* symbol) {
 #ifdef VELKAMORIN_XLSXWRITER
-    return reinterpret_cast<F>(text::libraryFunction(VELKAMORIN_XLSXWRITER, symbol));
-#else
-    (void)symbol;
-    return nullptr;
-#endif
-}
-#ifdef VELKAMORIN_XLSXWRITER
-#define XLSX(f) loaded<decltype(&::f)>(#f)
+#define XLSX(f) WORKBOOK_LOADED(VELKAMORIN_XLSXWRITER, f)
 #else
 #define XLSX(f) &::f
 #endif
@@ -115,11 +103,7 @@ struct Xlsx {
 };
 #undef XLSX
 
-/// The library's functions; a library that could not be loaded is tried again next time.
-const Xlsx& xlsx() {
-    static const Xlsx functions;
-    return functions;
-}
+const Xlsx& xlsx() { return loadedOnce<Xlsx>(); }
 
 [[noreturn]] void fail(const std::string& path, lxw_error err) {
     throw text::FileError(path + ": " + xlsx().strerror(err));
