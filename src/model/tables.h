@@ -20,39 +20,56 @@ inline constexpr std::int32_t VAR_MAX = 100;
 
 /// Rows 0..Max of a table, each made when it is first reached through the non-const
 /// operator[]: a run pays only for the rows it uses, not for the table's capacity. A row
-/// never reached reads as a fresh row. Once a row at or past `Exact` is reached, the room for
-/// all rows is reserved and never moves again; below it the table holds just the rows reached,
-/// and reaching a higher one may move them. So with Exact 0 references to rows stay valid while
-/// the table lives. Iteration covers the rows made so far; size() counts every row it can hold.
+/// never reached reads as a fresh row. The rows below `Exact` live inside the table itself, so
+/// a table inside a row costs no allocation while only they are used; once a row at or past
+/// `Exact` is reached, the room for all rows is reserved, the rows move there once and never
+/// move again. So with Exact 0 references to rows stay valid while the table lives. Iteration
+/// covers the rows made so far; size() counts every row it can hold.
 template <class Row, std::size_t Max, std::size_t Exact = 0>
 class RowTable {
 public:
     Row& operator[](std::size_t i) {
-        if (i >= rows_.size()) grow(i);
-        return rows_[i];
+        if (i >= reached_) grow(i);
+        return data()[i];
     }
-    const Row& operator[](std::size_t i) const { return i < rows_.size() ? rows_[i] : fresh(); }
+    const Row& operator[](std::size_t i) const { return i < reached_ ? data()[i] : fresh(); }
     static constexpr std::size_t size() { return Max + 1; }
-    auto begin() { return rows_.begin(); }
-    auto end() { return rows_.end(); }
-    auto begin() const { return rows_.begin(); }
-    auto end() const { return rows_.end(); }
+    Row* begin() { return data(); }
+    Row* end() { return data() + reached_; }
+    const Row* begin() const { return data(); }
+    const Row* end() const { return data() + reached_; }
 
 private:
     // A run that uses a few rows stays small; one that fills the table gets it with few faults.
     static constexpr std::size_t ManyRows = 512;
+    Row* data() {
+        if constexpr (Exact == 0) return rows_.data();
+        return rows_.capacity() == 0 ? inline_.data() : rows_.data();
+    }
+    const Row* data() const { return const_cast<RowTable*>(this)->data(); }
     void grow(std::size_t i) {
-        if (Max >= ManyRows && rows_.capacity() == 0) text::preferLargeHeap();
-        if (i >= Exact && rows_.capacity() < Max + 1) rows_.reserve(Max + 1);
+        if (i < Exact) {
+            reached_ = i + 1;
+            return;
+        }
+        if (rows_.capacity() == 0) {
+            if constexpr (Max >= ManyRows) text::preferLargeHeap();
+            rows_.reserve(Max + 1);
+            if constexpr (Exact > 0)
+                for (std::size_t k = 0; k < reached_; ++k) rows_.push_back(std::move(inline_[k]));
+        }
         if (rows_.size() <= ManyRows && i >= ManyRows)
             text::preferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
         rows_.resize(i + 1);
+        reached_ = i + 1;
     }
     static const Row& fresh() {
         static const Row row{};
         return row;
     }
+    std::size_t reached_ = 0;
     std::vector<Row> rows_;
+    [[no_unique_address]] std::array<Row, Exact> inline_{};
 };
 
 /// A name that many rows carry (tag, alarm class, language): the rows hold a pointer to one
@@ -97,9 +114,10 @@ struct TextSlot {
 };
 
 /// Slots 1..LANG_MAX (0 unused), made as reached: a row that carries one language holds two
-/// slots, not eleven, so the alarm list of one source is a fraction of its capacity. A second
-/// language makes room for all of them at once, so a row's slots move once at most: a
-/// reference to slot 1 holds until slot 2 of the same row is first reached.
+/// slots inside itself, not eleven, so the alarm list of one source is a fraction of its
+/// capacity and costs no allocation per row. A second language makes room for all of them at
+/// once, so a row's slots move once at most: a reference to slot 1 holds until slot 2 of the
+/// same row is first reached.
 using TXT_TYPE = RowTable<TextSlot, LANG_MAX, 2>;
 using HEADLINE_TYPE = TXT_TYPE;
 
