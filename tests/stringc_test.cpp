@@ -211,6 +211,9 @@ TEST(Win16ToUtf8, UnitsUpToFFThroughTheCp1252TableOthersAsTheyAre) {
         {{'M', 'o', 't', 'o', 'r', ' ', 0x00F6, 'l', 'd', 'r', 'u', 'c', 'k', 0x20AC, 'A', 'B', 'C', 'D', 0x0080},
          "Motor öldruck€ABCD€"},
         {{0xFEFF, 'a', 'b', 'c', 'd', 0x0000, 'e'}, std::string("abcd\0e", 6)},
+        // Four units up to U+00FF, and a block that holds one beyond.
+        {{'S', 't', 0x00F6, 'r', 0x00E4, 0x00F6, 0x00FC, 0x0080, 0x00DF}, "Störäöü€ß"},
+        {{0x00E4, 0x00F6, 0x20AC, 0x00FC, 'x'}, "äö€üx"},
     };
     // One buffer through all cases, as the export reader reuses its line buffer.
     std::string reused = "a longer text left from an earlier line, longer than any case here";
@@ -223,11 +226,17 @@ TEST(Win16ToUtf8, UnitsUpToFFThroughTheCp1252TableOthersAsTheyAre) {
 }
 
 TEST(Win16ToUtf8, EveryUnitUpToFFReadsAsTheCp1252ByteOfItsCode) {
+    std::vector<std::uint16_t> all;
+    std::string bytes;
     for (std::uint16_t u = 1; u <= 0xFF; ++u) {
         SCOPED_TRACE(u);
         EXPECT_EQ(WIN16TOUTF8STRING(wide({0x0041, u, 0x0042})),
                   "A" + CP1252TOUTF8STRING(std::string(1, static_cast<char>(u))) + "B");
+        all.push_back(u);
+        bytes += static_cast<char>(u);
     }
+    // All of them in one line: read four at a time.
+    EXPECT_EQ(WIN16TOUTF8STRING(wide(all)), CP1252TOUTF8STRING(bytes));
 }
 
 TEST(Win16ToUtf8, TextBeyondLatin1ToCp1252KeepsTheTableCharacters) {

@@ -2,10 +2,12 @@
 #include "text/stringc.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace text {
@@ -173,11 +175,12 @@ const std::array<Utf8Code, 256>& cp1252Codes() {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Whether the four units from w on are all ASCII: an export's lines are mostly.
-bool asciiUnits(const std::uint16_t* w) {
+/// The four units from w on as one word, to test them together: an export's lines are mostly
+/// ASCII, and nearly all the rest is up to U+00FF.
+std::uint64_t fourUnits(const std::uint16_t* w) {
     std::uint64_t four;
     std::memcpy(&four, w, sizeof four);
-    return (four & 0xFF80FF80FF80FF80u) == 0;
+    return four;
 }
 
 }  // namespace
@@ -301,32 +304,20 @@ void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR) {
     if (ISTR.LEN <= 0) return;
     // LEN is a plain field; never read past the buffer whatever it says.
     const std::size_t n = std::min(static_cast<std::size_t>(ISTR.LEN), ISTR.W.size());
-    // The export reader converts every unit of every line through here: the text is sized
-    // exactly in a first pass, then each code's UTF-8 form is copied as one block.
+    if (n == 0) return;
+    // The export reader converts every unit of every line through here: in one pass into a
+    // scratch buffer with room for the longest form (three bytes a unit, one block past the
+    // end, as the table codes are copied four bytes at a time), never filled beforehand; the
+    // result is then copied once. Sizing the text first was a second pass over every unit.
     const auto& codes = cp1252Codes();
     const std::size_t first = ISTR.W[0] == 0xFEFF ? 1 : 0;
-    std::size_t size = 0;
-    for (std::size_t i = first; i < n; ++i) {
-        if (n - i >= 4 && asciiUnits(ISTR.W.data() + i)) {
-            size += 4;
-            i += 3;
-            continue;
-        }
-        const std::uint16_t w = ISTR.W[i];
-        if (w <= 0xFF) {
-            size += codes[w].len;
-        } else if (w < 0xD800 || w > 0xDFFF) {
-            size += w < 0x800 ? 2 : 3;
-        } else if (w <= 0xDBFF && i + 1 < n && ISTR.W[i + 1] >= 0xDC00 && ISTR.W[i + 1] <= 0xDFFF) {
-            size += 4;
-            ++i;
-        } else {
-            size += 1;
-        }
+    thread_local std::unique_ptr<char[]> scratch;
+    thread_local std::size_t room = 0;
+    if (room < 3 * n + sizeof(Utf8Code::bytes)) {
+        room = std::max(3 * n + sizeof(Utf8Code::bytes), 2 * room);
+        scratch.reset(new char[room]);
     }
-    // Room for one whole block past the end: the table codes are copied four bytes at a time.
-    out.resize(size + sizeof(Utf8Code::bytes));
-    char* const start = out.data();
+    char* const start = scratch.get();
     char* p = start;
     const auto put = [&p](char32_t cp) {
         if (cp < 0x800) {
@@ -342,11 +333,32 @@ void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR) {
         *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     };
     for (std::size_t i = first; i < n; ++i) {
-        if (n - i >= 4 && asciiUnits(ISTR.W.data() + i)) {
-            for (std::size_t k = 0; k < 4; ++k) p[k] = static_cast<char>(ISTR.W[i + k]);
-            p += 4;
-            i += 3;
-            continue;
+        if (n - i >= 4) {
+            const std::uint64_t four = fourUnits(ISTR.W.data() + i);
+            if ((four & 0xFF80FF80FF80FF80u) == 0) {
+                if constexpr (std::endian::native == std::endian::little) {
+                    // The low byte of each unit, packed into four bytes in one go.
+                    const auto bytes =
+                        static_cast<std::uint32_t>((four & 0xFF) | ((four >> 8) & 0xFF00) | ((four >> 16) & 0xFF0000) |
+                                                   ((four >> 24) & 0xFF000000));
+                    std::memcpy(p, &bytes, sizeof bytes);
+                } else {
+                    for (std::size_t k = 0; k < 4; ++k) p[k] = static_cast<char>(ISTR.W[i + k]);
+                }
+                p += 4;
+                i += 3;
+                continue;
+            }
+            // Four units up to U+00FF (umlauts among letters): through the table, no tests.
+            if ((four & 0xFF00FF00FF00FF00u) == 0) {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const Utf8Code& u = codes[ISTR.W[i + k]];
+                    std::memcpy(p, u.bytes, sizeof u.bytes);
+                    p += u.len;
+                }
+                i += 3;
+                continue;
+            }
         }
         const std::uint16_t w = ISTR.W[i];
         if (w <= 0xFF) {
@@ -363,7 +375,7 @@ void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR) {
             *p++ = '?';  // half of a pair: no character, but a mark that something stood here
         }
     }
-    out.resize(static_cast<std::size_t>(p - start));
+    out.assign(start, static_cast<std::size_t>(p - start));
 }
 
 std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
