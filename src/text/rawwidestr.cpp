@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/textfile.h"
 
 namespace text {
@@ -38,6 +42,17 @@ bool takeUnit(BufferedReader& F, TRAWWIDESTRING& WSTR, unsigned a, unsigned b) {
 /// The index of the first unit CR or LF among the n units of UTF-16LE bytes u, or n.
 std::size_t lineEndUnit(const unsigned char* u, std::size_t n) {
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time (every x86-64 has SSE2): the whole export passes through here.
+    const __m128i cr = _mm_set1_epi16(0x0D);
+    const __m128i lf = _mm_set1_epi16(0x0A);
+    for (; n - i >= 8; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 2 * i));
+        const auto hits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf))));
+        if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits)) / 2;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // Four units at a time: a line's text has no unit below 0x000E except its tabs.
         constexpr std::uint64_t Ones = 0x0001000100010001u;
