@@ -247,6 +247,26 @@ TEST(Win16ToUtf8, TextBeyondLatin1ToCp1252KeepsTheTableCharacters) {
     EXPECT_EQ(cp, "Preis 5 \x80 \x8Akoda ? Punkt?Ende?A \x8C \x8E \x9A \x9C \x9E \x9F ?");
 }
 
+TEST(Conversions, ALetterBeyondAsciiAtEveryPlaceOfALine) {
+    // The conversions pass ASCII over in words: a letter in any place of one must come out
+    // where it stood, with the ASCII before and after it.
+    for (std::size_t at = 0; at < 20; ++at) {
+        SCOPED_TRACE(at);
+        const std::string before(at, 'a');
+        const std::string after(19 - at, 'z');
+        const std::string utf8 = before + "ö" + after;
+        const std::string cp1252 = before + "\xF6" + after;
+        EXPECT_EQ(UTF8TOCP1252STRING(utf8), cp1252);
+        EXPECT_EQ(UTF8TOMS16STRING(utf8), ms16Of(cp1252));
+        EXPECT_EQ(CP1252TOUTF8STRING(cp1252), utf8);
+        std::vector<std::uint16_t> units(cp1252.begin(), cp1252.end());
+        for (auto& u : units) u &= 0xFF;
+        EXPECT_EQ(WIN16TOUTF8STRING(wide(units)), utf8);
+        units[at] = 0x20AC;  // beyond U+00FF among the four
+        EXPECT_EQ(WIN16TOUTF8STRING(wide(units)), before + "€" + after);
+    }
+}
+
 TEST(Strlnullint, PadsWithZerosInFrontOfTheSign) {
     struct Case {
         std::int32_t i, width;

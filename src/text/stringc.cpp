@@ -59,14 +59,16 @@ struct Reverse {
             }
         }
     }
+    /// The code of the two-byte character a b (a in 0xC2..0xDF, b a continuation byte).
+    unsigned char two2(unsigned char a, unsigned char b) const {
+        const unsigned char c = two[((a & 0x1Fu) << 6) | (b & 0x3Fu)];
+        return c != 0 ? c : '?';
+    }
     unsigned char find(std::string_view u) const {
         if (u.size() == 2) {
             const auto a = static_cast<unsigned char>(u[0]);
             const auto b = static_cast<unsigned char>(u[1]);
-            if (a >= 0xC2 && a <= 0xDF && (b & 0xC0) == 0x80) {
-                const unsigned char c = two[((a & 0x1Fu) << 6) | (b & 0x3Fu)];
-                if (c != 0) return c;
-            }
+            if (a >= 0xC2 && a <= 0xDF && (b & 0xC0) == 0x80) return two2(a, b);
             return '?';
         }
         for (const auto& [e, c] : longer)
@@ -109,16 +111,29 @@ void eachCode8(std::string_view ISTR, const TCODETRATAB& T, Put put, PutAscii pu
         if (n - i >= 8) {
             std::uint64_t w;
             std::memcpy(&w, s + i, sizeof w);
-            if ((w & 0x8080808080808080u) == 0) {
+            const std::uint64_t high = w & 0x8080808080808080u;
+            if (high == 0) {
                 putAscii(s + i);
                 i += 8;
                 continue;
+            }
+            if constexpr (std::endian::native == std::endian::little) {
+                // The ASCII bytes in front of the first other one, without looking at them again.
+                for (auto k = std::countr_zero(high) / 8; k > 0; --k) put(static_cast<unsigned char>(s[i++]));
             }
         }
         const auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             put(c);
             ++i;
+            continue;
+        }
+        // The usual letter beyond ASCII, two bytes (an umlaut): straight through the table.
+        if (rev != nullptr && c >= 0xC2 && c <= 0xDF && n - i >= 2 &&
+            (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80 &&
+            (n - i == 2 || (static_cast<unsigned char>(s[i + 2]) & 0xC0) != 0x80)) {
+            put(rev->two2(c, static_cast<unsigned char>(s[i + 1])));
+            i += 2;
             continue;
         }
         std::size_t end = i + 1;
@@ -228,11 +243,18 @@ void assignCp1252AsUtf8(std::string& out, std::string_view ISTR) {
         if (end - s >= 8) {
             std::uint64_t w;
             std::memcpy(&w, s, sizeof w);
-            if ((w & 0x8080808080808080u) == 0) {
-                std::memcpy(p, s, sizeof w);
+            const std::uint64_t high = w & 0x8080808080808080u;
+            std::memcpy(p, s, sizeof w);
+            if (high == 0) {
                 p += sizeof w;
                 s += sizeof w;
                 continue;
+            }
+            if constexpr (std::endian::native == std::endian::little) {
+                // The ASCII bytes in front of the first other one are copied already.
+                const auto k = static_cast<std::size_t>(std::countr_zero(high) / 8);
+                p += k;
+                s += k;
             }
         }
         const auto c = static_cast<unsigned char>(*s++);
@@ -282,9 +304,23 @@ void appendUtf8AsMs16(std::string& out, std::string_view ISTR) {
             p += 2;
         },
         [&p](const char* eight) {
-            for (int k = 0; k < 8; ++k) {
-                p[2 * k] = eight[k];
-                p[2 * k + 1] = '\0';
+            if constexpr (std::endian::native == std::endian::little) {
+                // Each byte spread to the low half of a unit, four at a time.
+                const auto spread = [](std::uint32_t four) {
+                    std::uint64_t x = four;
+                    x = (x | (x << 16)) & 0x0000FFFF0000FFFFu;
+                    return (x | (x << 8)) & 0x00FF00FF00FF00FFu;
+                };
+                std::uint32_t lo, hi;
+                std::memcpy(&lo, eight, sizeof lo);
+                std::memcpy(&hi, eight + 4, sizeof hi);
+                const std::uint64_t units[2] = {spread(lo), spread(hi)};
+                std::memcpy(p, units, sizeof units);
+            } else {
+                for (int k = 0; k < 8; ++k) {
+                    p[2 * k] = eight[k];
+                    p[2 * k + 1] = '\0';
+                }
             }
             p += 16;
         });
