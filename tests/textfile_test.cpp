@@ -237,6 +237,16 @@ TEST(AtomicWriter, ReplacesAnExistingFileKeepingItsMode) {
         out.write(piece);
         expected += piece;
     }
+    // Pieces written in place, one larger than the buffer, one that only half fills its room.
+    for (const std::size_t n : {std::size_t{10}, std::size_t{70000}, std::size_t{65530}, std::size_t{7}}) {
+        char* const p = out.room(n);
+        const std::size_t used = n == 65530 ? n / 2 : n;
+        std::fill(p, p + used, static_cast<char>('A' + expected.size() % 26));
+        out.wrote(p + used);
+        expected.append(used, static_cast<char>('A' + expected.size() % 26));
+        out.write("|");
+        expected += '|';
+    }
     EXPECT_EQ(testutil::readFile(path), std::string(100, 'o'));  // untouched until closed
     out.close();
 

@@ -37,7 +37,7 @@ RowParams rowParamsOf(const model::MainFields& f) {
 
 void MSWRITE(text::BufferedWriter& FI, std::string_view S) {
     // Straight into the writer's buffer: the import file is written piece by piece.
-    text::appendUtf8AsMs16(FI.room(2 * S.size()), S);
+    FI.wrote(text::putUtf8AsMs16(S, FI.room(2 * S.size())));
 }
 
 void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& RAM) {

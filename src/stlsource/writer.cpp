@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stlsource/writer.h"
 
+#include <algorithm>
+
 #include "model/messages.h"
 #include "model/tables.h"
 #include "text/stringc.h"
@@ -59,20 +61,23 @@ std::int32_t elementNumber(std::int32_t S, std::int32_t k) {
     return text::wrap32(std::int64_t{S} + k + corr);
 }
 
-void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR) { text::appendUtf8AsCp1252(FI.room(STR.size()), STR); }
+void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR) {
+    FI.wrote(text::putUtf8AsCp1252(STR, FI.room(STR.size())));
+}
 
 void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment) {
     const auto line = [&FI](std::string_view s) {
         // Converted straight into the writer's buffer; in 8 bits a CR, LF or 0x1A can only
         // come from the same character in the text.
-        std::string& out = FI.room(s.size() + 2);
-        const std::size_t start = out.size();
-        text::appendUtf8AsCp1252(out, s);
+        char* const start = FI.room(s.size() + 2);
+        char* p = text::putUtf8AsCp1252(s, start);
         // One element per line: a CR, LF or 0x1A inside a value (a typed field text, or 0x1A
         // from an export) would break the line or end the file early for the reader.
-        for (std::size_t i = start; i < out.size(); ++i)
-            if (out[i] == '\r' || out[i] == '\n' || out[i] == '\x1a') out[i] = '?';
-        out += "\r\n";
+        std::replace_if(
+            start, p, [](char c) { return c == '\r' || c == '\n' || c == '\x1a'; }, '?');
+        *p++ = '\r';
+        *p++ = '\n';
+        FI.wrote(p);
     };
     line("DATA_BLOCK DB " + v.triggerDb);
     line("TITLE = Stoermeldungen");

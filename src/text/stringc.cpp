@@ -101,8 +101,9 @@ unsigned char lookup(std::string_view u, const TCODETRATAB& T) {
 // Calls put(code) for each character of ISTR, cut as UTF8CHAR cuts it, without a string per
 // character: both 8-bit conversions and the UTF-16 writer run every text through here. Runs of
 // eight ASCII bytes go to putAscii(bytes, 8) at once, the rest one character at a time.
+// Always inlined: the conversions' put() then keeps its write position in a register.
 template <class Put, class PutAscii>
-void eachCode8(std::string_view ISTR, const TCODETRATAB& T, Put put, PutAscii putAscii) {
+[[gnu::always_inline]] inline void eachCode8(std::string_view ISTR, const TCODETRATAB& T, Put put, PutAscii putAscii) {
     const Reverse* const rev = reverseOf(T);
     const char* const s = ISTR.data();
     const std::size_t n = ISTR.size();
@@ -288,14 +289,19 @@ std::string UTF8TOCP1252STRING(std::string_view ISTR) { return utf8To8bit(ISTR, 
 void appendUtf8AsCp1252(std::string& out, std::string_view ISTR) {
     const std::size_t start = out.size();
     out.resize(start + ISTR.size());  // never longer than the UTF-8 text
-    out.resize(static_cast<std::size_t>(put8bit(ISTR, CP1252, out.data() + start) - out.data()));
+    out.resize(static_cast<std::size_t>(putUtf8AsCp1252(ISTR, out.data() + start) - out.data()));
 }
+
+char* putUtf8AsCp1252(std::string_view ISTR, char* p) { return put8bit(ISTR, CP1252, p); }
 
 void appendUtf8AsMs16(std::string& out, std::string_view ISTR) {
     // Each character gives one unit of two bytes: sized once for the longest result.
     const std::size_t start = out.size();
     out.resize(start + 2 * ISTR.size());
-    char* p = out.data() + start;
+    out.resize(static_cast<std::size_t>(putUtf8AsMs16(ISTR, out.data() + start) - out.data()));
+}
+
+char* putUtf8AsMs16(std::string_view ISTR, char* p) {
     eachCode8(
         ISTR, ISO8859_1,
         [&p](unsigned char c) {
@@ -324,7 +330,7 @@ void appendUtf8AsMs16(std::string& out, std::string_view ISTR) {
             }
             p += 16;
         });
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    return p;
 }
 
 std::string UTF8TOMS16STRING(std::string_view ISTR) {

@@ -95,29 +95,32 @@ bool BufferedReader::readLine8(std::string_view& line, std::string& spill) {
     return true;
 }
 
-BufferedWriter::BufferedWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) { buf_.reserve(BUF_SIZE); }
+BufferedWriter::BufferedWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) { buf_.resize(BUF_SIZE); }
 
 void BufferedWriter::write(std::string_view bytes) {
-    // A buffer grown past its size by room() is flushed here too.
-    if (buf_.size() + bytes.size() > BUF_SIZE) {
+    if (used_ + bytes.size() > buf_.size()) {
         flush();
-        if (bytes.size() > BUF_SIZE) {
+        if (bytes.size() > buf_.size()) {
             file_->write(bytes.data(), bytes.size());
             return;
         }
     }
-    buf_.append(bytes);
+    std::memcpy(buf_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
 }
 
-std::string& BufferedWriter::room(std::size_t n) {
-    if (buf_.size() + n > BUF_SIZE) flush();
-    return buf_;
+char* BufferedWriter::room(std::size_t n) {
+    if (used_ + n > buf_.size()) {
+        flush();
+        if (n > buf_.size()) buf_.resize(n);  // one piece larger than the buffer
+    }
+    return buf_.data() + used_;
 }
 
 void BufferedWriter::flush() {
-    if (!buf_.empty()) {
-        file_->write(buf_.data(), buf_.size());
-        buf_.clear();
+    if (used_ != 0) {
+        file_->write(buf_.data(), used_);
+        used_ = 0;
     }
 }
 

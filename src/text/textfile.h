@@ -116,15 +116,17 @@ class BufferedWriter {
 public:
     explicit BufferedWriter(std::unique_ptr<OutputFile> file);
     void write(std::string_view bytes);
-    /// The buffer itself, for appending up to n bytes in place; flushed first when they would
-    /// not fit. Appending more grows it.
-    std::string& room(std::size_t n);
+    /// Room for n bytes in the buffer itself, to write in place (flushed first when they would
+    /// not fit); wrote() then says where the writing ended.
+    char* room(std::size_t n);
+    void wrote(char* end) { used_ = static_cast<std::size_t>(end - buf_.data()); }
     void close();
 
 private:
     void flush();
     std::unique_ptr<OutputFile> file_;
-    std::string buf_;
+    std::string buf_;  // sized once; the bytes to write are the first used_
+    std::size_t used_ = 0;
 };
 
 }  // namespace text
