@@ -85,18 +85,37 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 
 mean() { awk -v col="$1" '{ s += $col } END { printf "%.0f", s / NR }'; }
+# The same window with one line of text: what drawing any caption costs the start.
+caption="Lese AWLQuelle: Störmeldungen"
 for _ in $(seq "$runs"); do
     start "$prog" >>"$work/product"
     start "$build/bench/emptywindow" "$width" "$height" >>"$work/empty"
+    start "$build/bench/emptywindow" "$width" "$height" "$caption" >>"$work/text"
 done
 pc=$(mean 1 <"$work/product") pw=$(mean 2 <"$work/product")
 ec=$(mean 1 <"$work/empty") ew=$(mean 2 <"$work/empty")
-echo "GUI start (window ${width}x${height}, mean of $runs):"
-awk -v pc="$pc" -v ec="$ec" -v pw="$pw" -v ew="$ew" 'BEGIN {
+tc=$(mean 1 <"$work/text") tw=$(mean 2 <"$work/text")
+echo "GUI start (window ${width}x${height}, mean of $runs, the three taking turns):"
+awk -v pc="$pc" -v ec="$ec" -v pw="$pw" -v ew="$ew" -v tc="$tc" -v tw="$tw" 'BEGIN {
     printf "  CPU to idle:      program %5d ms, empty window %5d ms, ratio %.2fx\n", pc, ec, pc / ec
-    printf "  wall to visible:  program %5d ms, empty window %5d ms, ratio %.2fx\n", pw, ew, pw / ew }'
+    printf "  wall to visible:  program %5d ms, empty window %5d ms, ratio %.2fx\n", pw, ew, pw / ew
+    printf "  one line of text: CPU %5d ms (%.2fx the empty window; the program %.2fx it), wall %5d ms\n", tc, tc / ec, pc / tc, tw }'
 
 # The first click on a source of 10000 alarms against the later ones.
 python3 "$here/make_inputs.py" "$build/src/cli/velkamorin-cli" "$work/in" >/dev/null
-echo "Lese AWLQuelle, 10000 alarms:"
-"$build/bench/firstclick" "$work/in/Quelle_de-DE.AWL" 6 | sed 's/^/  /'
+# One start knows one first click: the program is started $runs times, six clicks each, and the
+# medians of the first clicks and of the later ones are compared.
+for _ in $(seq "$runs"); do
+    "$build/bench/firstclick" "$work/in/Quelle_de-DE.AWL" 6 2>/dev/null >>"$work/clicks"
+done
+echo "Lese AWLQuelle, 10000 alarms ($runs starts, six clicks each):"
+awk '/^click 1:/ { f[nf++] = $3 } /^click [2-9]:/ { l[nl++] = $3 } /^last message:/ { last = $0 }
+    function median(a, n,   i, j, t) {
+        for (i = 1; i < n; i++) for (j = i; j > 0 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+        return n % 2 ? a[int(n / 2)] : (a[n / 2 - 1] + a[n / 2]) / 2
+    }
+    END {
+        fm = median(f, nf); lm = median(l, nl)
+        printf "  first click %.1f ms, later clicks %.1f ms (medians), ratio %.2fx\n", fm, lm, fm / lm
+        printf "  %s\n", last
+    }' "$work/clicks"
