@@ -95,31 +95,35 @@ bool BufferedReader::readLine8(std::string_view& line, std::string& spill) {
     return true;
 }
 
-BufferedWriter::BufferedWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) { buf_.resize(BUF_SIZE); }
+BufferedWriter::BufferedWriter(std::unique_ptr<OutputFile> file)
+    : file_(std::move(file)), buf_(new char[BUF_SIZE]), size_(BUF_SIZE) {}
 
 void BufferedWriter::write(std::string_view bytes) {
-    if (used_ + bytes.size() > buf_.size()) {
+    if (used_ + bytes.size() > size_) {
         flush();
-        if (bytes.size() > buf_.size()) {
+        if (bytes.size() > size_) {
             file_->write(bytes.data(), bytes.size());
             return;
         }
     }
-    std::memcpy(buf_.data() + used_, bytes.data(), bytes.size());
+    std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
 }
 
 char* BufferedWriter::room(std::size_t n) {
-    if (used_ + n > buf_.size()) {
+    if (used_ + n > size_) {
         flush();
-        if (n > buf_.size()) buf_.resize(n);  // one piece larger than the buffer
+        if (n > size_) {  // one piece larger than the buffer
+            buf_.reset(new char[n]);
+            size_ = n;
+        }
     }
-    return buf_.data() + used_;
+    return buf_.get() + used_;
 }
 
 void BufferedWriter::flush() {
     if (used_ != 0) {
-        file_->write(buf_.data(), used_);
+        file_->write(buf_.get(), used_);
         used_ = 0;
     }
 }

@@ -119,14 +119,16 @@ public:
     /// Room for n bytes in the buffer itself, to write in place (flushed first when they would
     /// not fit); wrote() then says where the writing ended.
     char* room(std::size_t n);
-    void wrote(char* end) { used_ = static_cast<std::size_t>(end - buf_.data()); }
+    void wrote(char* end) { used_ = static_cast<std::size_t>(end - buf_.get()); }
     void close();
 
 private:
     void flush();
     std::unique_ptr<OutputFile> file_;
-    std::string buf_;  // sized once; the bytes to write are the first used_
-    std::size_t used_ = 0;
+    // Never filled beforehand: a small output touches only the pages it writes.
+    std::unique_ptr<char[]> buf_;
+    std::size_t size_;
+    std::size_t used_ = 0;  // the bytes to write are the first used_
 };
 
 }  // namespace text
