@@ -106,6 +106,7 @@ void BufferedWriter::write(std::string_view bytes) {
             return;
         }
     }
+    if (bytes.empty()) return;  // its data() may be null, which memcpy must not get
     std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
 }
