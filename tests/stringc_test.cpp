@@ -136,9 +136,10 @@ TEST(Utf8To8Bit, BothTablesAndMs16) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(UTF8TOCP1252STRING(c.utf8), c.cp1252);
-        std::string appended = "vorher";
-        appendUtf8AsCp1252(appended, c.utf8);
-        EXPECT_EQ(appended, "vorher" + c.cp1252);
+        // Written in place after what a buffer holds already, as the writers do.
+        std::string buffer = "vorher" + std::string(c.utf8.size(), '#');
+        buffer.resize(static_cast<std::size_t>(putUtf8AsCp1252(c.utf8, buffer.data() + 6) - buffer.data()));
+        EXPECT_EQ(buffer, "vorher" + c.cp1252);
         EXPECT_EQ(UTF8TOISO01STRING(c.utf8), c.iso);
         EXPECT_EQ(UTF8TOMS16STRING(c.utf8), ms16Of(c.iso));
     }

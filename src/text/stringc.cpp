@@ -286,20 +286,7 @@ std::string UTF8TOISO01STRING(std::string_view ISTR) { return utf8To8bit(ISTR, I
 
 std::string UTF8TOCP1252STRING(std::string_view ISTR) { return utf8To8bit(ISTR, CP1252); }
 
-void appendUtf8AsCp1252(std::string& out, std::string_view ISTR) {
-    const std::size_t start = out.size();
-    out.resize(start + ISTR.size());  // never longer than the UTF-8 text
-    out.resize(static_cast<std::size_t>(putUtf8AsCp1252(ISTR, out.data() + start) - out.data()));
-}
-
 char* putUtf8AsCp1252(std::string_view ISTR, char* p) { return put8bit(ISTR, CP1252, p); }
-
-void appendUtf8AsMs16(std::string& out, std::string_view ISTR) {
-    // Each character gives one unit of two bytes: sized once for the longest result.
-    const std::size_t start = out.size();
-    out.resize(start + 2 * ISTR.size());
-    out.resize(static_cast<std::size_t>(putUtf8AsMs16(ISTR, out.data() + start) - out.data()));
-}
 
 char* putUtf8AsMs16(std::string_view ISTR, char* p) {
     eachCode8(
@@ -334,8 +321,9 @@ char* putUtf8AsMs16(std::string_view ISTR, char* p) {
 }
 
 std::string UTF8TOMS16STRING(std::string_view ISTR) {
-    std::string out;
-    appendUtf8AsMs16(out, ISTR);
+    // Each character gives one unit of two bytes: sized once for the longest result.
+    std::string out(2 * ISTR.size(), '\0');
+    out.resize(static_cast<std::size_t>(putUtf8AsMs16(ISTR, out.data()) - out.data()));
     return out;
 }
 

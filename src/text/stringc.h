@@ -30,14 +30,10 @@ void assignCp1252AsUtf8(std::string& out, std::string_view ISTR);
 unsigned char UTF8CHARTOCHAR8(std::string_view UTFC, const TCODETRATAB& T);
 std::string UTF8TOISO01STRING(std::string_view ISTR);
 std::string UTF8TOCP1252STRING(std::string_view ISTR);
-/// UTF8TOCP1252STRING appended to `out`.
-void appendUtf8AsCp1252(std::string& out, std::string_view ISTR);
 /// UTF8TOCP1252STRING written from p on (room for ISTR.size() bytes); returns its end.
 char* putUtf8AsCp1252(std::string_view ISTR, char* p);
 /// ISO 8859-1 bytes, each followed by 0x00 (UTF-16LE units up to U+00FF).
 std::string UTF8TOMS16STRING(std::string_view ISTR);
-/// UTF8TOMS16STRING(ISTR) appended to out.
-void appendUtf8AsMs16(std::string& out, std::string_view ISTR);
 /// UTF8TOMS16STRING(ISTR) written from p on (room for 2 * ISTR.size() bytes); returns its end.
 char* putUtf8AsMs16(std::string_view ISTR, char* p);
 /// The UTF-16LE byte-order mark 0xFF 0xFE.
