@@ -60,14 +60,12 @@ bool validUtf8(std::string_view s) {
     return true;
 }
 
-/// The codes 0x80..0x9F that have a character in the Windows-1252 table: € Š Œ Ž š œ ž Ÿ.
-bool cp1252Only(unsigned char b) {
-    return b == 0x80 || b == 0x8A || b == 0x8C || b == 0x8E || b == 0x9A || b == 0x9C || b == 0x9E || b == 0x9F;
-}
+/// The codes 0x80..0x9F that have a character in the Windows-1252 table: all but five.
+bool cp1252Only(unsigned char b) { return b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D; }
 
 /// An 8-bit text after the trip through UTF-8 and back to Windows-1252 (or ISO 8859-1):
-/// codes without a character are gone, 0xA0 is a plain space, and the eight letters of
-/// Windows-1252 become "?" in ISO 8859-1.
+/// codes without a character are gone, 0xA0 is a plain space, and the characters of
+/// Windows-1252's 0x80..0x9F become "?" in ISO 8859-1.
 std::string afterRoundTrip(std::string_view x, bool iso) {
     std::string out;
     for (const char ch : x) {

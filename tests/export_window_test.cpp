@@ -480,7 +480,7 @@ TEST_F(ExportWindow, TextsBeyondLatin1KeepTheirCharactersUpToTheSource) {
 
     const auto src = generate();
     EXPECT_TRUE(hasLine(src, "//  Trigger_Var_Name \"St\xF6r\x80\""));
-    EXPECT_TRUE(hasLine(src, "   stoer_0001 : BOOL ; //Preis 5 \x80 \x8Akoda ? Punkt?Ende?A"));
+    EXPECT_TRUE(hasLine(src, "   stoer_0001 : BOOL ; //Preis 5 \x80 \x8Akoda \x95 Punkt?Ende?A"));
     EXPECT_TRUE(hasLine(src, "   stoer_0002 : BOOL ; //? ? ? Ende"));
 }
 

@@ -85,34 +85,19 @@ std::string utf16File(const std::vector<std::string>& lines) {
     return out;
 }
 
-// The code tables: 0x80..0xFF of Windows-1252 as the program has it (only the euro sign and
-// seven letters below 0xA0, 0xA0 a plain space, no soft hyphen); ISO 8859-1 likewise from 0xA1.
+// The code tables: 0x80..0xFF of Windows-1252 as published (five codes without a character),
+// but 0xA0 a plain space and no soft hyphen; ISO 8859-1 likewise from 0xA1.
 std::optional<char32_t> cp1252(unsigned b) {
-    switch (b) {
-        case 0x80:
-            return U'€';
-        case 0x8A:
-            return U'Š';
-        case 0x8C:
-            return U'Œ';
-        case 0x8E:
-            return U'Ž';
-        case 0x9A:
-            return U'š';
-        case 0x9C:
-            return U'œ';
-        case 0x9E:
-            return U'ž';
-        case 0x9F:
-            return U'Ÿ';
-        case 0xA0:
-            return U' ';
-        case 0xAD:
-            return std::nullopt;
-        default:
-            break;
+    static constexpr char32_t low[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    if (b >= 0x80 && b < 0xA0) {
+        if (low[b - 0x80] == 0) return std::nullopt;
+        return low[b - 0x80];
     }
-    if (b >= 0x80 && b < 0xA0) return std::nullopt;
+    if (b == 0xA0) return U' ';
+    if (b == 0xAD) return std::nullopt;
     return static_cast<char32_t>(b);
 }
 
@@ -189,7 +174,7 @@ const std::vector<U32> EXPORT_KINDS = {
         for (char32_t c = 0x80; c < 0xA0; ++c) s += c;
         return s;
     }(),
-    U"€ŠŒŽšœžŸ",            // the Windows-1252 extras as Unicode
+    U"€ŠŒŽšœžŸ„“”–…™",      // Windows-1252 beyond Latin-1 as Unicode
     U"„“”–—…•™‘’†‡‰‹›ˆ˜ƒ",  // the Windows-1252 gaps as Unicode
     U"Ω日ĀЖĳ\U0001F600",    // outside both (Ā and the second surrogate end in 0x00)
     U"‚ĉĊčĚĢ",              // low bytes 0x1A, TAB, LF, CR, 0x1A and the double quote

@@ -15,9 +15,11 @@ namespace {
 
 // UTF-8 of a code point below U+0800, written out by hand so the tables are checked
 // against something other than themselves.
-std::string utf8Of(unsigned cp) {
+std::string utf8Of(char32_t cp) {
     if (cp < 0x80) return std::string(1, static_cast<char>(cp));
-    return {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    if (cp < 0x800) return {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    return {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (cp & 0x3F))};
 }
 
 std::string ms16Of(const std::string& bytes) {
@@ -48,15 +50,16 @@ TEST(CodeTables, LatinUpperHalfWithTheDeliberateGaps) {
     EXPECT_EQ(CP1252[0xA0 - 0x80], " ");
 }
 
-TEST(CodeTables, OnlyEuroAndSevenLettersBelowA0) {
-    const std::vector<std::pair<unsigned, std::string>> known = {{0x80, "€"}, {0x8A, "Š"}, {0x8C, "Œ"}, {0x8E, "Ž"},
-                                                                 {0x9A, "š"}, {0x9C, "œ"}, {0x9E, "ž"}, {0x9F, "Ÿ"}};
+TEST(CodeTables, Windows1252BelowA0) {
+    // Windows-1252 as published; five codes have no character.
+    const char32_t published[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     for (unsigned c = 0x80; c <= 0x9F; ++c) {
         SCOPED_TRACE(c);
-        std::string expected;
-        for (const auto& [code, text] : known)
-            if (code == c) expected = text;
-        EXPECT_EQ(CP1252[c - 0x80], expected);
+        const char32_t cp = published[c - 0x80];
+        EXPECT_EQ(CP1252[c - 0x80], cp == 0 ? std::string() : utf8Of(cp));
         EXPECT_EQ(ISO8859_1[c - 0x80], "");
     }
 }
@@ -87,7 +90,9 @@ TEST(Char8, ToUtf8AndBack) {
     EXPECT_EQ(CHAR8TOUTF8('A', CP1252), "A");
     EXPECT_EQ(CHAR8TOUTF8(0x80, CP1252), "€");
     EXPECT_EQ(CHAR8TOUTF8(0x80, ISO8859_1), "");
-    EXPECT_EQ(CHAR8TOUTF8(0x84, CP1252), "");
+    EXPECT_EQ(CHAR8TOUTF8(0x84, CP1252), "„");
+    EXPECT_EQ(CHAR8TOUTF8(0x84, ISO8859_1), "");
+    for (const unsigned char gap : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) EXPECT_EQ(CHAR8TOUTF8(gap, CP1252), "") << +gap;
 
     EXPECT_EQ(UTF8CHARTOCHAR8("A", ISO8859_1), 'A');
     EXPECT_EQ(UTF8CHARTOCHAR8("\x85", ISO8859_1), 0x85);  // a lone byte passes unchanged
@@ -120,7 +125,10 @@ TEST(Utf8To8Bit, BothTablesAndMs16) {
         {"Störung", "St\xF6rung", "St\xF6rung"},
         {"€ 5", "\x80 5", "? 5"},
         {"ŠŒŽšœžŸ", "\x8A\x8C\x8E\x9A\x9C\x9E\x9F", "???????"},
-        {"\xE2\x80\x9E", "?", "?"},                        // U+201E low double quote
+        {"\xE2\x80\x9E", "\x84", "?"},  // U+201E low double quote
+        {"„Not-Aus“ – 3… ‚x‘ ’ ” • — ™ ƒ ˆ ‰ ‹ › ˜ † ‡",
+         "\x84Not-Aus\x93 \x96 3\x85 \x82x\x91 \x92 \x94 \x95 \x97 \x99 \x83 \x88 \x89 \x8B \x9B \x98 \x86 \x87",
+         "?Not-Aus? ? 3? ?x? ? ? ? ? ? ? ? ? ? ? ? ? ?"},
         {"\xC2\xA0|\xC2\xAD|\xC2\x80", "?|?|?", "?|?|?"},  // no-break space, soft hyphen, U+0080
         {"日x", "?x", "?x"},                               // three bytes, one "?"
         {"\xF0\x9F\x98\x80", "?", "?"},                    // four bytes
@@ -149,7 +157,7 @@ TEST(Utf8To8Bit, BothTablesAndMs16) {
     EXPECT_EQ(UTF8TOMS16BOM(), "\xFF\xFE");
 }
 
-TEST(Cp1252ToUtf8, GapsAreDroppedAndA0IsASpace) {
+TEST(Cp1252ToUtf8, FullTableGapsDroppedA0IsASpace) {
     struct Case {
         std::string bytes, utf8;
     };
@@ -157,10 +165,13 @@ TEST(Cp1252ToUtf8, GapsAreDroppedAndA0IsASpace) {
         {"", ""},
         {"St\xF6rung", "Störung"},
         {"\x80 5", "€ 5"},
-        {"a\204b", "ab"},  // octal: a hex escape would take the b into the code
+        {"a\204b", "a„b"},  // octal: a hex escape would take the b into the code
         {"a\240b", "a b"},
         {"a\255b", "ab"},
-        {"\x85\x91\x92\x93\x94\x96\x97\x99\x81\x8D\x8F\x90\x9D", ""},
+        {"\x85\x91\x92\x93\x94\x96\x97\x99", "…‘’“”–—™"},
+        {"a\x81\x8D\x8F\x90\x9D"
+         "b",
+         "ab"},  // the five codes without a character
         {"\x8A\x9F\xFF", "ŠŸÿ"},
         {"x\r\n", "x\r\n"},
         {"Motorschutzschalter St\xF6rung Antrieb 12 \x80", "Motorschutzschalter Störung Antrieb 12 €"},
@@ -195,7 +206,7 @@ TEST(Win16ToUtf8, UnitsUpToFFThroughTheCp1252TableOthersAsTheyAre) {
         {{0xFEFF, 0x0041}, "A"},
         {{0x0041, 0xFEFF}, "A\uFEFF"},  // only a leading mark is skipped
         {{0x0080}, "€"},
-        {{0x00F6, 0x00A0, 0x00AD, 0x0084, 0x0009}, "ö \t"},
+        {{0x00F6, 0x00A0, 0x00AD, 0x0084, 0x0009}, "ö „\t"},
         {{0x20AC, 0x0160, 0x2022, 0x0152}, "€Š•Œ"},
         // Units whose low byte is a quote, TAB, CR, LF or 0x1A stay the characters they are.
         {{0x0122, 0x0109, 0x010D, 0x010A, 0x201A}, "ĢĉčĊ‚"},
@@ -245,7 +256,7 @@ TEST(Win16ToUtf8, TextBeyondLatin1ToCp1252KeepsTheTableCharacters) {
     const std::u16string line = u"Preis 5 € Škoda • PunktĉEndečA Œ Ž š œ ž Ÿ \U0001F642";
     const std::string cp =
         UTF8TOCP1252STRING(WIN16TOUTF8STRING(wide(std::vector<std::uint16_t>(line.begin(), line.end()))));
-    EXPECT_EQ(cp, "Preis 5 \x80 \x8Akoda ? Punkt?Ende?A \x8C \x8E \x9A \x9C \x9E \x9F ?");
+    EXPECT_EQ(cp, "Preis 5 \x80 \x8Akoda \x95 Punkt?Ende?A \x8C \x8E \x9A \x9C \x9E \x9F ?");
 }
 
 TEST(Conversions, ALetterBeyondAsciiAtEveryPlaceOfALine) {
@@ -447,4 +458,22 @@ TEST(Substr1, OneBasedAndClipped) {
     EXPECT_EQ(substr1("abcdef", 5, 10), "ef");
     EXPECT_EQ(substr1("abcdef", 7, 1), "");
     EXPECT_EQ(substr1("abcdef", 1, 0), "");
+}
+
+TEST(Char8, CountsWhatATableCannotTake) {
+    struct Case {
+        std::string text;
+        std::size_t cp1252, iso;
+    };
+    const std::vector<Case> cases = {
+        {"", 0, 0}, {"Störung ?", 0, 0}, {"€ „x“", 0, 3}, {"日本 ?", 2, 2}, {"\xC2\xA0", 1, 1}, {"Ā € ?", 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(unwritableCount(c.text, CP1252), c.cp1252);
+        EXPECT_EQ(unwritableCount(c.text, ISO8859_1), c.iso);
+    }
+    EXPECT_EQ(unreadableCount("a\x81\x84\x8D\x8F\x90\x9D\xAD\xF6", CP1252), 6u);
+    EXPECT_EQ(unreadableCount("a\x84", ISO8859_1), 1u);
+    EXPECT_EQ(unreadableCount("plain", CP1252), 0u);
 }

@@ -28,17 +28,14 @@ constexpr TCODETRATAB makeIso() {
     return t;
 }
 
-// Of the Windows-1252 range 0x80..0x9F only the euro sign and seven letters are known.
+// Windows-1252 over Latin-1: the range 0x80..0x9F holds the euro sign, typographic quotes and
+// dashes, the ellipsis, the bullet, the trade mark sign and eight letters; five of its codes
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) have no character.
 constexpr TCODETRATAB makeCp1252() {
     TCODETRATAB t = makeIso();
-    t[0x00] = "€";
-    t[0x0A] = "Š";
-    t[0x0C] = "Œ";
-    t[0x0E] = "Ž";
-    t[0x1A] = "š";
-    t[0x1C] = "œ";
-    t[0x1E] = "ž";
-    t[0x1F] = "Ÿ";
+    constexpr const char* low[32] = {"€", "",  "‚", "ƒ", "„", "…", "†", "‡", "ˆ", "‰", "Š", "‹", "Œ", "", "Ž", "",
+                                     "",  "‘", "’", "“", "”", "•", "–", "—", "˜", "™", "š", "›", "œ", "", "ž", "Ÿ"};
+    for (int i = 0; i < 32; ++i) t[static_cast<std::size_t>(i)] = low[i];
     return t;
 }
 
@@ -287,6 +284,23 @@ std::string UTF8TOISO01STRING(std::string_view ISTR) { return utf8To8bit(ISTR, I
 std::string UTF8TOCP1252STRING(std::string_view ISTR) { return utf8To8bit(ISTR, CP1252); }
 
 char* putUtf8AsCp1252(std::string_view ISTR, char* p) { return put8bit(ISTR, CP1252, p); }
+
+std::size_t unwritableCount(std::string_view ISTR, const TCODETRATAB& T) {
+    if (std::all_of(ISTR.begin(), ISTR.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return 0;
+    // A character without a code comes out as "?"; a "?" of the text itself stays one.
+    std::size_t marks = 0;
+    eachCode8(
+        ISTR, T, [&marks](unsigned char c) { marks += c == '?'; },
+        [&marks](const char* eight) { marks += static_cast<std::size_t>(std::count(eight, eight + 8, '?')); });
+    return marks - static_cast<std::size_t>(std::count(ISTR.begin(), ISTR.end(), '?'));
+}
+
+std::size_t unreadableCount(std::string_view ISTR, const TCODETRATAB& T) {
+    return static_cast<std::size_t>(std::count_if(ISTR.begin(), ISTR.end(), [&T](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x80 && T[b - 0x80].empty();
+    }));
+}
 
 char* putUtf8AsMs16(std::string_view ISTR, char* p) {
     eachCode8(

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "text/encoding.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace text {
+
+namespace {
+
+unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::size_t validUtf8Prefix(std::string_view s, bool cutAllowed) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = byteAt(s, i);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        unsigned char lo = 0x80;  // the range of the second byte: no overlong form, no surrogate
+        unsigned char hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return i;
+        }
+        for (std::size_t k = 1; k < len; ++k) {
+            if (i + k >= s.size()) return cutAllowed ? s.size() : i;
+            const unsigned char d = byteAt(s, i + k);
+            if (k == 1 ? (d < lo || d > hi) : !isContinuation(d)) return i;
+        }
+        i += len;
+    }
+    return i;
+}
+
+bool hasNonAscii(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+Sniffed sniffEncoding(std::string_view head, bool whole) {
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") return {Encoding::Utf8, 3};
+    if (head.substr(0, 2) == "\xFF\xFE") return {Encoding::Utf16Le, 2};
+    if (head.substr(0, 2) == "\xFE\xFF") return {Encoding::Utf16Be, 2};
+    // Text in 8 bits or UTF-8 never holds a zero byte; UTF-16 of Western text holds one in
+    // every second place.
+    std::size_t zerosEven = 0;
+    std::size_t zerosOdd = 0;
+    const std::size_t probe = std::min<std::size_t>(head.size(), 4096);
+    for (std::size_t i = 0; i < probe; ++i)
+        if (head[i] == '\0') ++(i % 2 == 0 ? zerosEven : zerosOdd);
+    if (zerosEven + zerosOdd > 0) return {zerosOdd >= zerosEven ? Encoding::Utf16Le : Encoding::Utf16Be, 0};
+    if (hasNonAscii(head) && validUtf8Prefix(head, !whole) == head.size()) return {Encoding::Utf8, 0};
+    return {Encoding::EightBit, 0};
+}
+
+Utf16AsUtf8::Utf16AsUtf8(std::unique_ptr<InputFile> file, bool bigEndian)
+    : file_(std::move(file)), bigEndian_(bigEndian) {}
+
+std::size_t Utf16AsUtf8::read(char* buf, std::size_t n) {
+    while (outPos_ >= out_.size()) {
+        if (!fill()) return 0;
+    }
+    const std::size_t k = std::min(n, out_.size() - outPos_);
+    std::memcpy(buf, out_.data() + outPos_, k);
+    outPos_ += k;
+    return k;
+}
+
+bool Utf16AsUtf8::fill() {
+    out_.clear();
+    outPos_ = 0;
+    if (end_) return false;
+    std::array<char, 1 << 15> raw;
+    const std::size_t got = file_->read(raw.data(), raw.size());
+    if (got == 0) end_ = true;
+    in_.append(raw.data(), got);
+    const auto unitAt = [&](std::size_t i) -> std::uint32_t {
+        const auto a = static_cast<unsigned char>(in_[i]);
+        const auto b = static_cast<unsigned char>(in_[i + 1]);
+        return bigEndian_ ? (a << 8 | b) : (b << 8 | a);
+    };
+    const auto put = [this](std::uint32_t cp) {
+        if (cp < 0x80) {
+            out_ += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out_ += static_cast<char>(0xC0 | (cp >> 6));
+            out_ += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out_ += static_cast<char>(0xE0 | (cp >> 12));
+            out_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out_ += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out_ += static_cast<char>(0xF0 | (cp >> 18));
+            out_ += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out_ += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    };
+    std::size_t i = 0;
+    while (i + 2 <= in_.size()) {
+        const std::uint32_t u = unitAt(i);
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 4 > in_.size() && !end_) break;  // its partner comes with the next block
+            if (i + 4 <= in_.size()) {
+                const std::uint32_t v = unitAt(i + 2);
+                if (v >= 0xDC00 && v <= 0xDFFF) {
+                    put(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+                    i += 4;
+                    continue;
+                }
+            }
+        }
+        if (u >= 0xD800 && u <= 0xDFFF) {
+            out_ += '?';
+            ++replaced_;
+        } else {
+            put(u);
+        }
+        i += 2;
+    }
+    in_.erase(0, i);
+    // A last lone byte of a file of odd length has no character.
+    if (end_ && !in_.empty()) {
+        in_.clear();
+        out_ += '?';
+        ++replaced_;
+    }
+    return !out_.empty() || !end_;
+}
+
+}  // namespace text
