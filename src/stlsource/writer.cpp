@@ -2,6 +2,7 @@
 #include "stlsource/writer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "model/messages.h"
 #include "model/tables.h"
@@ -59,6 +60,12 @@ std::string placeholderComment(std::int32_t E) { return " stoertext " + text::ST
 std::int32_t elementNumber(std::int32_t S, std::int32_t k) {
     const std::int64_t corr = ((k / 8) % 2 == 0) ? 8 : -8;
     return text::wrap32(std::int64_t{S} + k + corr);
+}
+
+std::int32_t elementOfBit(std::int32_t start, std::int32_t bit) {
+    const std::int64_t offset = std::int64_t{bit} - start;
+    if (offset < 0 || offset > INT32_MAX) return -1;
+    return static_cast<std::int32_t>(offset) ^ 8;
 }
 
 void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR) {

@@ -51,6 +51,11 @@ std::string placeholderComment(std::int32_t E);
 /// the two bytes of every 16-bit word swapped (wraps like 32-bit arithmetic).
 std::int32_t elementNumber(std::int32_t S, std::int32_t k);
 
+/// The 0-based position of the trigger element that stands for bit `bit` of the trigger tag
+/// whose first alarm is at bit `start`: element k is bit start + (k xor 8), as the reader
+/// numbers the elements. -1 when the bit lies before the start or beyond the 32-bit range.
+std::int32_t elementOfBit(std::int32_t start, std::int32_t bit);
+
 /// Writes text converted to Windows-1252, without adding a line end.
 void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR);
 
