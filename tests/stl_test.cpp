@@ -236,7 +236,7 @@ TEST_F(Fixture, NothingChosenYet) {
                                                             "Fehler: noch keine Datei ausgewählt : Abbruch"}));
 }
 
-TEST_F(Fixture, FailuresReportTheirLineAndLeaveNoValidList) {
+TEST_F(Fixture, FailuresNameTheirCauseAndLineAndLeaveNoValidList) {
     const std::string head = "DATA_BLOCK DB 92\r\nTITLE = x\r\n";
     struct Case {
         const char* name;
@@ -244,28 +244,70 @@ TEST_F(Fixture, FailuresReportTheirLineAndLeaveNoValidList) {
         std::vector<std::string> messages;  // between the title line and the final failure line
     };
     auto withElements = [](const std::string& count, std::vector<std::string> els) { return source(count, els); };
-    std::vector<std::string> gap = elementLines(16);
-    gap.insert(gap.begin() + 5, "");
-    std::vector<std::string> shortList = elementLines(16);
+    std::vector<std::string> notBool = elementLines(16);
+    notBool.insert(notBool.begin() + 5, "   Reserve : INT ; // kein Alarm");
     std::string noEnd = withElements("32", elementLines(16));
     noEnd = noEnd.substr(0, noEnd.rfind("  END_STRUCT ;"));
+    std::vector<std::string> unaligned = elementLines(3);
+    unaligned.push_back("   Feld : ARRAY [1 .. 16] OF BOOL ; // Feld");
     const Case cases[] = {
         {"DB without number", "DATA_BLOCK DB x\r\n", {"FEHLER Zeile 1 : keine DB-Nummer"}},
-        {"no header",
-         head + "VERSION : 0.1\r\nSTRUCT\r\n",
-         {"Fehler: VELKAMORIN- Header fehlt in der AWL-Quelle, Lesen nicht möglich"}},
-        {"END_STRUCT too early", withElements("32", shortList), {"Fehler: gelesen = 16 erwartet 32"}},
-        {"empty line among elements",
-         withElements("16", gap),
+        {"no TITLE",
+         "DATA_BLOCK DB 92\r\nVERSION : 0.1\r\nSTRUCT\r\n",
+         {"Fehler Zeile 2: TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile 1 und dieser Zeile)"}},
+        {"no TITLE up to the end",
+         "DATA_BLOCK DB 92\r\n// nichts\r\n",
+         {"Fehler: TITLE fehlt (erwartet nach DATA_BLOCK in Zeile 1)"}},
+        {"END_STRUCT too early", withElements("32", elementLines(16)), {"Fehler: gelesen = 16 erwartet 32"}},
+        {"another type among the elements",
+         withElements("16", notBool),
          {"Fehler Zeile 27: Zeile nicht interpretierbar: BOOL fehlt"}},
         {"file ends among elements", noEnd, {"Fehler: gelesen = 16 erwartet 32"}},
-        {"empty file", "", {}},
-        {"no elements at all", head, {}},
-        {"binary bytes", std::string("\x00\xff\xfe\x01\x1a\x02", 6), {}},
+        {"a 17th element of 16",
+         withElements("16", elementLines(17)),
+         {"Fehler Zeile 38: mehr Elemente als Meldungsanzahl 16 (1 weitere, Quittierelemente wären ebenso viele)"}},
+        {"an array across a word",
+         withElements("32", unaligned),
+         {"Fehler Zeile 25: ARRAY [1 .. 16] OF BOOL liegt nicht in ganzen Worten ab einer Wortgrenze: Bits der "
+          "Meldungen unklar"}},
+        {"empty file", "", {"Fehler: die Datei ist leer"}},
+        {"a text file", "Hallo Welt\r\n", {"Fehler: DATA_BLOCK fehlt: keine AWL-Quelle"}},
+        {"binary bytes", std::string("\x00\xff\xfe\x01\x1a\x02", 6), {"Fehler: DATA_BLOCK fehlt: keine AWL-Quelle"}},
+        {"a workbook",
+         std::string("PK\x03\x04\x14\x00\x00\x00", 8),
+         {"Fehler: eine Arbeitsmappe (.xlsx), keine AWL-Quelle"}},
+        {"no elements at all", head, {"Fehler: VERSION und STRUCT fehlen nach TITLE"}},
+        {"cut inside its header",
+         head + "//Velkamorin_BEGIN\r\n//  Meldeklasse \"A\"\r\n",
+         {"Fehler: die AWL-Quelle endet im VELKAMORIN-Kopf: »Meldungsanzahl« fehlt"}},
+        {"a first number that is no number",
+         source("16", elementLines(16), "de-DE", "abc"),
+         {"Fehler Zeile 7: »Meldenummer-Start« ohne Zahl"}},
+        {"count 0", withElements("0", elementLines(3)), {"Fehler Zeile 5: Meldungsanzahl 0 außerhalb 16 .. 10000"}},
+        {"count -16",
+         withElements("-16", elementLines(3)),
+         {"Fehler Zeile 5: Meldungsanzahl -16 außerhalb 16 .. 10000"}},
+        {"count no multiple of 16",
+         withElements("20", elementLines(20)),
+         {"Fehler Zeile 5: Meldungsanzahl 20 ist kein Vielfaches von 16"}},
+        {"count beyond the capacity",
+         withElements("10016", elementLines(3)),
+         {"Fehler Zeile 5: Meldungsanzahl 10016 außerhalb 16 .. 10000"}},
+        {"count beyond 32 bits",
+         withElements("99999999999999999999", elementLines(3)),
+         {"Fehler Zeile 5: Meldungsanzahl 99999999999999999999 ist keine ganze Zahl (-2147483648 .. 2147483647)"}},
+        {"alarm numbers beyond 32 bits",
+         source("16", elementLines(16), "de-DE", "2147483647"),
+         {"Fehler Zeile 21: Meldenummer-Start »2147483647« mit 16 Meldungen außerhalb 1 .. 2147483647"}},
+        {"a line without end",
+         head + std::string(70000, 'x'),
+         {"Fehler Zeile 3: Zeile länger als 64 KiB: keine AWL-Quelle"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         w.Listbox1_Clear_ButtonClick();
+        w.MeldeAnzahl_Edit.setText("16");
+        w.Edit_Meldenummer.setText("1");
         shared.RAM_VALID = true;
         read(c.bytes);
         std::vector<std::string> expected = {"---------- AWL-Quelle lesen ------- "};
@@ -279,14 +321,147 @@ TEST_F(Fixture, FailuresReportTheirLineAndLeaveNoValidList) {
     }
 }
 
-TEST_F(Fixture, TooManyElements) {
-    read(source("10001", elementLines(10001)));
-    const auto& l = w.ListBox1.lines();
-    ASSERT_EQ(l.size(), 3u);
-    EXPECT_EQ(l[1], "Fehler: Maximal 10000 Meldungen zulässig");
-    EXPECT_FALSE(shared.RAM_VALID);
+/// UTF-16LE bytes of a text.
+std::string utf16le(const std::u32string& s) {
+    std::string out;
+    for (const char32_t c : s) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
 }
 
+/// Sources as engineers have them: written by STEP 7 or TIA Portal, or kept by hand.
+TEST_F(Fixture, RealSourcesReadWhole) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string first;               // the first-number field before reading
+        std::vector<std::string> notes;  // lines between the title and the success line
+        std::int32_t count;
+        std::vector<std::pair<int, std::string>> texts;  // alarm number, text
+    };
+    std::vector<std::string> mixed;
+    for (int k = 0; k < 16; ++k) {
+        if (k == 3) mixed.insert(mixed.end(), {"", " \t ", "   // Gruppe 2: Antriebe"});
+        mixed.push_back("   s" + std::to_string(k) + (k % 2 ? " : Bool ; //" : " : BOOL := TRUE; //") + " Text " +
+                        std::to_string(k) + (k == 5 ? " END_STRUCT im Text" : ""));
+    }
+    // STEP 7 without this program's header: Windows-1252, a TAB before the comments.
+    std::string s7 = "DATA_BLOCK DB 100\r\nTITLE =\r\nVERSION : 0.1\r\n\r\n\r\n  STRUCT \t\r\n";
+    for (int k = 0; k < 16; ++k)
+        s7 += "   Stoerung_" + std::to_string(k) + " : BOOL ;\t//M\xF6glich " + std::to_string(k) + "\r\n";
+    s7 += "  END_STRUCT ;\t\r\nBEGIN\r\n   Stoerung_0 := FALSE; \r\nEND_DATA_BLOCK\r\n\r\n";
+    const std::string tia =
+        "\xEF\xBB\xBF"
+        "DATA_BLOCK \"DB_Alarme\"\r\nTITLE = 'Meldungen'\r\n{ S7_Optimized_Access := 'FALSE' }\r\n"
+        "VERSION : 0.1\r\nNON_RETAIN\r\n   STRUCT \r\n      St\xC3\xB6rung : Array[0..15] of Bool;   // St\xC3\xB6rung\r\n"
+        "   END_STRUCT;\r\n\r\n\r\nBEGIN\r\n\r\nEND_DATA_BLOCK\r\n\r\n";
+    std::string tia16 = utf16le(U"\uFEFFDATA_BLOCK DB 7\r\nTITLE = x\r\nVERSION : 0.1\r\nSTRUCT\r\n");
+    for (int k = 0; k < 16; ++k)
+        tia16 += utf16le(U"   a : BOOL ; // \u00DCberlast \u201E" + std::u32string(1, U'A' + static_cast<char32_t>(k)) +
+                         U"\u201C\r\n");
+    tia16 += utf16le(U"END_STRUCT;\r\n");
+    std::string lateUtf8 = s7;  // UTF-8 without a mark, its first lines ASCII
+    for (std::size_t p; (p = lateUtf8.find("M\xF6glich")) != std::string::npos;)
+        lateUtf8.replace(p, 7, "M\xC3\xB6glich");
+    const std::string twenty =
+        "DATA_BLOCK DB 9\r\nTITLE = x\r\nVERSION : 0.1\r\nSTRUCT\r\n" + crlf(elementLines(20)) + "END_STRUCT;\r\n";
+    const std::string note =
+        "Kein VELKAMORIN-Kopf in der AWL-Quelle: gelesen mit den Werten der Felder (Meldenummer ab ";
+    const std::string noteEnd = ", Sprache de-DE), Anzahl = gelesene Elemente";
+    const Case cases[] = {
+        {"blank and comment lines, Bool, initial values, END_STRUCT in a comment",
+         source("16", mixed),
+         "1",
+         {},
+         16,
+         {{9, "Text 0"}, {12, "Text 3"}, {14, "Text 5 END_STRUCT im Text"}, {1, "Text 8"}}},
+        {"STEP 7 without the header",
+         s7,
+         "101",
+         {note + "101" + noteEnd},
+         16,
+         {{109, "Möglich 0"}, {101, "Möglich 8"}, {108, "Möglich 15"}}},
+        {"UTF-8 after ASCII lines", lateUtf8, "1", {note + "1" + noteEnd}, 16, {{9, "Möglich 0"}}},
+        {"TIA Portal in UTF-8, an array of BOOL",
+         tia,
+         "1",
+         {note + "1" + noteEnd},
+         16,
+         {{9, "Störung 0"}, {1, "Störung 8"}, {8, "Störung 15"}}},
+        {"UTF-16", tia16, "1", {note + "1" + noteEnd}, 16, {{9, "Überlast „A“"}, {1, "Überlast „I“"}}},
+        {"20 elements: whole words",
+         twenty,
+         "1",
+         {note + "1" + noteEnd,
+          "20 Elemente: Anzahl auf 32 aufgerundet (ganze Worte); die übrigen Bits bleiben ohne Text"},
+         32,
+         {{9, "Text 0"}, {25, "Text 16"}, {28, "Text 19"}, {17, ""}, {32, ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir fresh;
+        model::SharedData d;
+        app::Velkamorin v{d};
+        v.Edit_Meldenummer.setText(c.first);
+        const std::string path = fresh.file("q.AWL");
+        testutil::writeFile(path, c.bytes);
+        v.AWL_Quelle_Name_Edit.setText(path);
+        ASSERT_TRUE(v.LeseAWLQuelle_ButtonClick()) << v.ListBox1.lines()[v.ListBox1.lines().size() - 2];
+        std::vector<std::string> expected = {"---------- AWL-Quelle lesen ------- "};
+        expected.insert(expected.end(), c.notes.begin(), c.notes.end());
+        expected.push_back("AWL-Quelle gelesen : " + std::to_string(d.AWL_ANZ) + " Meldungen");
+        EXPECT_EQ(v.ListBox1.lines(), expected);
+        EXPECT_EQ(v.MeldeAnzahl_Edit.text(), std::to_string(c.count));
+        EXPECT_TRUE(v.losses.empty());
+        const std::int32_t first = text::integerValue(c.first);
+        for (const auto& [number, t] : c.texts) {
+            const model::DSET_TYPE& z = d.RAM.Z[static_cast<std::size_t>(number - first + 1)];
+            EXPECT_EQ(z.MELDENR, number);
+            EXPECT_EQ(z.SPRACHE[1].TXT, t) << number;
+        }
+    }
+}
+
+TEST_F(Fixture, QuotesInHeaderValuesReadBackDoubled) {
+    sourcefixture::Header h;
+    h.trigger = "\"\"DB_HMI\"\".Alarme[0]";
+    read(sourcefixture::source(h, elementLines(16)));
+    ASSERT_TRUE(shared.RAM_VALID);
+    EXPECT_EQ(w.Edit_Triggervariable.text(), "\"DB_HMI\".Alarme[0]");
+}
+
+TEST_F(Fixture, CharactersWithoutACodeAreReportedOnce) {
+    std::vector<std::string> els = elementLines(16);
+    els[2] += "\x81";
+    els[7] += "\xAD\x90";
+    read(source("16", els));
+    ASSERT_TRUE(shared.RAM_VALID);
+    EXPECT_EQ(w.losses, (std::vector<std::string>{"3 Bytes ohne Zeichen in Windows-1252 ausgelassen (0x81, 0x8D, "
+                                                  "0x8F, 0x90, 0x9D, 0xAD), zuerst Zeile 24"}));
+}
+
+TEST_F(Fixture, ASourceWithAnotherFirstNumberDoesNotMixItsAlarmsIntoTheList) {
+    read(source("16", elementLines(16, "de "), "de-DE", "1"));
+    ASSERT_TRUE(shared.RAM_VALID);
+    read(source("16", elementLines(16, "en "), "en-US", "101"));
+    EXPECT_FALSE(shared.RAM_VALID);
+    EXPECT_EQ(w.ListBox1.lines().end()[-2],
+              "Fehler: Meldung 109 fiele auf die Zeile der Meldung 9 einer früher gelesenen Quelle (anderer "
+              "Meldenummer-Start): nicht übernommen");
+    EXPECT_EQ(shared.RAM.SPRACHE_CNT, 1);
+    EXPECT_EQ(shared.RAM.Z[9].SPRACHE[1].TXT, "de 0");
+}
+
+TEST_F(Fixture, TooManyElements) {
+    // Without the header the elements are counted, up to the capacity.
+    read("DATA_BLOCK DB 1\r\nTITLE = x\r\nVERSION : 0.1\r\nSTRUCT\r\n" + crlf(elementLines(10001)) + "END_STRUCT;\r\n");
+    const auto& l = w.ListBox1.lines();
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[2], "Fehler: Maximal 10000 Meldungen zulässig");
+    EXPECT_FALSE(shared.RAM_VALID);
+}
 TEST_F(Fixture, HandEditedSourcesThatStillRead) {
     // A symbolic block name, comments without a blank, no comment at all, tolerated lines
     // between waiting keys, a Sprache line out of place, LF and lone CR line ends.
@@ -313,19 +488,12 @@ TEST_F(Fixture, HandEditedSourcesThatStillRead) {
     EXPECT_EQ(shared.RAM.Z[9].MELDENR, 109);
 }
 
-TEST_F(Fixture, CountZeroTakesOneElement) {
-    read(source("0", elementLines(3)));
-    EXPECT_TRUE(shared.RAM_VALID);
-    EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle gelesen : 1 Meldungen");
-    EXPECT_EQ(shared.AWL_ANZ, 1);
-}
-
 TEST_F(Fixture, SubstituteByteEndsTheFile) {
     std::string bytes = source("16", elementLines(16));
     bytes.insert(bytes.find("STRUCT") + 8, "\x1a");
     read(bytes);
     EXPECT_FALSE(shared.RAM_VALID);
-    EXPECT_EQ(w.ListBox1.lines().size(), 2u);  // no element was taken: no further message
+    EXPECT_EQ(w.ListBox1.lines().end()[-2], "Fehler: keine Elemente nach STRUCT");
 }
 
 TEST_F(Fixture, TwoLanguagesBuildOneList) {

@@ -111,8 +111,25 @@ public:
     void ERROR_MSG(const std::string& S) {
         Feedback_1.text = S;
         Feedback_1.colour = FieldColour::Red;
-        ListBox1.add(S);
+        reportError(S);
     }
+    /// An error line in the list alone (a reader's per-line error); the feedback line stays.
+    void reportError(const std::string& S) {
+        ListBox1.add(S);
+        errors.push_back(S);
+    }
+    /// The error reports since the start, in order: the causes the command line repeats.
+    std::vector<std::string> errors;
+    /// Something of a file could not be taken or written as it stands (a text dropped, a
+    /// character replaced): one line in the list, with a count and the first place. The
+    /// operation may still succeed, but the command line does not end with exit 0 after it.
+    void reportLoss(const std::string& S) {
+        ListBox1.add(S);
+        losses.push_back(S);
+    }
+    /// The loss reports since the start, in order.
+    std::vector<std::string> losses;
+
     void DELETE_FEEDBACK() {
         Feedback_1.text.clear();
         Feedback_1.colour = FieldColour::TooltipBackground;

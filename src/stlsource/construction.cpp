@@ -9,19 +9,37 @@ namespace stlsource {
 bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
     model::WCC_RAM_TYPE& RAM = d.RAM;
     const std::string& lang = f.Sprache_Edit.text();
+    const std::int32_t MNR_OFFS = text::wrap32(std::int64_t{text::integerValue(f.Edit_Meldenummer.text())} - 1);
+    const auto rowOf = [&](const model::AWL_SET_TYPE& a) { return text::wrap32(std::int64_t{a.MNR} - MNR_OFFS); };
+
+    // A row that holds another alarm from an earlier source (read with another first number)
+    // would carry this source's text under that alarm's number.
+    const model::WCC_RAM_TYPE& rows = RAM;
+    for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) {
+        const model::AWL_SET_TYPE& a = d.AWL[static_cast<std::size_t>(I)];
+        const std::int32_t IDX = rowOf(a);
+        if (IDX < 1 || IDX > model::DSET_MAX) continue;
+        const std::int32_t held = rows.Z[static_cast<std::size_t>(IDX)].MELDENR;
+        if (held != 0 && held != a.MNR) {
+            f.reportError("Fehler: Meldung " + std::to_string(a.MNR) + " fiele auf die Zeile der Meldung " +
+                          std::to_string(held) +
+                          " einer früher gelesenen Quelle (anderer Meldenummer-Start): nicht übernommen");
+            return false;
+        }
+    }
+
     std::int32_t J = 1;
     while (RAM.HEADLINE[J].SPRACHE != lang && !RAM.HEADLINE[J].SPRACHE.empty() && J < model::LANG_MAX) ++J;
     if (RAM.HEADLINE[J].SPRACHE != lang) {
         if (!RAM.HEADLINE[J].SPRACHE.empty()) {
-            f.ListBox1.add("Anzahl der Sprachen überschritten: nur die ersten " + std::to_string(model::LANG_MAX) +
-                           " registriert");
+            f.reportError("Anzahl der Sprachen überschritten: nur die ersten " + std::to_string(model::LANG_MAX) +
+                          " registriert");
             return false;
         }
         RAM.HEADLINE[J].SPRACHE = lang;
         ++RAM.SPRACHE_CNT;
     }
 
-    const std::int32_t MNR_OFFS = text::wrap32(std::int64_t{text::integerValue(f.Edit_Meldenummer.text())} - 1);
     const std::int32_t K = text::integerValue(f.QuittierbitSchreiben_Edit.text());
     const model::SharedName trigger(f.Edit_Triggervariable.text());
     const model::SharedName ackRead(f.QuittiervariableLesen_Edit.text());
@@ -29,7 +47,7 @@ bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
     std::int32_t highest = 0;
     for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) {
         const model::AWL_SET_TYPE& a = d.AWL[static_cast<std::size_t>(I)];
-        const std::int32_t IDX = text::wrap32(std::int64_t{a.MNR} - MNR_OFFS);
+        const std::int32_t IDX = rowOf(a);
         // The reader sets the first-number field and the alarm numbers from the same header
         // number, so this holds; it guards the table should that ever change.
         if (IDX < 1 || IDX > model::DSET_MAX) continue;

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stlsource/reader.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <optional>
 
 #include "stlsource/construction.h"
+#include "text/encoding.h"
 #include "text/stringc.h"
 #include "text/wrap.h"
 
@@ -38,11 +42,154 @@ enum class Part {
     Version,
     Struct,
     Elements,
+    AfterElements,
     Complete,
     Failed,
 };
 
+/// No line of a real source comes near this; a longer one ends the reading.
+constexpr std::size_t LineMax = std::size_t{64} << 10;
+constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
+
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool isWordChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+/// 1-based position of `word` (upper case) as a whole word in `code`, in any letter case; 0
+/// when absent. STEP 7 reads its keywords in any case.
+std::int32_t findWord(std::string_view code, std::string_view word) {
+    for (std::size_t i = 0; i + word.size() <= code.size(); ++i) {
+        if (i > 0 && isWordChar(code[i - 1])) continue;
+        std::size_t k = 0;
+        while (k < word.size() && upper(code[i + k]) == word[k]) ++k;
+        if (k < word.size()) continue;
+        if (i + k < code.size() && isWordChar(code[i + k])) continue;
+        return static_cast<std::int32_t>(i) + 1;
+    }
+    return 0;
+}
+
+/// The statement part of a line: everything before its comment.
+std::string_view codeOf(std::string_view s) { return s.substr(0, std::min(s.find("//"), s.size())); }
+
+/// A quoted header value: the text between the first double quote at or after `from` (1-based)
+/// and the next single one; a doubled quote inside stands for one quote character, as the
+/// writers put it there. Empty when there is no pair.
+std::string quotedValue(std::string_view s, std::int32_t from) {
+    if (from < 1 || static_cast<std::size_t>(from) > s.size()) return {};
+    std::size_t i = s.find('"', static_cast<std::size_t>(from - 1));
+    if (i == std::string_view::npos) return {};
+    std::string v;
+    for (++i; i < s.size(); ++i) {
+        if (s[i] != '"') {
+            v += s[i];
+        } else if (i + 1 < s.size() && s[i + 1] == '"') {
+            v += '"';
+            ++i;
+        } else {
+            return v;
+        }
+    }
+    return {};  // no closing quote
+}
+
+/// The declaration of one element: `name [{attributes}] : TYPE ...`. Returns the type's text
+/// after the colon (blank-trimmed), or nothing when the statement has no declaration colon.
+std::optional<std::string_view> typeOf(std::string_view code) {
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '{') ++depth;
+        if (c == '}' && depth > 0) --depth;
+        if (c == ':' && depth == 0 && (i + 1 >= code.size() || code[i + 1] != '=')) return trim(code.substr(i + 1));
+    }
+    return std::nullopt;
+}
+
+/// The leading word of a type text, in upper case.
+std::string leadingWord(std::string_view t) {
+    std::string w;
+    for (const char c : t) {
+        if (!isWordChar(c)) break;
+        w += upper(c);
+    }
+    return w;
+}
+
+/// `ARRAY [a .. b] OF BOOL`: the bounds, or nothing when the text is not such an array.
+std::optional<std::pair<std::int64_t, std::int64_t>> boolArray(std::string_view t) {
+    std::string s;
+    for (const char c : t)
+        if (!isBlank(c)) s += upper(c);
+    if (!s.starts_with("ARRAY[")) return std::nullopt;
+    const std::size_t dots = s.find("..");
+    const std::size_t close = s.find(']');
+    if (dots == std::string::npos || close == std::string::npos || dots > close) return std::nullopt;
+    const auto lo = text::toInteger(std::string_view(s).substr(6, dots - 6));
+    const auto hi = text::toInteger(std::string_view(s).substr(dots + 2, close - dots - 2));
+    const std::string_view rest = std::string_view(s).substr(close + 1);
+    if (!lo || !hi || *hi < *lo ||
+        !(rest.starts_with("OFBOOL") && (rest.size() == 6 || rest[6] == ';' || rest.substr(6, 2) == ":=")))
+        return std::nullopt;
+    return std::pair<std::int64_t, std::int64_t>{*lo, *hi};
+}
+
+/// How the lines of the file are turned into UTF-8: a file in UTF-8 or UTF-16 (given to the
+/// reader as UTF-8) keeps its text; an 8-bit one is Windows-1252. A file whose first bytes are
+/// all ASCII is decided at its first line that is not.
+class LineDecoder {
+public:
+    explicit LineDecoder(text::Encoding e) : utf8_(e == text::Encoding::EightBit ? Mode::Undecided : Mode::Utf8) {}
+
+    void decode(std::string_view raw, std::string& out, std::int32_t line) {
+        if (utf8_ == Mode::Undecided && text::hasNonAscii(raw))
+            utf8_ = text::validUtf8Prefix(raw, false) == raw.size() ? Mode::Utf8 : Mode::EightBit;
+        if (utf8_ == Mode::Utf8) {
+            if (text::validUtf8Prefix(raw, false) == raw.size()) {
+                out.assign(raw);
+                return;
+            }
+            // A line of another encoding inside a UTF-8 file: read as the 8 bits it then is.
+            note(badUtf8Lines_, firstBadUtf8_, 1, line);
+        }
+        if (const std::size_t dropped = text::unreadableCount(raw, text::CP1252))
+            note(droppedChars_, firstDropped_, dropped, line);
+        text::assignCp1252AsUtf8(out, raw);
+    }
+
+    /// The losses of the whole file, each once with its count and first line.
+    void report(model::Form& f) const {
+        if (badUtf8Lines_ > 0)
+            f.reportLoss(std::to_string(badUtf8Lines_) +
+                         " Zeilen nicht als UTF-8 lesbar, als Windows-1252 gelesen, zuerst Zeile " +
+                         std::to_string(firstBadUtf8_));
+        if (droppedChars_ > 0)
+            f.reportLoss(std::to_string(droppedChars_) +
+                         " Bytes ohne Zeichen in Windows-1252 ausgelassen (0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD), "
+                         "zuerst Zeile " +
+                         std::to_string(firstDropped_));
+    }
+
+private:
+    enum class Mode { Undecided, Utf8, EightBit };
+    static void note(std::size_t& count, std::int32_t& first, std::size_t n, std::int32_t line) {
+        if (count == 0) first = line;
+        count += n;
+    }
+    Mode utf8_;
+    std::size_t badUtf8Lines_ = 0;
+    std::int32_t firstBadUtf8_ = 0;
+    std::size_t droppedChars_ = 0;
+    std::int32_t firstDropped_ = 0;
+};
 
 class Reader {
 public:
@@ -55,15 +202,10 @@ public:
                 block(s);
                 break;
             case Part::Title:
-                if (find(s, "TITLE")) PART = Part::Header;
+                title(s);
                 break;
             case Part::Header:
-                if (find(s, "//Velkamorin_BEGIN")) {
-                    PART = Part::Class;
-                } else if (find(s, "VERSION")) {
-                    f_.ListBox1.add("Fehler: VELKAMORIN- Header fehlt in der AWL-Quelle, Lesen nicht möglich");
-                    fail();
-                }
+                header(s);
                 break;
             case Part::Class:
                 if (const auto P = find(s, "Meldeklasse")) {
@@ -73,8 +215,8 @@ public:
                 break;
             case Part::Count:
                 if (const auto P = find(s, "Meldungsanzahl")) {
-                    number(s, P + 15, f_.MeldeAnzahl_Edit);
-                    PART = Part::Language;
+                    if (const auto n = number(s, P + 15, "Meldungsanzahl", f_.MeldeAnzahl_Edit)) checkCount(*n);
+                    if (PART != Part::Failed) PART = Part::Language;
                 }
                 break;
             case Part::Language:
@@ -83,9 +225,13 @@ public:
                 break;
             case Part::FirstNumber:
                 if (const auto P = find(s, "Meldenummer-Start")) {
-                    if (number(s, P + 18, f_.Edit_Meldenummer)) {
-                        d_.MELDENUMMER_STRT = text::integerValue(f_.Edit_Meldenummer.text());
+                    if (const auto n = number(s, P + 18, "Meldenummer-Start", f_.Edit_Meldenummer)) {
+                        if (*n < 1) return fail(lineError("Meldenummer-Start " + std::to_string(*n) + " unter 1"));
+                        d_.MELDENUMMER_STRT = *n;
+                        keyWithoutNumber_ = 0;
                         PART = Part::TriggerTag;
+                    } else {
+                        keyWithoutNumber_ = ZEILE;
                     }
                 }
                 break;
@@ -95,7 +241,13 @@ public:
                 break;
             case Part::TriggerBit:
                 if (const auto P = find(s, "Triggerbit-Start")) {
-                    if (number(s, P + 16, f_.TriggerBitNr_Edit)) PART = Part::ReadAckTag;
+                    if (const auto n = number(s, P + 16, "Triggerbit-Start", f_.TriggerBitNr_Edit)) {
+                        if (*n < 0) return fail(lineError("Triggerbit-Start " + std::to_string(*n) + " unter 0"));
+                        keyWithoutNumber_ = 0;
+                        PART = Part::ReadAckTag;
+                    } else {
+                        keyWithoutNumber_ = ZEILE;
+                    }
                 }
                 break;
             case Part::ReadAckTag:
@@ -104,13 +256,20 @@ public:
                 break;
             case Part::ReadAckBit:
                 if (const auto P = find(s, "QuitLesen-Start")) {
-                    if (number(s, P + 16, f_.QuittierbitLesenNr_Edit)) f_.Ack_hmi_Checkbox = true;
+                    if (const auto n = number(s, P + 16, "QuitLesen-Start", f_.QuittierbitLesenNr_Edit)) {
+                        if (*n < 0) return fail(lineError("QuitLesen-Start " + std::to_string(*n) + " unter 0"));
+                        f_.Ack_hmi_Checkbox = true;
+                    }
                 }
-                PART = Part::WriteAckBit;
+                if (PART != Part::Failed) PART = Part::WriteAckBit;
                 break;
             case Part::WriteAckBit: {
                 const auto P = find(s, "QuitSchreiben-Start");
-                if (P && number(s, P + 15, f_.QuittierbitSchreiben_Edit))
+                std::optional<std::int32_t> n;
+                if (P) n = number(s, P + 15, "QuitSchreiben-Start", f_.QuittierbitSchreiben_Edit);
+                if (PART == Part::Failed) break;
+                if (n && *n < 0) return fail(lineError("QuitSchreiben-Start " + std::to_string(*n) + " unter 0"));
+                if (n)
                     f_.Ack_plc_Checkbox = true;
                 else
                     f_.QuittierbitSchreiben_Edit.setText("0");
@@ -121,17 +280,14 @@ public:
                 if (find(s, "Velkamorin_END")) PART = Part::Version;
                 break;
             case Part::Version:
-                if (find(s, "VERSION")) PART = Part::Struct;
+                if (findWord(codeOf(s), "VERSION")) PART = Part::Struct;
                 break;
             case Part::Struct:
-                if (find(s, "STRUCT")) {
-                    M_CNT = 0;
-                    M_ESTIM = text::integerValue(f_.MeldeAnzahl_Edit.text());
-                    PART = Part::Elements;
-                }
+                if (findWord(codeOf(s), "STRUCT")) startElements();
                 break;
             case Part::Elements:
-                element(s);
+            case Part::AfterElements:
+                elementLine(s);
                 break;
             case Part::Complete:
             case Part::Failed:
@@ -142,18 +298,62 @@ public:
     /// Whether the state still looks at lines; the rest of the file is read unexamined.
     bool examining() const { return PART != Part::Complete && PART != Part::Failed; }
 
-    /// The end of the file: a source that stops inside the element declaration after some
-    /// but not all of its elements fails instead of reporting a success with nothing placed.
-    void end() {
-        if (PART == Part::Elements && M_CNT > 0 && M_CNT < M_ESTIM) {
-            f_.ListBox1.add("Fehler: gelesen = " + std::to_string(M_CNT) + " erwartet " + f_.MeldeAnzahl_Edit.text());
-            fail();
+    /// The end of the file: whatever is still missing is named, with the line where it was
+    /// expected.
+    void end(bool lineCut, bool empty, text::FileKind kind) {
+        if (lineCut)
+            return fail("Fehler Zeile " + std::to_string(ZEILE) + ": Zeile länger als " +
+                        std::to_string(LineMax / 1024) + " KiB: keine AWL-Quelle");
+        switch (PART) {
+            case Part::Block:
+                if (empty) return fail("Fehler: die Datei ist leer");
+                if (kind == text::FileKind::Workbook)
+                    return fail("Fehler: eine Arbeitsmappe (.xlsx), keine AWL-Quelle");
+                if (kind == text::FileKind::AlarmList) return fail("Fehler: eine Alarmliste, keine AWL-Quelle");
+                return fail("Fehler: DATA_BLOCK fehlt: keine AWL-Quelle");
+            case Part::Title:
+                return fail("Fehler: TITLE fehlt (erwartet nach DATA_BLOCK in Zeile " + std::to_string(blockLine_) +
+                            ")");
+            case Part::Header:
+                return fail("Fehler: VERSION und STRUCT fehlen nach TITLE");
+            case Part::Class:
+                return missingKey("Meldeklasse");
+            case Part::Count:
+                return missingKey("Meldungsanzahl");
+            case Part::FirstNumber:
+                return missingNumber("Meldenummer-Start");
+            case Part::TriggerBit:
+                return missingNumber("Triggerbit-Start");
+            case Part::Language:
+            case Part::TriggerTag:
+            case Part::ReadAckTag:
+            case Part::ReadAckBit:
+            case Part::WriteAckBit:
+            case Part::EndMarker:
+                return fail("Fehler: die AWL-Quelle endet im VELKAMORIN-Kopf (Velkamorin_END fehlt)");
+            case Part::Version:
+                return fail("Fehler: VERSION fehlt nach dem VELKAMORIN-Kopf");
+            case Part::Struct:
+                return fail("Fehler: STRUCT fehlt");
+            case Part::Elements:
+                if (headerless_) return fail("Fehler: END_STRUCT fehlt nach Zeile " + std::to_string(ZEILE));
+                return fail(M_CNT == 0 ? "Fehler: keine Elemente nach STRUCT"
+                                       : "Fehler: gelesen = " + std::to_string(M_CNT) + " erwartet " +
+                                             f_.MeldeAnzahl_Edit.text());
+            case Part::AfterElements:
+                return checkExtra();
+            case Part::Complete:
+            case Part::Failed:
+                return;
         }
     }
 
     bool OK = false;
     std::int32_t M_CNT = 0;
     std::int32_t ZEILE = 0;
+    /// The number of elements that go into the list.
+    std::int32_t count() const { return M_CNT; }
+    bool headerless() const { return headerless_; }
 
 private:
     /// 1-based position of the word in the line, 0 when absent.
@@ -162,24 +362,60 @@ private:
         return p == std::string::npos ? 0 : static_cast<std::int32_t>(p) + 1;
     }
 
+    std::string lineError(const std::string& what) const {
+        return "Fehler Zeile " + std::to_string(ZEILE) + ": " + what;
+    }
+
     void take(model::EditField& field, std::string value) {
         field.setText(std::move(value));
         field.colour = FieldColour::Yellow;
     }
 
     void quoted(const std::string& s, std::int32_t from, model::EditField& field) {
-        std::string v = text::FIND_QUOTESTRING(s, from, false);
+        std::string v = quotedValue(s, from);
         if (!v.empty()) take(field, std::move(v));
     }
 
-    bool number(const std::string& s, std::int32_t from, model::EditField& field) {
+    /// The number after a key, into the field; it must be a whole number of 32 bits, else the
+    /// reading fails at this line. Nothing (and no failure) when the line holds no number.
+    std::optional<std::int32_t> number(const std::string& s, std::int32_t from, const char* key,
+                                       model::EditField& field) {
         std::int32_t pos = 0;
         std::int32_t len = 0;
-        if (!text::FIND_NUMBER(s, from, static_cast<std::int32_t>(s.size()), pos, len)) return false;
-        take(field, std::string(text::substr1(s, pos, len)));
-        return true;
+        if (!text::FIND_NUMBER(s, from, static_cast<std::int32_t>(s.size()), pos, len)) return std::nullopt;
+        const std::string_view digits = text::substr1(s, pos, len);
+        const auto value = text::toInteger(digits);
+        if (!value) {
+            fail(lineError(std::string(key) + " " + std::string(digits) + " ist keine ganze Zahl (-2147483648 .. " +
+                           std::to_string(Int32Max) + ")"));
+            return std::nullopt;
+        }
+        take(field, std::string(digits));
+        return value;
     }
 
+    /// A count the tables can take, in whole words of 16 alarms.
+    void checkCount(std::int32_t n) {
+        if (n < 16 || n > model::DSET_MAX)
+            fail(lineError("Meldungsanzahl " + std::to_string(n) + " außerhalb 16 .. " +
+                           std::to_string(model::DSET_MAX)));
+        else if (n % 16 != 0)
+            fail(lineError("Meldungsanzahl " + std::to_string(n) + " ist kein Vielfaches von 16"));
+    }
+
+    void missingKey(const char* key) {
+        fail("Fehler: die AWL-Quelle endet im VELKAMORIN-Kopf: »" + std::string(key) + "« fehlt");
+    }
+    void missingNumber(const char* key) {
+        if (keyWithoutNumber_ > 0)
+            return fail("Fehler Zeile " + std::to_string(keyWithoutNumber_) + ": »" + key + "« ohne Zahl");
+        missingKey(key);
+    }
+
+    void fail(const std::string& message) {
+        f_.reportError(message);
+        fail();
+    }
     void fail() {
         PART = Part::Failed;
         OK = false;
@@ -187,8 +423,9 @@ private:
     }
 
     void block(const std::string& s) {
-        const std::int32_t P = find(s, "DATA_BLOCK");
+        const std::int32_t P = findWord(codeOf(s), "DATA_BLOCK");
         if (!P) return;
+        blockLine_ = ZEILE;
         const std::int32_t afterOpen = text::POSSUCC("\"", s, P + 9);
         if (afterOpen > 0) {
             const std::int32_t Q = afterOpen - 1;
@@ -206,9 +443,40 @@ private:
             setBlock("DB " + std::string(text::substr1(s, pos, len)));
             PART = Part::Title;
         } else {
-            f_.ListBox1.add("FEHLER Zeile " + std::to_string(ZEILE) + " : keine DB-Nummer");
-            fail();
+            fail("FEHLER Zeile " + std::to_string(ZEILE) + " : keine DB-Nummer");
         }
+    }
+
+    void title(const std::string& s) {
+        const std::string_view code = codeOf(s);
+        if (findWord(code, "TITLE")) {
+            PART = Part::Header;
+            return;
+        }
+        // What comes after the title without it: the title is missing, not just late.
+        if (find(s, "//Velkamorin_BEGIN") || findWord(code, "VERSION") || findWord(code, "STRUCT"))
+            fail(lineError("TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile " + std::to_string(blockLine_) +
+                           " und dieser Zeile)"));
+    }
+
+    void header(const std::string& s) {
+        if (find(s, "//Velkamorin_BEGIN")) {
+            PART = Part::Class;
+            return;
+        }
+        const std::string_view code = codeOf(s);
+        const bool structHere = findWord(code, "STRUCT") > 0;
+        if (!structHere && !findWord(code, "VERSION")) return;
+        // A data block of an existing project: its elements are read with the parameters the
+        // fields hold, and as many as it has.
+        headerless_ = true;
+        f_.ListBox1.add("Kein VELKAMORIN-Kopf in der AWL-Quelle: gelesen mit den Werten der Felder (Meldenummer ab " +
+                        f_.Edit_Meldenummer.text() + ", Sprache " + f_.Sprache_Edit.text() +
+                        "), Anzahl = gelesene Elemente");
+        if (structHere)
+            startElements();
+        else
+            PART = Part::Struct;
     }
 
     void setBlock(std::string id) {
@@ -217,50 +485,127 @@ private:
         f_.fillingFromSource = false;
     }
 
-    void element(const std::string& s) {
-        if (find(s, "END_STRUCT")) {
-            if (M_CNT < M_ESTIM) {
-                f_.ListBox1.add("Fehler: gelesen = " + std::to_string(M_CNT) + " erwartet " +
-                                f_.MeldeAnzahl_Edit.text());
-                fail();
-            }
+    /// A start value of the fields that, with `n` alarms, must stay within 32 bits.
+    bool fitsRange(const model::EditField& field, const char* what, std::int32_t low, std::int32_t n) {
+        const auto v = text::toInteger(field.text());
+        if (v && *v >= low && std::int64_t{*v} + n - 1 <= Int32Max) return true;
+        fail(lineError(std::string(what) + " »" + field.text() + "« mit " + std::to_string(n) +
+                       " Meldungen außerhalb " + std::to_string(low) + " .. " + std::to_string(Int32Max)));
+        return false;
+    }
+
+    void startElements() {
+        M_CNT = 0;
+        if (headerless_) {
+            // As many elements as there are; the fields' parameters, checked as the header's are.
+            M_ESTIM = model::DSET_MAX + 1;
+            if (!fitsRange(f_.Edit_Meldenummer, "Meldenummer (Anfang)", 1, 1)) return;
+            d_.MELDENUMMER_STRT = text::integerValue(f_.Edit_Meldenummer.text());
+            PART = Part::Elements;
             return;
         }
-        const std::int32_t P = find(s, "BOOL");
-        if (!P) {
-            f_.ListBox1.add("Fehler Zeile " + std::to_string(ZEILE) + ": Zeile nicht interpretierbar: BOOL fehlt");
-            fail();
+        M_ESTIM = text::integerValue(f_.MeldeAnzahl_Edit.text());
+        checkCount(M_ESTIM);
+        if (PART == Part::Failed) return;
+        if (!fitsRange(f_.Edit_Meldenummer, "Meldenummer-Start", 1, M_ESTIM) ||
+            !fitsRange(f_.TriggerBitNr_Edit, "Triggerbit-Start", 0, M_ESTIM) ||
+            (f_.Ack_hmi_Checkbox && !fitsRange(f_.QuittierbitLesenNr_Edit, "QuitLesen-Start", 0, M_ESTIM)) ||
+            (f_.Ack_plc_Checkbox && !fitsRange(f_.QuittierbitSchreiben_Edit, "QuitSchreiben-Start", 0, M_ESTIM)))
+            return;
+        PART = Part::Elements;
+    }
+
+    void elementLine(const std::string& s) {
+        const std::size_t slash = s.find("//");
+        const std::string_view code = std::string_view(s).substr(0, std::min(slash, s.size()));
+        const std::string_view comment =
+            slash == std::string::npos ? std::string_view() : trim(std::string_view(s).substr(slash + 2));
+        // Blank lines and comment lines between the elements, as STEP 7 accepts them.
+        if (trim(code).empty()) return;
+        if (findWord(code, "END_STRUCT")) return endStruct();
+
+        const auto type = typeOf(code);
+        const std::string word = type ? leadingWord(*type) : std::string();
+        if (word == "BOOL" || (!type && findWord(code, "BOOL"))) return element(comment);
+        if (word == "ARRAY") {
+            if (const auto bounds = boolArray(*type)) return array(bounds->first, bounds->second, comment);
+            if (findWord(*type, "BOOL"))
+                return fail(lineError("ARRAY OF BOOL mit mehreren Dimensionen oder ohne Grenzen: nicht lesbar"));
+        }
+        if (PART == Part::AfterElements) return;  // after the alarms: other declarations are no concern
+        fail(lineError("Zeile nicht interpretierbar: BOOL fehlt"));
+    }
+
+    /// An ARRAY OF BOOL: one alarm per element, the comment numbered with the index. STEP 7
+    /// starts an array at a word, so only one that begins at a word and fills whole words has
+    /// its bits where the elements before and after expect them.
+    void array(std::int64_t lo, std::int64_t hi, std::string_view comment) {
+        const std::int64_t n = hi - lo + 1;
+        const std::int32_t at = PART == Part::AfterElements ? extra_ : M_CNT;
+        if (at % 16 != 0 || n % 16 != 0)
+            return fail(lineError("ARRAY [" + std::to_string(lo) + " .. " + std::to_string(hi) +
+                                  "] OF BOOL liegt nicht in ganzen Worten ab einer Wortgrenze: Bits der "
+                                  "Meldungen unklar"));
+        if (n > 2 * std::int64_t{model::DSET_MAX})
+            return fail("Fehler: Maximal " + std::to_string(model::DSET_MAX) + " Meldungen zulässig");
+        for (std::int64_t i = lo; i <= hi && examining(); ++i)
+            element(comment.empty() ? std::string() : std::string(comment) + " " + std::to_string(i));
+    }
+
+    void element(std::string_view textOf) {
+        if (PART == Part::AfterElements) {
+            if (extra_++ == 0) firstExtra_ = ZEILE;
             return;
         }
         OK = true;
         if (M_CNT >= model::DSET_MAX) {
-            f_.ListBox1.add("Fehler: Maximal " + std::to_string(model::DSET_MAX) + " Meldungen zulässig");
-            fail();
-            return;
-        }
-        std::string_view textOf;
-        const std::int32_t afterSlash = text::POSSUCC("//", s, P + 5);
-        if (afterSlash > 0) {
-            // afterSlash is 1-based just after the first '/', so as a 0-based index it is the
-            // first character after "//".
-            std::size_t b = static_cast<std::size_t>(afterSlash);
-            std::size_t e = s.size();
-            while (b < e && isBlank(s[b])) ++b;
-            while (e > b && isBlank(s[e - 1])) --e;
-            textOf = std::string_view(s).substr(b, e - b);
+            return fail("Fehler: Maximal " + std::to_string(model::DSET_MAX) + " Meldungen zulässig");
         }
         ++M_CNT;
         SET_AWL_SET(d_.AWL[static_cast<std::size_t>(M_CNT)], M_CNT - 1, d_.MELDENUMMER_STRT, textOf);
-        if (M_CNT >= M_ESTIM) {
+        if (!headerless_ && M_CNT >= M_ESTIM) {
             d_.AWL_ANZ = M_CNT;
-            PART = Part::Complete;
+            PART = Part::AfterElements;
         }
+    }
+
+    void endStruct() {
+        if (PART == Part::AfterElements) return checkExtra();
+        if (headerless_) {
+            if (M_CNT == 0) return fail(lineError("keine BOOL-Elemente zwischen STRUCT und END_STRUCT"));
+            // The list is made of whole words of 16 alarms, as the PLC's bits come.
+            const std::int32_t words = (M_CNT + 15) / 16 * 16;
+            if (!fitsRange(f_.Edit_Meldenummer, "Meldenummer (Anfang)", 1, words)) return;
+            d_.AWL_ANZ = M_CNT;
+            take(f_.MeldeAnzahl_Edit, std::to_string(words));
+            if (words != M_CNT)
+                f_.ListBox1.add(std::to_string(M_CNT) + " Elemente: Anzahl auf " + std::to_string(words) +
+                                " aufgerundet (ganze Worte); die übrigen Bits bleiben ohne Text");
+            PART = Part::Complete;
+            return;
+        }
+        fail("Fehler: gelesen = " + std::to_string(M_CNT) + " erwartet " + f_.MeldeAnzahl_Edit.text());
+    }
+
+    /// After the alarms' elements only their acknowledge elements may follow, one for each.
+    void checkExtra() {
+        if (extra_ != 0 && extra_ != M_CNT) {
+            return fail("Fehler Zeile " + std::to_string(firstExtra_) + ": mehr Elemente als Meldungsanzahl " +
+                        std::to_string(M_CNT) + " (" + std::to_string(extra_) +
+                        " weitere, Quittierelemente wären ebenso viele)");
+        }
+        PART = Part::Complete;
     }
 
     model::MainFields& f_;
     model::SharedData& d_;
     Part PART = Part::Block;
     std::int32_t M_ESTIM = 0;
+    bool headerless_ = false;
+    std::int32_t blockLine_ = 0;
+    std::int32_t keyWithoutNumber_ = 0;  ///< the line of a waited-for key that had no number
+    std::int32_t extra_ = 0;
+    std::int32_t firstExtra_ = 0;
 };
 
 }  // namespace
@@ -270,12 +615,12 @@ bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
     if (!d.AWL_FINAME_DEFINED) {
         f.Feedback_1.text = "AWL-Quelle: zuerst Datei-Auswahl";
         f.Feedback_1.colour = FieldColour::Red;
-        f.ListBox1.add("Fehler: noch keine Datei ausgewählt : Abbruch");
+        f.reportError("Fehler: noch keine Datei ausgewählt : Abbruch");
         return false;
     }
     // A name that cannot be opened (a typing error) leaves the tables and the list read
     // before untouched: only a reading that opened its file and failed invalidates them.
-    text::BufferedReader in(fs.openRead(f.AWL_Quelle_Name_Edit.text()));
+    std::unique_ptr<text::InputFile> file = fs.openRead(f.AWL_Quelle_Name_Edit.text());
 
     f.Feedback_1.text.clear();
     d.AWL_ANZ = 0;
@@ -287,17 +632,40 @@ bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
 
     Reader r(f, d);
     try {
+        // The encoding from the first bytes: STEP 7 writes Windows-1252, TIA Portal UTF-8 with
+        // a byte-order mark; UTF-16 is read as the UTF-8 it stands for.
+        std::string head = text::readHead(*file, std::size_t{64} << 10);
+        const bool empty = head.empty();
+        const text::FileKind kind = text::sniffKind(head);
+        const text::Sniffed sniffed = text::sniffEncoding(head, false);
+        head.erase(0, sniffed.bom);
+        std::unique_ptr<text::InputFile> rest = std::make_unique<text::HeadFirst>(std::move(head), std::move(file));
+        text::Utf16AsUtf8* utf16 = nullptr;
+        if (sniffed.encoding == text::Encoding::Utf16Le || sniffed.encoding == text::Encoding::Utf16Be) {
+            auto decoded =
+                std::make_unique<text::Utf16AsUtf8>(std::move(rest), sniffed.encoding == text::Encoding::Utf16Be);
+            utf16 = decoded.get();
+            rest = std::move(decoded);
+        }
+        text::BufferedReader in(std::move(rest));
+        in.limitLines(LineMax);
+        LineDecoder decoder(sniffed.encoding);
         std::string spill;
         std::string_view raw;
         while (in.readLine8(raw, spill)) {
+            if (in.lineCut()) break;
             if (r.examining()) {
-                text::assignCp1252AsUtf8(d.INBUF, raw);
+                decoder.decode(raw, d.INBUF, r.ZEILE + 1);
                 r.line(d.INBUF);
             } else {
                 ++r.ZEILE;
             }
         }
-        r.end();
+        if (in.lineCut()) ++r.ZEILE;
+        r.end(in.lineCut(), empty, kind);
+        decoder.report(f);
+        if (utf16 != nullptr && utf16->replaced() > 0)
+            f.reportLoss(std::to_string(utf16->replaced()) + " UTF-16-Einheiten ohne Zeichen als »?« gelesen");
     } catch (...) {
         d.AWL_ANZ = 0;
         throw;
@@ -306,6 +674,15 @@ bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
     if (r.OK && !AWL_TO_WCC(f, d)) {
         d.AWL_ANZ = 0;
         r.OK = false;
+    }
+    if (r.OK && r.headerless()) {
+        // The bits of a last word without an element still carry their alarm number, never 0.
+        const std::int32_t count = text::integerValue(f.MeldeAnzahl_Edit.text());
+        for (std::int32_t IDX = 1; IDX <= count && IDX <= model::DSET_MAX; ++IDX) {
+            model::DSET_TYPE& z = d.RAM.Z[static_cast<std::size_t>(IDX)];
+            if (z.MELDENR == 0) z.MELDENR = text::wrap32(std::int64_t{d.MELDENUMMER_STRT} + IDX - 1);
+        }
+        d.RAM.Z_CNT = std::max(d.RAM.Z_CNT, count);
     }
     if (r.OK) {
         d.RAM_VALID = true;
@@ -322,30 +699,7 @@ bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
 }
 
 bool holdsSource(text::FileSystem& fs, const std::string& path) {
-    std::string head(4096, '\0');
-    std::size_t got = 0;
-    try {
-        const auto file = fs.openRead(path);
-        while (got < head.size()) {
-            const std::size_t n = file->read(head.data() + got, head.size() - got);
-            if (n == 0) break;
-            got += n;
-        }
-    } catch (const text::FileError&) {
-        return false;  // nothing there to lose, or nothing it could read
-    }
-    head.resize(got);
-    // UTF-16 with a byte-order mark is an alarm list, never a source.
-    if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0xFF && static_cast<unsigned char>(head[1]) == 0xFE)
-        return false;
-    for (std::size_t pos = 0; pos < head.size();) {
-        std::size_t start = head.find_first_not_of(" \t", pos);
-        if (start != std::string::npos && head.compare(start, 10, "DATA_BLOCK") == 0) return true;
-        const std::size_t end = head.find_first_of("\r\n", pos);
-        if (end == std::string::npos) break;
-        pos = end + 1;
-    }
-    return false;
+    return text::kindOfFile(fs, path) == text::FileKind::StlSource;
 }
 
 }  // namespace stlsource

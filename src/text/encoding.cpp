@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 
@@ -65,7 +66,9 @@ Sniffed sniffEncoding(std::string_view head, bool whole) {
     const std::size_t probe = std::min<std::size_t>(head.size(), 4096);
     for (std::size_t i = 0; i < probe; ++i)
         if (head[i] == '\0') ++(i % 2 == 0 ? zerosEven : zerosOdd);
-    if (zerosEven + zerosOdd > 0) return {zerosOdd >= zerosEven ? Encoding::Utf16Le : Encoding::Utf16Be, 0};
+    // A stray NUL in a text is no UTF-16: at least every fourth unit must show its zero byte.
+    if (4 * std::max(zerosEven, zerosOdd) >= probe / 2 && probe >= 2)
+        return {zerosOdd >= zerosEven ? Encoding::Utf16Le : Encoding::Utf16Be, 0};
     if (hasNonAscii(head) && validUtf8Prefix(head, !whole) == head.size()) return {Encoding::Utf8, 0};
     return {Encoding::EightBit, 0};
 }
@@ -143,6 +146,87 @@ bool Utf16AsUtf8::fill() {
         ++replaced_;
     }
     return !out_.empty() || !end_;
+}
+
+std::size_t HeadFirst::read(char* buf, std::size_t n) {
+    if (pos_ < head_.size()) {
+        const std::size_t k = std::min(n, head_.size() - pos_);
+        std::memcpy(buf, head_.data() + pos_, k);
+        pos_ += k;
+        return k;
+    }
+    return file_->read(buf, n);
+}
+
+std::string readHead(InputFile& file, std::size_t n) {
+    std::string head(n, '\0');
+    std::size_t got = 0;
+    while (got < n) {
+        const std::size_t k = file.read(head.data() + got, n - got);
+        if (k == 0) break;
+        got += k;
+    }
+    head.resize(got);
+    return head;
+}
+
+namespace {
+
+/// The ASCII text of a head in any of the encodings; other characters as 0x80, enough to find
+/// keywords and markers.
+std::string asciiOf(std::string_view head) {
+    const Sniffed s = sniffEncoding(head, false);
+    head.remove_prefix(s.bom);
+    if (s.encoding != Encoding::Utf16Le && s.encoding != Encoding::Utf16Be) return std::string(head);
+    std::string out;
+    for (std::size_t i = 0; i + 1 < head.size(); i += 2) {
+        const auto lo = static_cast<unsigned char>(head[s.encoding == Encoding::Utf16Le ? i : i + 1]);
+        const auto hi = static_cast<unsigned char>(head[s.encoding == Encoding::Utf16Le ? i + 1 : i]);
+        out += hi == 0 && lo < 0x80 ? static_cast<char>(lo) : '\x80';
+    }
+    return out;
+}
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+
+}  // namespace
+
+FileKind sniffKind(std::string_view head) {
+    if (head.substr(0, 4) == std::string_view("PK\x03\x04", 4)) return FileKind::Workbook;
+    const std::string text = asciiOf(head);
+    // The blocks a STEP 7 source starts with (a UDT is a TYPE).
+    static constexpr std::string_view blocks[] = {"DATA_BLOCK", "FUNCTION_BLOCK", "FUNCTION", "ORGANIZATION_BLOCK",
+                                                  "TYPE"};
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line = std::string_view(text).substr(pos, end - pos);
+        pos = end + 1;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (line.starts_with("//Meldetyp") || line.starts_with("//Alarm type") || line.starts_with("\"D\"\t"))
+            return FileKind::AlarmList;
+        std::size_t word = 0;
+        while (word < line.size() && (std::isalnum(static_cast<unsigned char>(line[word])) || line[word] == '_'))
+            ++word;
+        const std::string first = upper(line.substr(0, word));
+        for (const std::string_view b : blocks)
+            if (first == b) return FileKind::StlSource;
+    }
+    return FileKind::Other;
+}
+
+FileKind kindOfFile(FileSystem& fs, const std::string& path) {
+    try {
+        const auto file = fs.openRead(path);
+        return sniffKind(readHead(*file, 4096));
+    } catch (const FileError&) {
+        return FileKind::Other;  // nothing there to lose, or nothing it could read
+    }
 }
 
 }  // namespace text

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "text/textfile.h"
@@ -54,5 +55,32 @@ private:
     bool end_ = false;
     std::size_t replaced_ = 0;
 };
+
+/// A file whose first bytes were read already (to decide its encoding or kind): hands them
+/// out first, then the rest of the file.
+class HeadFirst final : public InputFile {
+public:
+    HeadFirst(std::string head, std::unique_ptr<InputFile> file) : head_(std::move(head)), file_(std::move(file)) {}
+    std::size_t read(char* buf, std::size_t n) override;
+
+private:
+    std::string head_;
+    std::size_t pos_ = 0;
+    std::unique_ptr<InputFile> file_;
+};
+
+/// Reads up to n bytes from the start of a file (fewer only at its end).
+std::string readHead(InputFile& file, std::size_t n);
+
+/// What a file plainly is, from its first bytes: one of the program's kinds of file, or another.
+enum class FileKind { Other, StlSource, AlarmList, Workbook };
+
+/// An STL source of STEP 7 (its first block keyword, in any case, after a byte-order mark, in
+/// 8 bits, UTF-8 or UTF-16), an alarm list (its column line or an alarm line), a workbook (a
+/// ZIP container), or none of them.
+FileKind sniffKind(std::string_view head);
+
+/// sniffKind of the first bytes of the file at path; Other when there is no file to read.
+FileKind kindOfFile(FileSystem& fs, const std::string& path);
 
 }  // namespace text

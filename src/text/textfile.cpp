@@ -55,6 +55,13 @@ bool BufferedReader::readLine8(std::string& line) {
         const char* start = buf_.get() + pos_;
         const char* end = buf_.get() + len_;
         const char* p = lineEnd(start, end);
+        if (static_cast<std::size_t>(p - start) > lineMax_ - std::min(line.size(), lineMax_)) {
+            line.append(start, lineMax_ - line.size());
+            lineCut_ = true;
+            atEnd_ = true;
+            pos_ = len_ = 0;
+            return true;
+        }
         line.append(start, p);
         pos_ = static_cast<std::size_t>(p - buf_.get());
         if (p != start) atLineStart = false;
@@ -83,7 +90,8 @@ bool BufferedReader::readLine8(std::string_view& line, std::string& spill) {
         const char* p = lineEnd(start, end);
         // The usual case: the line and its end lie in the buffer (a CR with the byte after it,
         // which may be its LF).
-        if (p != end && *p != '\x1a' && (*p == '\n' || p + 1 != end)) {
+        if (p != end && *p != '\x1a' && (*p == '\n' || p + 1 != end) &&
+            static_cast<std::size_t>(p - start) <= lineMax_) {
             line = std::string_view(start, static_cast<std::size_t>(p - start));
             if (*p++ == '\r' && *p == '\n') ++p;
             pos_ = static_cast<std::size_t>(p - buf_.get());

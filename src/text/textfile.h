@@ -101,6 +101,11 @@ public:
     /// The same without copying where it can: `line` shows the line in the read buffer, or
     /// in `spill` where it crosses the buffer's end. Valid until the next call on this reader.
     bool readLine8(std::string_view& line, std::string& spill);
+    /// Lines longer than `bytes` are cut there: the line handed out is its first `bytes`,
+    /// lineCut() is true, and the reader stops (no further line), so that one endless line
+    /// cannot take the memory. Unlimited until set.
+    void limitLines(std::size_t bytes) { lineMax_ = bytes; }
+    bool lineCut() const { return lineCut_; }
 
 private:
     bool fill();
@@ -109,6 +114,8 @@ private:
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool atEnd_ = false;
+    std::size_t lineMax_ = static_cast<std::size_t>(-1);
+    bool lineCut_ = false;
 };
 
 /// Buffered writing to an OutputFile; close() flushes and commits.
