@@ -192,7 +192,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a count above the capacity is refused and nothing is written");
         return 0;
     }
-    check(fs.committed && w.Feedback_1.text == "AWL-Quelle erzeugt", "the generator writes and reports its file");
+    if (!fs.committed) {
+        // Refused: a value the reader would refuse, named in red, and nothing written.
+        check(w.Feedback_1.colour == FieldColour::Red && w.ListBox1.lines().size() == before + 2,
+              "a refused value is reported in red and nothing is written");
+        return 0;
+    }
+    check(w.Feedback_1.text == "AWL-Quelle erzeugt", "the generator writes and reports its file");
     check(w.MELDEANZAHL == N, "the generator takes the count");
     checkSource(w, fs.saved);
     return 0;

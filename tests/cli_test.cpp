@@ -80,11 +80,14 @@ TEST_F(Cli, NewSource) {
         {{"d.AWL", "--count", "40"}, 1, "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n"},
         {{"e.AWL", "--ack-write-bit", "20"}, 1, "Bit-Nummer muss durch 16 teilbar sein : korrigiert\n"},
         // A warning (yellow) does not stop the command.
-        {{"f.AWL", "--trigger-bit", "8", "--no-ack-plc", "--first=-3"},
+        {{"f.AWL", "--trigger-bit", "8", "--no-ack-plc", "--first=3"},
          0,
          std::nullopt,
          0,
-         "//  Meldenummer-Start -3\r\n"},
+         "//  Meldenummer-Start 3\r\n"},
+        // What the reader would refuse is not written.
+        {{"g.AWL", "--first=-3"}, 1, std::nullopt},
+        {{"h.AWL", "--count", "0"}, 1, std::nullopt},
     };
     for (const auto& c : cases) {
         const std::string& name = c.args.front();
@@ -142,15 +145,37 @@ TEST_F(Cli, ImportOneAndTwoLanguages) {
 }
 
 TEST_F(Cli, ImportFailures) {
-    testutil::writeFile(dir.file("bad.AWL"), "DATA_BLOCK DB 92\r\nTITLE = x\r\nVERSION : 0.1\r\n");
+    // The cause goes to standard error with the summary.
+    testutil::writeFile(dir.file("bad.AWL"), "DATA_BLOCK DB 92\r\nVERSION : 0.1\r\nSTRUCT\r\n");
     Result r = run({"import", "x.csv", "bad.AWL"});
     EXPECT_EQ(r.status, 1);
+    const std::string cause = "Fehler Zeile 2: TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile 1 und dieser Zeile)";
+    EXPECT_EQ(r.out, "---------- AWL-Quelle lesen ------- \n" + cause + "\nAWL-Quelle lesen mit Fehler beendet\n");
+    EXPECT_EQ(r.err, "velkamorin-cli: " + cause + "\nvelkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n");
+    EXPECT_FALSE(exists("x.csv"));
+
+    // Without the header block: read with the fields' values, said once.
+    testutil::writeFile(
+        dir.file("plain.AWL"),
+        "DATA_BLOCK DB 92\r\nTITLE = x\r\nVERSION : 0.1\r\nSTRUCT\r\n" + std::string(16 * 0, ' ') +
+            [] {
+                std::string e;
+                for (int k = 0; k < 16; ++k)
+                    e += "   a" + std::to_string(k) + " : Bool; // Text " + std::to_string(k) + "\r\n";
+                return e;
+            }() +
+            "END_STRUCT;\r\n");
+    r = run({"import", "plain.csv", "plain.AWL", "--first", "101"});
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "---------- AWL-Quelle lesen ------- \n"
-              "Fehler: VELKAMORIN- Header fehlt in der AWL-Quelle, Lesen nicht möglich\n"
-              "AWL-Quelle lesen mit Fehler beendet\n");
-    EXPECT_EQ(r.err, "velkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n");
-    EXPECT_FALSE(exists("x.csv"));
+              "Kein VELKAMORIN-Kopf in der AWL-Quelle: gelesen mit den Werten der Felder (Meldenummer ab 1, Sprache "
+              "de-DE), Anzahl = gelesene Elemente\n"
+              "AWL-Quelle gelesen : 16 Meldungen\n"
+              "---------- WinCC Flexible Importdatei Schreiben ------- \n"
+              "WinCCflexible Import-Datei: 16 Meldungen geschrieben\n");
+    EXPECT_NE(file("plain.csv").find(text::UTF8TOMS16STRING("\"D\"\t\"1\"\t\"Alarms\"")), std::string::npos);
+    EXPECT_NE(file("plain.csv").find(text::UTF8TOMS16STRING("\"de-DE=Text 8\"")), std::string::npos);
 
     r = run({"import", "x.csv", "missing.AWL"});
     EXPECT_EQ(r.status, 2);
@@ -193,7 +218,10 @@ TEST_F(Cli, AnalyseReportsTheExport) {
                            "unterschiedliche Sprachen in gleichen Spalten\n"
                            " die Erstellung eines Vorschlags ist nicht möglich\n"),
               std::string::npos);
-    EXPECT_EQ(bad.err, "velkamorin-cli:  die Erstellung eines Vorschlags ist nicht möglich\n");
+    EXPECT_EQ(bad.err,
+              "velkamorin-cli: unterschiedliche Anzahl der Sprachen in den Zeilen\n"
+              "velkamorin-cli: unterschiedliche Sprachen in gleichen Spalten\n"
+              "velkamorin-cli:  die Erstellung eines Vorschlags ist nicht möglich\n");
 }
 
 TEST_F(Cli, ExportToSourceAndBack) {
@@ -345,7 +373,7 @@ TEST_F(Cli, OptionSpellingsAndPlaces) {
     const Case cases[] = {
         {{"new-source", "a.AWL", "--first=5"}, "a.AWL", "//  Meldenummer-Start 5\r\n"},
         {{"new-source", "--first", "6", "b.AWL"}, "b.AWL", "//  Meldenummer-Start 6\r\n"},
-        {{"new-source", "-first", "-7", "c.AWL"}, "c.AWL", "//  Meldenummer-Start -7\r\n"},
+        {{"new-source", "-first", "+7", "c.AWL"}, "c.AWL", "//  Meldenummer-Start +7\r\n"},
         {{"new-source", "--class=A=B", "d.AWL"}, "d.AWL", "//  Meldeklasse \"A=B\"\r\n"},
         {{"new-source", "--class", "--x", "--", "-e.AWL"}, "-e.AWL", "//  Meldeklasse \"--x\"\r\n"},
     };
@@ -370,31 +398,41 @@ TEST_F(Cli, FirstRedOptionStopsTheCommand) {
     const std::string warning = "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein";
     const Case cases[] = {
         // A later option that clears the line does not undo the error.
+        // The line on standard error names the option, the corrected value and how to go on.
         {{"import", "o.csv", "a.AWL", "--count", "20", "--first", "5"},
          1,
          "---------- AWL-Quelle lesen ------- \nAWL-Quelle gelesen : 16 Meldungen\n"
          "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n",
-         "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert"},
+         "--count 20: Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert; korrigiert: --count 16; mit "
+         "»--count 16« weiter"},
         {{"new-source", "o.AWL", "--count", "40", "--first", "5"},
          1,
          "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n",
-         "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert"},
+         "--count 40: Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert; korrigiert: --count 32; mit "
+         "»--count 32« weiter"},
         // Later options are not applied: the second error is never reported.
         {{"new-source", "o.AWL", "--count", "x", "--ack-write-bit", "20"},
          1,
          "Integer-Zahl erforderlich\n",
-         "Integer-Zahl erforderlich"},
+         "--count x: Integer-Zahl erforderlich; korrigiert: --count 16; mit »--count 16« weiter"},
         // The acknowledge bits must make room before the count grows.
         {{"new-source", "o.AWL", "--count", "32", "--ack-write-bit", "32"},
          1,
          "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert\n",
-         "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert"},
+         "--count 32: Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert; korrigiert: --ack-write-bit 32; "
+         "»--ack-write-bit 32« vor »--count« angeben"},
+        {{"new-source", "A.AWL", "--count", "32", "--ack-hmi", "--ack-plc"},
+         1,
+         "Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert\n",
+         "--count 32: Quittierbit Schreiben überlappt Trigger-Variablen: korrigiert; korrigiert: --ack-write-bit 32; "
+         "»--ack-write-bit 32« vor »--count« angeben"},
         // A warning does not stop; the error after it does.
         {{"new-source", "o.AWL", "--trigger-bit", "8", "--count", "40"},
          1,
          "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein\n"
          "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n",
-         "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert"},
+         "--count 40: Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert; korrigiert: --count 32; mit "
+         "»--count 32« weiter"},
         {{"new-source", "o.AWL", "--trigger-bit", "8", "--first", "5"},
          0,
          "Die Start-Bit-Nummer der Triggervariablen sollte durch 16 teilbar sein\n"
@@ -507,7 +545,9 @@ TEST_F(Cli, TiaSheetRoundTripEveryLanguage) {
     const Result cut = run({"analyse", "cut.xlsx"});
     EXPECT_EQ(cut.status, 1);
     EXPECT_NE(cut.out.find("Arbeitsmappe beschädigt: kein gültiges ZIP-Archiv\n"), std::string::npos);
-    EXPECT_EQ(cut.err, "velkamorin-cli: TIA-Tabelle lesen mit Fehler beendet\n");
+    EXPECT_EQ(cut.err,
+              "velkamorin-cli: Arbeitsmappe beschädigt: kein gültiges ZIP-Archiv\n"
+              "velkamorin-cli: TIA-Tabelle lesen mit Fehler beendet\n");
 }
 
 TEST_F(Cli, FailedStandardOutputIsExitTwo) {

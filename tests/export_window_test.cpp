@@ -422,17 +422,18 @@ TEST_F(ExportWindow, GeneratorTakesTheFieldsAsTheyStand) {
     EXPECT_TRUE(hasLine(src, "   Qt_0032 : BOOL ; // Quittierung 0032"));
 }
 
-TEST_F(ExportWindow, FirstAlarmNumberZeroGetsAPlaceholder) {
+TEST_F(ExportWindow, FirstAlarmNumberZeroIsRefused) {
+    // Alarm numbers start at 1: a suggestion that reaches below (bit 0 of the tag would be
+    // alarm 0) generates nothing until the first number is set.
     std::vector<Alarm> alarms;
     for (int n = 5; n <= 20; ++n) alarms.push_back(Alarm(n, "T", n + 3).text("de-DE=Text " + std::to_string(n)));
     read(alarms);
     ASSERT_EQ(w.Edit_Meldenummer.text(), "0");
-    ASSERT_EQ(w.MeldeAnzahl_Edit.text(), "32");
-    const auto l = lines(generate());
-    ASSERT_GT(l.size(), 53u);
-    EXPECT_EQ(l[21], "   stoer_0008 : BOOL ; //Text 8");
-    EXPECT_EQ(l[29], "   stoer_0000 : BOOL ; //stoertext 0000");
-    EXPECT_EQ(l[53], "  END_STRUCT ;");  // 32 elements, no acknowledge elements
+    w.AWL_Name_Edit.setText(dir.file("gen.AWL"));
+    EXPECT_FALSE(w.AWL_Gen_Strt_ButtonClick());
+    EXPECT_EQ(w.Feedback_1.text, "Meldenummer (Anfang) »0«: Integer-Zahl 1 .. 2147483647 erforderlich");
+    EXPECT_EQ(w.Edit_Meldenummer.colour, FieldColour::Red);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gen.AWL")));
 }
 
 TEST_F(ExportWindow, GeneratorPreconditionsInOrder) {

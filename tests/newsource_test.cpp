@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -179,53 +180,110 @@ TEST(NeueAwlQuelleErzeugen, GeneratesTheDefaultSourcesByteForByte) {
     }
 }
 
+/// A parameter field by its control name, as the user types into it (no check runs).
+struct TypedField {
+    model::EditField* field;
+    void operator=(const char* t) const { field->setText(t); }
+    model::EditField* operator->() const { return field; }
+};
+TypedField fieldNamed(NeueAwlQuelleErzeugen& w, const std::string& name) {
+    const std::pair<const char*, model::EditField*> fields[] = {
+        {"MeldeAnzahl_Edit", &w.MeldeAnzahl_Edit},   {"Edit_Meldenummer", &w.Edit_Meldenummer},
+        {"Meldeklasse_Edit", &w.Meldeklasse_Edit},   {"Edit_Triggervariable", &w.Edit_Triggervariable},
+        {"Sprache_Edit", &w.Sprache_Edit},           {"TriggerDB_Nr_Edit", &w.TriggerDB_Nr_Edit},
+        {"TriggerBitNr_Edit", &w.TriggerBitNr_Edit}, {"QuittierbitSchreiben_Edit", &w.QuittierbitSchreiben_Edit},
+    };
+    for (const auto& [n, f] : fields)
+        if (name == n) return {f};
+    throw std::logic_error("no field " + name);
+}
+
 TEST(NeueAwlQuelleErzeugen, WritesTheFieldsAsTheyStand) {
     struct Case {
         const char* field;
         const char* text;
-        std::int32_t meldeanzahl;
         std::vector<std::string> contains;
         std::size_t elements;  // trigger element lines
+        const char* loss = nullptr;
     };
     const Case cases[] = {
-        {"MeldeAnzahl_Edit", "abc", 0, {"//  Meldungsanzahl abc\r\n", "STRUCT\r\n  END_STRUCT ;\r\n"}, 0},
-        {"MeldeAnzahl_Edit", "-16", -16, {"//  Meldungsanzahl -16\r\n", "STRUCT\r\n  END_STRUCT ;\r\n"}, 0},
-        {"MeldeAnzahl_Edit", "0", 0, {"STRUCT\r\n  END_STRUCT ;\r\n"}, 0},
         {"MeldeAnzahl_Edit",
-         "$14",
-         20,
-         {"//  Meldungsanzahl $14\r\n", "   stoer_0028 : BOOL ; // stoertext 0028\r\n  END"},
-         20},
+         "$20",
+         {"//  Meldungsanzahl $20\r\n", "   stoer_0024 : BOOL ; // stoertext 0024\r\n  END"},
+         32},
         {"Edit_Meldenummer",
          "9993",
-         16,
          {"STRUCT\r\n   stoer_10001 : BOOL ; // stoertext 10001\r\n", "   stoer_9993 : BOOL ; // stoertext 9993\r\n"},
          16},
-        {"Edit_Meldenummer", "eins", 16, {"//  Meldenummer-Start eins\r\n", "STRUCT\r\n   stoer_0008 : BOOL ;"}, 16},
-        {"Meldeklasse_Edit", "", 16, {"//  Meldeklasse \"\"\r\n"}, 16},
-        {"Edit_Triggervariable", "Ω-€", 16, {"//  Trigger_Var_Name \"?-\x80\"\r\n"}, 16},
-        {"Sprache_Edit", "en-US", 16, {"//  Sprache \"de-DE\"\r\n"}, 16},
-        {"TriggerDB_Nr_Edit", "", 16, {"DATA_BLOCK DB \r\n"}, 16},
+        {"Meldeklasse_Edit", "", {"//  Meldeklasse \"\"\r\n"}, 16},
+        {"Edit_Triggervariable",
+         "Ω-€",
+         {"//  Trigger_Var_Name \"?-\x80\"\r\n"},
+         16,
+         "1 Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst Triggervariable"},
+        // A name of TIA Portal, quotes and all: doubled inside the quoted value.
+        {"Edit_Triggervariable", "\"DB_HMI\".Alarme[0]", {"//  Trigger_Var_Name \"\"\"DB_HMI\"\".Alarme[0]\"\r\n"}, 16},
+        // The language is the field's.
+        {"Sprache_Edit", "en-US", {"//  Sprache \"en-US\"\r\n"}, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + c.text);
         testutil::TempDir dir;
         NeueAwlQuelleErzeugen w;
-        model::EditField* fields[] = {&w.MeldeAnzahl_Edit,     &w.Edit_Meldenummer, &w.Meldeklasse_Edit,
-                                      &w.Edit_Triggervariable, &w.Sprache_Edit,     &w.TriggerDB_Nr_Edit};
-        const char* names[] = {"MeldeAnzahl_Edit",     "Edit_Meldenummer", "Meldeklasse_Edit",
-                               "Edit_Triggervariable", "Sprache_Edit",     "TriggerDB_Nr_Edit"};
-        for (std::size_t i = 0; i < std::size(fields); ++i)
-            if (std::strcmp(names[i], c.field) == 0) fields[i]->setText(c.text);
+        fieldNamed(w, c.field) = c.text;
         w.Hole_AWL_DateiName_OnDblClick(dir.file("x.AWL"));
-        w.AWL_Gen_Strt_ButtonClick();
+        ASSERT_TRUE(w.AWL_Gen_Strt_ButtonClick()) << w.Feedback_1.text;
 
         const std::string got = testutil::readFile(dir.file("x.AWL"));
         for (const auto& s : c.contains) EXPECT_NE(got.find(s), std::string::npos) << s;
         EXPECT_EQ(occurrences(got, "stoer_"), c.elements);
         EXPECT_EQ(occurrences(got, "Qt_"), 0u);
-        EXPECT_EQ(w.MELDEANZAHL, c.meldeanzahl);
+        EXPECT_EQ(w.MELDEANZAHL, static_cast<std::int32_t>(c.elements));
         EXPECT_EQ(w.Feedback_1.text, CREATED);
+        EXPECT_EQ(w.losses, c.loss ? std::vector<std::string>{c.loss} : std::vector<std::string>{});
+    }
+}
+
+TEST(NeueAwlQuelleErzeugen, RefusesWhatItsReaderWouldRefuse) {
+    struct Case {
+        const char* field;
+        const char* text;
+        std::string message;
+        bool plcAck = false;
+    };
+    const Case cases[] = {
+        {"MeldeAnzahl_Edit", "abc", "Anzahl Meldungen »abc«: Integer-Zahl erforderlich"},
+        {"MeldeAnzahl_Edit", "0", "Anzahl Meldungen »0«: 16 .. 10000 erforderlich, ein Vielfaches von 16"},
+        {"MeldeAnzahl_Edit", "-16", "Anzahl Meldungen »-16«: 16 .. 10000 erforderlich, ein Vielfaches von 16"},
+        {"MeldeAnzahl_Edit", "20", "Anzahl Meldungen »20«: 16 .. 10000 erforderlich, ein Vielfaches von 16"},
+        {"Edit_Meldenummer", "eins", "Meldenummer (Anfang) »eins«: Integer-Zahl 1 .. 2147483647 erforderlich"},
+        {"Edit_Meldenummer", "", "Meldenummer (Anfang) »«: Integer-Zahl 1 .. 2147483647 erforderlich"},
+        {"Edit_Meldenummer", "5x", "Meldenummer (Anfang) »5x«: Integer-Zahl 1 .. 2147483647 erforderlich"},
+        {"Edit_Meldenummer", "-1", "Meldenummer (Anfang) »-1«: Integer-Zahl 1 .. 2147483647 erforderlich"},
+        {"Edit_Meldenummer", "2147483647",
+         "Meldenummer (Anfang) »2147483647« mit 16 Meldungen: die letzte Meldenummer läge über 2147483647"},
+        {"TriggerDB_Nr_Edit", "-1", "DB-Nr »-1«: eine Zahl 1 .. 65535 erforderlich"},
+        {"TriggerDB_Nr_Edit", "99999999999", "DB-Nr »99999999999«: eine Zahl 1 .. 65535 erforderlich"},
+        {"TriggerBitNr_Edit", "2147483640",
+         "Bitnummer (Start) der Triggervariablen »2147483640«: Integer-Zahl 0 .. 2147483632 erforderlich"},
+        {"QuittierbitSchreiben_Edit", "-16",
+         "Bitnummer (Start) der Quittiervariablen schreiben »-16«: Integer-Zahl 0 .. 2147483632 erforderlich", true},
+        {"Edit_Triggervariable", "a\nb",
+         "Triggervariable »a\nb«: Steuerzeichen (Zeilenumbruch, Tabulator) nicht erlaubt"},
+        {"Sprache_Edit", "", "Sprache fehlt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.text);
+        testutil::TempDir dir;
+        NeueAwlQuelleErzeugen w;
+        fieldNamed(w, c.field) = c.text;
+        w.Ack_plc_Checkbox = c.plcAck;
+        w.Hole_AWL_DateiName_OnDblClick(dir.file("x.AWL"));
+        EXPECT_FALSE(w.AWL_Gen_Strt_ButtonClick());
+        EXPECT_FALSE(std::filesystem::exists(dir.file("x.AWL")));
+        EXPECT_EQ(w.Feedback_1.text, c.message);
+        EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+        EXPECT_EQ(fieldNamed(w, c.field)->colour, FieldColour::Red);
     }
 }
 

@@ -3,6 +3,7 @@
 // Program start-up without the toolkit: the shared tables and the three windows' form
 // models, created in the order the program creates its windows.
 
+#include "app/outputs.h"
 #include "app/velkamorin.h"
 #include "exportfile/wcclesenform.h"
 #include "model/tables.h"
@@ -13,7 +14,10 @@ namespace app {
 
 struct Application {
     explicit Application(text::FileSystem& fs = text::systemFileSystem())
-        : main(shared, fs), newSource(fs), exportWindow(shared, fs) {
+        : sourceOutputs(fs, text::FileKind::StlSource),
+          main(shared, fs),
+          newSource(sourceOutputs),
+          exportWindow(shared, sourceOutputs) {
         // The export window's pick lists show only while the user picks.
         exportWindow.ComboBox1.visible = false;
         exportWindow.Land_ComboBox.visible = false;
@@ -22,6 +26,8 @@ struct Application {
     Application& operator=(const Application&) = delete;
 
     model::SharedData shared;
+    /// The generators of STL sources replace no alarm list or workbook.
+    KindCheckedFiles sourceOutputs;
     Velkamorin main;
     newsource::NeueAwlQuelleErzeugen newSource;
     exportfile::WccLesenForm exportWindow;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/outputs.h"
 #include "importfile/importfile.h"
 #include "model/messages.h"
 #include "stlsource/construction.h"
@@ -23,30 +24,6 @@ constexpr std::int32_t NarrowDb = 23;
 constexpr std::int32_t NarrowList = 50;
 constexpr auto NameAqua = model::NameAqua::OnDialogAnswer;
 
-struct OverSourceRead {};
-struct OverSource {};
-
-// The import-file writer saves through this: a name that leads to a source read (however
-// spelt, through links too) or to any STL source is refused before anything is created,
-// after the writer's own checks.
-class SourceGuard final : public text::FileSystem {
-public:
-    SourceGuard(text::FileSystem& fs, const std::vector<std::string>& sources) : fs_(fs), sources_(sources) {}
-    std::unique_ptr<text::InputFile> openRead(const std::string& path) override { return fs_.openRead(path); }
-    std::unique_ptr<text::OutputFile> create(const std::string& path) override {
-        for (const std::string& s : sources_)
-            if (fs_.sameFile(path, s)) throw OverSourceRead{};
-        // An STL source not read in this run (the import name mistyped as a source's) is
-        // refused just as well: the hand-edited texts in it would be lost.
-        if (stlsource::holdsSource(fs_, path)) throw OverSource{};
-        return fs_.create(path);
-    }
-    bool sameFile(const std::string& a, const std::string& b) override { return fs_.sameFile(a, b); }
-
-private:
-    text::FileSystem& fs_;
-    const std::vector<std::string>& sources_;
-};
 }  // namespace
 
 Velkamorin::Velkamorin(model::SharedData& shared, text::FileSystem& fs) : shared_(shared), fs_(fs) {
@@ -117,18 +94,20 @@ bool Velkamorin::LeseAWLQuelle_ButtonClick() {
 
 bool Velkamorin::Schreibe_WinCCF_ButtonClick() {
     if (!CHECK_ACK_PLC_BOUNDS_OK()) return false;
-    return guardedSave("Import-Datei",
+    return guardedSave("Import-Datei", text::FileKind::AlarmList,
                        [this](text::FileSystem& fs) { return importfile::writeImportFile(*this, shared_, fs); });
 }
 
-bool Velkamorin::guardedSave(const std::string& what, const std::function<bool(text::FileSystem&)>& save) {
-    SourceGuard guard(fs_, sourcesRead_);
+bool Velkamorin::guardedSave(const std::string& what, text::FileKind writes,
+                             const std::function<bool(text::FileSystem&)>& save) {
+    // A name that leads to a source read (however spelt, through links too) or to another
+    // kind of this program's files is refused before anything is created, after the
+    // writer's own checks.
+    OutputGuard guard(fs_, writes, &sourcesRead_);
     try {
         return save(guard);
-    } catch (const OverSourceRead&) {
-        ERROR_MSG(what + " ist eine gelesene AWL-Quelle: Abbruch");
-    } catch (const OverSource&) {
-        ERROR_MSG(what + " ist eine AWL-Quelle: Abbruch");
+    } catch (const RefusedOutput& refused) {
+        ERROR_MSG(what + " ist " + refused.what + ": Abbruch");
     }
     return false;
 }
@@ -149,9 +128,11 @@ bool Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
         ERROR_MSG("keine gültigen Daten in Velkamorin : Abbruch");
         return false;
     }
+    if (importfile::refuseRowsBeyondCount(*this, shared_.RAM, text::integerValue(MeldeAnzahl_Edit.text())))
+        return false;
     const std::optional<std::string> path = ask(sheetNameFor(WinFlex_AlarmsName_Edit.text()));
     if (!path) return false;
-    return guardedSave("TIA-Tabelle", [&](text::FileSystem& fs) {
+    return guardedSave("TIA-Tabelle", text::FileKind::Workbook, [&](text::FileSystem& fs) {
         shared_.MELDEANZAHL = text::integerValue(MeldeAnzahl_Edit.text());
         workbook::saveSheet(fs, *path, shared_.RAM, shared_.MELDEANZAHL, importfile::rowParamsOf(*this));
         const std::string N = std::to_string(shared_.MELDEANZAHL);

@@ -11,6 +11,7 @@
 
 #include "model/mainfields.h"
 #include "model/tables.h"
+#include "text/encoding.h"
 #include "text/textfile.h"
 
 namespace app {
@@ -86,7 +87,8 @@ private:
     void checkDbNumber(model::EditField& field, const char* fallback);
     /// Runs a writer whose output must not replace an STL source; `what` names the output
     /// in the refusal. The writer's result, false when refused.
-    bool guardedSave(const std::string& what, const std::function<bool(text::FileSystem&)>& save);
+    bool guardedSave(const std::string& what, text::FileKind writes,
+                     const std::function<bool(text::FileSystem&)>& save);
 
     model::SharedData& shared_;
     text::FileSystem& fs_;

@@ -3,6 +3,7 @@
 // Each subcommand runs the form model of its window as a user would, so every message,
 // correction and output byte is the window's own.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,7 @@
 
 #include "app/application.h"
 #include "cli/arguments.h"
-#include "stlsource/reader.h"
+#include "text/encoding.h"
 #include "text/stringc.h"
 #include "text/textfile.h"
 
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int ExitError = 1;
 constexpr int ExitUsage = 2;
+/// Exit 1 whose reason was said already.
+constexpr int ExitStopped = -1;
 
 constexpr std::string_view PROGRAM = "velkamorin-cli";
 
@@ -209,34 +212,63 @@ WindowFields parameterFields(model::ParameterForm& w, const model::ParameterChec
     return f;
 }
 
+/// The option that stopped a command, with what its window corrected.
+struct StoppedOption {
+    std::string line;
+};
+
 /// Applies the field options in the order given, as a user would type them and leave the
 /// field. The first option whose handler turns the feedback line red stops there: later
-/// options are not applied. Returns false then.
-bool applyFieldOptions(const std::vector<cli::GivenOption>& options, WindowFields& w, model::Form& form) {
+/// options are not applied. Returns the line for standard error then: the option, the
+/// window's message, the values it corrected and how to go on.
+std::optional<StoppedOption> applyFieldOptions(const std::vector<cli::GivenOption>& options, WindowFields& w,
+                                               model::Form& form) {
     for (const auto& [name, value] : options) {
         const model::Feedback before = form.Feedback_1;
+        std::map<std::string, std::string> textsBefore;
+        for (const auto& [option, target] : w.fields) textsBefore[option] = target.field->text();
         if (name == "ack-hmi" || name == "no-ack-hmi") {
             *w.ackHmi = name == "ack-hmi";
         } else if (name == "ack-plc" || name == "no-ack-plc") {
             *w.ackPlc = name == "ack-plc";
         } else if (auto it = w.fields.find(name); it != w.fields.end()) {
             it->second.field->setText(value);
+            textsBefore[name] = value;  // as the user typed it
             if (it->second.editingDone) it->second.editingDone();
         } else {
             continue;  // not a field option: the picks, applied before
         }
         const bool changed = form.Feedback_1.text != before.text || form.Feedback_1.colour != before.colour;
-        if (changed && form.Feedback_1.colour == model::FieldColour::Red) return false;
+        if (!changed || form.Feedback_1.colour != model::FieldColour::Red) continue;
+        std::string line = "--" + name + (value.empty() ? "" : " " + value) + ": " + form.Feedback_1.text;
+        std::string corrected;
+        std::string next;
+        for (const auto& [option, target] : w.fields) {
+            if (target.field->text() == textsBefore[option]) continue;
+            corrected += (corrected.empty() ? "" : ", ") + ("--" + option + " " + target.field->text());
+            next = option == name ? "mit »--" + option + " " + target.field->text() + "« weiter"
+                                  : "»--" + option + " " + target.field->text() + "« vor »--" + name + "« angeben";
+        }
+        if (!corrected.empty()) line += "; korrigiert: " + corrected + "; " + next;
+        return StoppedOption{line};
     }
-    return true;
+    return std::nullopt;
 }
 
-/// The message that ended an operation with an error: the red feedback line, else the
-/// latest line of the list.
-std::string stoppingMessage(const model::Form& form) {
-    if (form.Feedback_1.colour == model::FieldColour::Red && !form.Feedback_1.text.empty()) return form.Feedback_1.text;
+/// The message that ended an operation with an error (the red feedback line, else the
+/// latest line of the list), after the error reports that gave its cause.
+std::vector<std::string> stoppingMessages(const model::Form& form) {
     const auto& lines = form.ListBox1.lines();
-    return lines.empty() ? std::string("Abbruch") : lines.back();
+    std::string stop;
+    if (form.Feedback_1.colour == model::FieldColour::Red && !form.Feedback_1.text.empty())
+        stop = form.Feedback_1.text;
+    else
+        stop = lines.empty() ? std::string("Abbruch") : lines.back();
+    std::vector<std::string> said;
+    for (const std::string& e : form.errors)
+        if (e != stop && std::find(said.begin(), said.end(), e) == said.end()) said.push_back(e);
+    said.push_back(stop);
+    return said;
 }
 
 /// A pick by name, or by number 1..n; nothing when it names no entry.
@@ -255,12 +287,18 @@ model::Form& windowOf(app::Application& a, std::string_view command) {
     return a.exportWindow;
 }
 
+/// Exit status of a command an option stopped; its line is said at once on standard error.
+int stoppedBy(const StoppedOption& stopped) {
+    complain(stopped.line);
+    return ExitStopped;
+}
+
 int newSource(app::Application& a, const cli::Arguments& args) {
     auto& w = a.newSource;
     w.AWL_Name_Edit.setText(args.operands[0]);
     w.AWL_DEFINED = true;  // a name given on the command line counts as chosen
     WindowFields f = parameterFields(w, w.checks());
-    if (!applyFieldOptions(args.options, f, w)) return ExitError;
+    if (const auto stopped = applyFieldOptions(args.options, f, w)) return stoppedBy(*stopped);
     return w.AWL_Gen_Strt_ButtonClick() ? 0 : ExitError;
 }
 
@@ -273,7 +311,7 @@ int importSources(app::Application& a, const cli::Arguments& args, bool sheet) {
         if (!w.LeseAWLQuelle_ButtonClick()) return ExitError;
     }
     WindowFields f = parameterFields(w, w.checks());
-    if (!applyFieldOptions(args.options, f, w)) return ExitError;
+    if (const auto stopped = applyFieldOptions(args.options, f, w)) return stoppedBy(*stopped);
     if (sheet) {
         // The save dialog answers with the name given on the command line.
         const auto named = [&](const std::string&) { return std::optional<std::string>(args.operands[0]); };
@@ -312,7 +350,7 @@ int exportToSource(app::Application& a, const cli::Arguments& args) {
             w.Land_ComboBox, args.value("pick-language"), "Sprache", [&w] { w.Land_openCombo_OnClick(); },
             [&w] { w.Land_ComboBox_OnCloseUp(); });
     WindowFields f = parameterFields(w, {});  // the export window checks no field
-    if (!applyFieldOptions(args.options, f, w)) return ExitError;
+    if (const auto stopped = applyFieldOptions(args.options, f, w)) return stoppedBy(*stopped);
     w.AWL_Name_Edit.setText(args.operands[0]);
     w.AWL_DEFINED = true;
     return w.AWL_Gen_Strt_ButtonClick() ? 0 : ExitError;
@@ -353,7 +391,9 @@ int run(const std::vector<std::string>& words) {
     for (const auto& o : PICK_OPTIONS)
         if (args.count(o.name) > 1) throw cli::UsageError("Option »--" + std::string(o.name) + "« mehrfach angegeben");
 
-    // An output that is one of the inputs would destroy that input: refuse before anything runs.
+    // An output that is one of the inputs would destroy that input, and one over another kind of
+    // this program's files (`import de.AWL en.AWL`, the output name forgotten) a file of its
+    // own: refuse before anything runs.
     if (sub->operands.front() == "AUSGABE") {
         const std::string& output = args.operands[0];
         for (std::size_t i = 1; i < args.operands.size(); ++i)
@@ -361,11 +401,11 @@ int run(const std::vector<std::string>& words) {
                 complain("Ausgabe »" + output + "« ist zugleich eine Eingabe: Abbruch");
                 return ExitUsage;
             }
-        // An alarm list over an STL source is the classic slip of a forgotten output name
-        // (`import de.AWL en.AWL`): the source's texts would be gone.
-        if ((command == "import" || command == "tia-sheet") &&
-            stlsource::holdsSource(text::systemFileSystem(), output)) {
-            complain("Ausgabe »" + output + "« ist eine AWL-Quelle: Abbruch");
+        const text::FileKind writes = command == "import"      ? text::FileKind::AlarmList
+                                      : command == "tia-sheet" ? text::FileKind::Workbook
+                                                               : text::FileKind::StlSource;
+        if (const auto other = app::otherKind(text::systemFileSystem(), output, writes)) {
+            complain("Ausgabe »" + output + "« ist " + *other + ": Abbruch");
             return ExitUsage;
         }
     }
@@ -386,8 +426,15 @@ int run(const std::vector<std::string>& words) {
         status = exportToSource(a, args);
     else
         status = readExport(a.exportWindow, args.operands[0]) ? 0 : ExitError;
-    if (status == ExitError) complain(stoppingMessage(windowOf(a, command)));
-    return status;
+    model::Form& window = windowOf(a, command);
+    if (status == ExitError)
+        for (const std::string& line : stoppingMessages(window)) complain(line);
+    // Exit 0 means that nothing was lost on the way: a loss ends the command with 1.
+    if (status == 0 && !window.losses.empty()) {
+        for (const std::string& line : window.losses) complain(line);
+        status = ExitError;
+    }
+    return status == ExitStopped ? ExitError : status;
 }
 
 }  // namespace

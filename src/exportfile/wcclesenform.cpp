@@ -185,7 +185,6 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
         Sprache_OpenCombo.colour = FieldColour::Red;
         return false;
     }
-    if (stlsource::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return false;
     // Written over the export it comes from, the source would destroy what it was made of.
     if (fs_.sameFile(AWL_Name_Edit.text(), exportRead_)) {
         ERROR_MSG("AWL-Quelle ist die gelesene Export-Datei: Abbruch");
@@ -213,8 +212,7 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
         }
         return "stoertext " + text::STRLNULLINT(E, 4);
     };
-    stlsource::writeSourceFile(*this, fs_, AWL_Name_Edit.text(), v, comment, MELDEANZAHL);
-    return true;
+    return stlsource::writeSourceFile(*this, fs_, AWL_Name_Edit.text(), v, comment, MELDEANZAHL);
 }
 
 }  // namespace exportfile

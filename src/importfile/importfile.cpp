@@ -124,6 +124,14 @@ void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R,
     MSWRITE(FI, line);
 }
 
+bool refuseRowsBeyondCount(model::Form& f, const model::WCC_RAM_TYPE& RAM, std::int32_t count) {
+    if (RAM.Z_CNT <= count) return false;
+    // Alarms read from the sources would not reach the file: say so, write nothing.
+    f.ERROR_MSG("Die gelesenen Quellen enthalten " + std::to_string(RAM.Z_CNT) + " Meldungen, die Anzahl ist " +
+                std::to_string(count) + ": Abbruch");
+    return true;
+}
+
 bool writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
     f.ListBox1.add("---------- WinCC Flexible Importdatei Schreiben ------- ");
     // The table has DSET_MAX rows; a larger count can only come from a source header.
@@ -136,13 +144,33 @@ bool writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSyste
         f.ERROR_MSG("keine gültigen Daten in Velkamorin : Abbruch");
         return false;
     }
+    if (refuseRowsBeyondCount(f, d.RAM, text::integerValue(f.MeldeAnzahl_Edit.text()))) return false;
     text::BufferedWriter out(fs.create(f.WinFlex_AlarmsName_Edit.text()));
     out.write(text::UTF8TOMS16BOM());
     GEN_WCCF_SIEMENS_HDR(out, d.RAM);
     d.MELDEANZAHL = text::integerValue(f.MeldeAnzahl_Edit.text());
     const RowParams p = rowParamsOf(f);
-    for (std::int32_t I = 1; I <= d.MELDEANZAHL; ++I) GEN_WCCF_MELDEZEILE(out, d.RAM, I, p);
+    // The file holds ISO 8859-1 only: a character beyond it (the euro sign) becomes "?".
+    std::size_t changed = 0;
+    std::int32_t first = 0;
+    const auto unwritable = [](std::string_view t) { return text::unwritableCount(t, text::ISO8859_1) > 0; };
+    const bool paramsChanged = unwritable(p.alarmClass) || unwritable(p.triggerTag) || unwritable(p.ackReadTag);
+    for (std::int32_t I = 1; I <= d.MELDEANZAHL; ++I) {
+        GEN_WCCF_MELDEZEILE(out, d.RAM, I, p);
+        const model::DSET_TYPE& z = d.RAM.Z[static_cast<std::size_t>(I)];
+        for (std::int32_t J = 1; J <= d.RAM.SPRACHE_CNT && J <= model::LANG_MAX; ++J) {
+            if (!unwritable(z.SPRACHE[J].TXT)) continue;
+            if (changed++ == 0) first = z.MELDENR;
+        }
+    }
     out.close();
+    if (paramsChanged)
+        f.reportLoss("Meldeklasse oder Variablenname mit Zeichen außerhalb ISO 8859-1 als »?« geschrieben");
+    if (changed > 0)
+        f.reportLoss(std::to_string(changed) +
+                     " Meldetexte mit Zeichen außerhalb ISO 8859-1 als »?« geschrieben, "
+                     "zuerst Meldung " +
+                     std::to_string(first));
 
     const std::string N = std::to_string(d.MELDEANZAHL);
     const std::string msg = "WinCCflexible Import-Datei: " + N + " Meldungen geschrieben";

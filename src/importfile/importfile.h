@@ -38,6 +38,10 @@ void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R
 /// The alarm line of row I of R.
 void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R, std::int32_t I, const RowParams& p);
 
+/// Refuses a count below the rows the sources filled (alarms that would not be written), with
+/// the message through ERROR_MSG. True when refused.
+bool refuseRowsBeyondCount(model::Form& f, const model::WCC_RAM_TYPE& RAM, std::int32_t count);
+
 /// The writing run after the acknowledge-write check: title line, preconditions, the file
 /// (saved atomically), the count back into the count field and the success message. True
 /// when the file was written.

@@ -29,11 +29,8 @@ void NeueAwlQuelleErzeugen::Hole_AWL_DateiName_OnDblClick(std::optional<std::str
 
 bool NeueAwlQuelleErzeugen::AWL_Gen_Strt_ButtonClick() {
     if (!stlsource::beginGeneration(*this, AWL_DEFINED)) return false;
-    if (stlsource::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return false;
-    stlsource::SourceValues v = stlsource::sourceValuesOf(*this);
-    v.language = "de-DE";  // the language field is shown only
-    stlsource::writeSourceFile(*this, fs_, AWL_Name_Edit.text(), v, stlsource::placeholderComment, MELDEANZAHL);
-    return true;
+    return stlsource::writeSourceFile(*this, fs_, AWL_Name_Edit.text(), stlsource::sourceValuesOf(*this),
+                                      stlsource::placeholderComment, MELDEANZAHL);
 }
 
 void NeueAwlQuelleErzeugen::Edit_MeldenummerChange() { markFirstNumberEdited(); }

@@ -17,8 +17,7 @@ class NeueAwlQuelleErzeugen : public model::ParameterForm {
 public:
     explicit NeueAwlQuelleErzeugen(text::FileSystem& fs = text::systemFileSystem());
 
-    // Of the parameter fields, the language is shown only (the generator writes "de-DE") and
-    // the acknowledge DB is never read.
+    // Of the parameter fields, the acknowledge DB is never read.
     model::EditField AWL_Name_Edit{"<Datei>.AWL", 699};
 
     /// A source file name was chosen or typed; never false again once it was.

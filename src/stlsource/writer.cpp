@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "model/messages.h"
 #include "model/tables.h"
@@ -45,14 +46,102 @@ bool beginGeneration(model::Form& f, bool nameChosen) {
     return false;
 }
 
-void writeSourceFile(model::Form& f, text::FileSystem& fs, const std::string& path, const SourceValues& v,
+namespace {
+
+constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
+
+bool hasControl(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+}  // namespace
+
+bool refuseUnwritable(model::ParameterForm& f, const SourceValues& v) {
+    const auto refuse = [&f](model::EditField& field, const std::string& message) {
+        field.colour = model::FieldColour::Red;
+        f.ERROR_MSG(message);
+        return true;
+    };
+    const auto shown = [](std::string_view t) { return "»" + std::string(t) + "«"; };
+
+    const auto db = text::toInteger(v.triggerDb);
+    if (!db || *db < 1 || *db > 65535)
+        return refuse(f.TriggerDB_Nr_Edit, "DB-Nr " + shown(v.triggerDb) + ": eine Zahl 1 .. 65535 erforderlich");
+
+    const auto count = text::toInteger(v.alarmCount);
+    if (!count)
+        return refuse(f.MeldeAnzahl_Edit, "Anzahl Meldungen " + shown(v.alarmCount) + ": Integer-Zahl erforderlich");
+    if (*count > model::DSET_MAX) {
+        f.MeldeAnzahl_Edit.colour = model::FieldColour::Red;
+        f.ERROR_MSG(CountOverMax);
+        return true;
+    }
+    if (*count < 16 || *count % 16 != 0)
+        return refuse(f.MeldeAnzahl_Edit, "Anzahl Meldungen " + shown(v.alarmCount) + ": 16 .. " +
+                                              std::to_string(model::DSET_MAX) + " erforderlich, ein Vielfaches von 16");
+
+    const auto first = text::toInteger(v.firstNumber);
+    if (!first || *first < 1)
+        return refuse(f.Edit_Meldenummer, "Meldenummer (Anfang) " + shown(v.firstNumber) + ": Integer-Zahl 1 .. " +
+                                              std::to_string(Int32Max) + " erforderlich");
+    if (std::int64_t{*first} + *count - 1 > Int32Max)
+        return refuse(f.Edit_Meldenummer, "Meldenummer (Anfang) " + shown(v.firstNumber) + " mit " +
+                                              std::to_string(*count) + " Meldungen: die letzte Meldenummer läge über " +
+                                              std::to_string(Int32Max));
+
+    struct StartBit {
+        bool used;
+        const std::string& text;
+        model::EditField& field;
+        const char* name;
+    };
+    const StartBit bits[] = {
+        {true, v.triggerStartBit, f.TriggerBitNr_Edit, "Bitnummer (Start) der Triggervariablen"},
+        {v.hmiAck, v.ackReadStartBit, f.QuittierbitLesenNr_Edit, "Bitnummer (Start) der Quittiervariablen lesen"},
+        {v.plcAckLine, v.ackWriteStartBit, f.QuittierbitSchreiben_Edit,
+         "Bitnummer (Start) der Quittiervariablen schreiben"},
+    };
+    for (const StartBit& b : bits) {
+        if (!b.used) continue;
+        const auto bit = text::toInteger(b.text);
+        if (!bit || *bit < 0 || std::int64_t{*bit} + *count - 1 > Int32Max)
+            return refuse(b.field, std::string(b.name) + " " + shown(b.text) + ": Integer-Zahl 0 .. " +
+                                       std::to_string(Int32Max - *count + 1) + " erforderlich");
+    }
+
+    struct Quoted {
+        bool used;
+        const std::string& text;
+        model::EditField& field;
+        const char* name;
+    };
+    const Quoted quoted[] = {{true, v.alarmClass, f.Meldeklasse_Edit, "Meldeklasse"},
+                             {true, v.language, f.Sprache_Edit, "Sprache"},
+                             {true, v.triggerTag, f.Edit_Triggervariable, "Triggervariable"},
+                             {v.hmiAck, v.ackReadTag, f.QuittiervariableLesen_Edit, "Quittiervariable lesen"}};
+    for (const Quoted& q : quoted) {
+        if (!q.used) continue;
+        if (hasControl(q.text))
+            return refuse(q.field, std::string(q.name) + " " + shown(q.text) +
+                                       ": Steuerzeichen (Zeilenumbruch, Tabulator) nicht erlaubt");
+    }
+    if (v.language.empty()) return refuse(f.Sprache_Edit, "Sprache fehlt");
+    return false;
+}
+
+bool writeSourceFile(model::ParameterForm& f, text::FileSystem& fs, const std::string& path, const SourceValues& v,
                      const CommentRule& comment, std::int32_t& taken) {
+    if (refuseUnwritable(f, v)) return false;
     text::BufferedWriter out(fs.create(path));
     taken = text::integerValue(v.alarmCount);
-    writeSource(out, v, comment);
+    const Unwritable lost = writeSource(out, v, comment);
     out.close();
+    if (lost.texts > 0)
+        f.reportLoss(std::to_string(lost.texts) +
+                     " Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst " + lost.first);
     f.Feedback_1.text = model::messages::SourceGenerated;
     f.ListBox1.add(model::messages::SourceGenerated);
+    return true;
 }
 
 std::string placeholderComment(std::int32_t E) { return " stoertext " + text::STRLNULLINT(E, 4); }
@@ -72,7 +161,19 @@ void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR) {
     FI.wrote(text::putUtf8AsCp1252(STR, FI.room(STR.size())));
 }
 
-void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment) {
+Unwritable writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment) {
+    Unwritable lost;
+    const auto check = [&lost](std::string_view t, const std::string& place) {
+        if (text::unwritableCount(t, text::CP1252) == 0) return;
+        if (lost.texts++ == 0) lost.first = place;
+    };
+    // In a quoted header value a double quote is doubled: the reader takes a pair for one.
+    const auto quoted = [&check](const std::string& value, const char* name) {
+        check(value, name);
+        std::string q = "\"";
+        for (const char c : value) q.append(c == '"' ? 2 : 1, c);
+        return q + '"';
+    };
     const auto line = [&FI](std::string_view s) {
         // Converted straight into the writer's buffer; in 8 bits a CR, LF or 0x1A can only
         // come from the same character in the text.
@@ -89,14 +190,14 @@ void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentR
     line("DATA_BLOCK DB " + v.triggerDb);
     line("TITLE = Stoermeldungen");
     line("//Velkamorin_BEGIN");
-    line("//  Meldeklasse \"" + v.alarmClass + "\"");
+    line("//  Meldeklasse " + quoted(v.alarmClass, "Meldeklasse"));
     line("//  Meldungsanzahl " + v.alarmCount);
-    line("//  Sprache \"" + v.language + "\"");
+    line("//  Sprache " + quoted(v.language, "Sprache"));
     line("//  Meldenummer-Start " + v.firstNumber);
-    line("//  Trigger_Var_Name \"" + v.triggerTag + "\"");
+    line("//  Trigger_Var_Name " + quoted(v.triggerTag, "Triggervariable"));
     line("//  Triggerbit-Start " + v.triggerStartBit);
     if (v.hmiAck) {
-        line("//  QuitLesen_Var_Name \"" + v.ackReadTag + "\"");
+        line("//  QuitLesen_Var_Name " + quoted(v.ackReadTag, "Quittiervariable lesen"));
         line("//  QuitLesen-Start " + v.ackReadStartBit);
     } else {
         line("//  QuitLesen_Var_Name \"NONE\"");
@@ -118,7 +219,10 @@ void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentR
         l.assign("   stoer_");
         l += text::STRLNULLINT(E, 4);
         l += " : BOOL ; //";
+        const std::size_t at = l.size();
         l += comment(E);
+        if (text::unwritableCount(std::string_view(l).substr(at), text::CP1252) > 0 && lost.texts++ == 0)
+            lost.first = "Meldung " + std::to_string(E);
         line(l);
     }
     if (v.ackElements) {
@@ -138,6 +242,7 @@ void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentR
     line("END_DATA_BLOCK");
     line("");
     line("");
+    return lost;
 }
 
 }  // namespace stlsource

@@ -59,17 +59,31 @@ std::int32_t elementOfBit(std::int32_t start, std::int32_t bit);
 /// Writes text converted to Windows-1252, without adding a line end.
 void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR);
 
+/// What Windows-1252 could not hold: texts written with a "?" for a character, and the first.
+struct Unwritable {
+    std::size_t texts = 0;
+    std::string first;  ///< "Meldung 17", or the header value's name
+};
+
 /// Writes the whole source (every line with CR LF) into an open file; does not close it.
-/// A CR, LF or 0x1A inside a value is written as "?", so every line stays one line.
-void writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment);
+/// A CR, LF or 0x1A inside a value is written as "?", so every line stays one line. A double
+/// quote inside a quoted header value is written doubled, as the reader takes it back.
+Unwritable writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment);
+
+/// Refuses values the reader would refuse or read back otherwise — numbers outside their
+/// range, a count that is no multiple of 16, control characters in a header value — with a
+/// message naming the field, which turns red. True when refused; nothing is created then.
+bool refuseUnwritable(model::ParameterForm& f, const SourceValues& v);
 
 /// The start of a generator: its title line, then the refusal when no source name was
 /// chosen. False when refused.
 bool beginGeneration(model::Form& f, bool nameChosen);
 
-/// The end of a generator: `path` created, `taken` set to the count, the source written and
-/// "AWL-Quelle erzeugt" reported. FileError from creating, writing or closing propagates.
-void writeSourceFile(model::Form& f, text::FileSystem& fs, const std::string& path, const SourceValues& v,
+/// The end of a generator: the values checked (refuseUnwritable), `path` created, `taken` set to
+/// the count, the source written and "AWL-Quelle erzeugt" reported; what Windows-1252 could not
+/// hold is reported as a loss. False when the values were refused. FileError from creating,
+/// writing or closing propagates.
+bool writeSourceFile(model::ParameterForm& f, text::FileSystem& fs, const std::string& path, const SourceValues& v,
                      const CommentRule& comment, std::int32_t& taken);
 
 }  // namespace stlsource

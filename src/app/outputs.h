@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What an output may replace: a file of its own kind or any file that is none of this
+// program's, never another kind of the program's files (a source, an alarm list, a workbook)
+// nor one of the operation's inputs.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "text/encoding.h"
+#include "text/textfile.h"
+
+namespace app {
+
+/// The kind of a file as a message names it, with its article ("eine AWL-Quelle").
+std::string kindName(text::FileKind kind);
+
+/// What the file at `path` is when it is another kind of this program's files than `writes`,
+/// as kindName says it; nothing when an output of kind `writes` may replace it.
+std::optional<std::string> otherKind(text::FileSystem& fs, const std::string& path, text::FileKind writes);
+
+/// A refused output: `what` says why (the kind of the file it would replace, or that it is an input).
+struct RefusedOutput {
+    std::string what;
+};
+
+/// The file system an output of one kind is saved through: create() throws RefusedOutput for a
+/// target that otherKind names or that is the same file as one of `inputs` (however spelt).
+class OutputGuard final : public text::FileSystem {
+public:
+    OutputGuard(text::FileSystem& fs, text::FileKind writes, const std::vector<std::string>* inputs = nullptr)
+        : fs_(fs), writes_(writes), inputs_(inputs) {}
+    std::unique_ptr<text::InputFile> openRead(const std::string& path) override { return fs_.openRead(path); }
+    std::unique_ptr<text::OutputFile> create(const std::string& path) override;
+    bool sameFile(const std::string& a, const std::string& b) override { return fs_.sameFile(a, b); }
+
+private:
+    text::FileSystem& fs_;
+    text::FileKind writes_;
+    const std::vector<std::string>* inputs_;
+};
+
+/// A file system whose outputs of kind `writes` are refused over another kind of the program's
+/// files with a FileError naming the file and its kind, for the windows that save without a
+/// check of their own (the generators of STL sources).
+class KindCheckedFiles final : public text::FileSystem {
+public:
+    KindCheckedFiles(text::FileSystem& fs, text::FileKind writes) : fs_(fs), writes_(writes) {}
+    std::unique_ptr<text::InputFile> openRead(const std::string& path) override { return fs_.openRead(path); }
+    std::unique_ptr<text::OutputFile> create(const std::string& path) override;
+    bool sameFile(const std::string& a, const std::string& b) override { return fs_.sameFile(a, b); }
+
+private:
+    text::FileSystem& fs_;
+    text::FileKind writes_;
+};
+
+}  // namespace app
