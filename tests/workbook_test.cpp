@@ -265,10 +265,11 @@ TEST(Workbook, ColumnsAreFoundByTheirHeaders) {
                                R"(<c r="C1" t="s"><v>0</v></c>)" + is("D1", "Trigger bit") + "</row>";
     const std::string r2 = R"(<row r="2"><c r="A2" t="s"><v>1</v></c>)" + is("B2", "Pump _x000D_ hot") +
                            num("C2", "7") + num("D2", "5") + "</row>";
-    const std::string empty = R"(<row r="3"><c r="E3"><v>1</v></c></row>)";  // outside the columns read
+    // A value outside the columns read makes no alarm, and is reported.
+    const std::string empty = R"(<row r="3"><c r="E3"><v>1</v></c></row>)";
     const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(header + r2 + empty), shared));
     EXPECT_TRUE(s.complete);
-    EXPECT_EQ(s.messages, std::vector<std::string>{});
+    EXPECT_EQ(s.messages, std::vector<std::string>{"Spalte E (ohne Überschrift) nicht gelesen"});
     EXPECT_EQ(s.languages, std::vector<std::string>{"en-US"});
     ASSERT_EQ(s.alarms.size(), 1u);
     const workbook::Alarm& a = s.alarms[0];
@@ -277,6 +278,151 @@ TEST(Workbook, ColumnsAreFoundByTheirHeaders) {
     EXPECT_EQ(a.triggerBit, 5);
     EXPECT_EQ(a.alarmClass, "");
     EXPECT_EQ(a.texts, std::vector<std::string>{"Pump \r hot"});
+}
+
+/// A header row of the given texts, in columns A, B, ...
+std::string headerRow(const std::vector<std::string>& headers) {
+    std::string r = R"(<row r="1">)";
+    for (std::size_t k = 0; k < headers.size(); ++k)
+        r += is(std::string(1, static_cast<char>('A' + k)) + "1", headers[k]);
+    return r + "</row>";
+}
+
+TEST(Workbook, HeadersAsRealSheetsWriteThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> headers;  ///< ID, trigger tag, text, ack tag, ack bit, PLC ack tag, PLC ack bit
+    };
+    const std::vector<Case> cases = {
+        {"current TIA Portal help",
+         {"ID", "Trigger tag", "Event text [en-US], Alarm text", "Acknowledgement tag", "Acknowledgement bit",
+          "PLC acknowledgement tag", "PLC acknowledgement bit"}},
+        {"older exports",
+         {"ID", "Trigger tag", "Alarm text [en-US], Alarm text", "Acknowledgement tag", "Acknowledgement bit",
+          "PLC acknowledgement tag", "PLC acknowledgement bit"}},
+        {"letter case and blanks of hand-made sheets",
+         {" id ", "TRIGGER  TAG", "  event Text [en-US], alarm text", "acknowledgement TAG", "Acknowledgement Bit ",
+          "Plc acknowledgement tag", "Plc Acknowledgement Bit"}},
+        {"American spelling",
+         {"ID", "Trigger tag", "Event text [en-US]", "Acknowledgment tag", "Acknowledgment bit",
+          "PLC acknowledgment tag", "PLC acknowledgment bit"}},
+    };
+    const std::string r2 = R"(<row r="2">)" + num("A2", "12") + is("B2", "Bits") + is("C2", "Pump hot") +
+                           is("D2", "AckHmi") + num("E2", "7") + is("F2", "AckPlc") + num("G2", "9") + "</row>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(headerRow(c.headers) + r2)));
+        EXPECT_TRUE(s.complete);
+        EXPECT_EQ(s.messages, std::vector<std::string>{});
+        EXPECT_EQ(s.languages, std::vector<std::string>{"en-US"});
+        ASSERT_EQ(s.alarms.size(), 1u);
+        const workbook::Alarm& a = s.alarms[0];
+        EXPECT_EQ(a.id, 12);
+        EXPECT_EQ(a.triggerTag, "Bits");
+        EXPECT_EQ(a.texts, std::vector<std::string>{"Pump hot"});
+        EXPECT_EQ(a.ackReadTag, "AckHmi");
+        EXPECT_EQ(a.ackReadBit, 7);
+        EXPECT_EQ(a.ackWriteTag, "AckPlc");
+        EXPECT_EQ(a.ackWriteBit, 9);
+    }
+}
+
+TEST(Workbook, ColumnsNotReadAreNamedOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> headers;
+        std::vector<std::string> languages;
+        std::vector<std::string> messages;
+    };
+    // Rows 2 and 3 fill columns A to F; A is the ID, B the trigger tag.
+    const std::vector<Case> cases = {
+        {"texts under a header not known",
+         {"ID", "Trigger tag", "Meldetext [de-DE]", "Name", "Info text [de-DE], Info text", "Foo"},
+         {},
+         {"3 Spalten nicht gelesen: »Meldetext [de-DE]«, »Info text [de-DE], Info text«, »Foo«"}},
+        {"one column",
+         {"ID", "Trigger tag", "Event text [de-DE], Alarm text", "FieldInfo [Alarm text]", "Name",
+          "Event text [en-US], Alarm text"},
+         {"de-DE", "en-US"},
+         {
+             "Spalte »FieldInfo [Alarm text]« nicht gelesen",
+         }},
+        {"a column without header",
+         {"ID", "Trigger tag", "Event text [de-DE], Alarm text", "Event text [en-US], Alarm text", "Name"},
+         {"de-DE", "en-US"},
+         {"Spalte F (ohne Überschrift) nicht gelesen"}},
+        {"the same language twice, in both layouts",
+         {"ID", "Trigger tag", "Event text [de-DE], Alarm text", "Alarm text [DE-de], Alarm text", "Name", "Bar"},
+         {"de-DE"},
+         {"Spalte Alarm text [DE-de], Alarm text doppelt: nur die erste gelesen", "Spalte »Bar« nicht gelesen"}},
+    };
+    std::string rows;
+    for (const std::string r : {"2", "3"}) {
+        rows += R"(<row r=")" + r + R"(">)" + num("A" + r, r) + is("B" + r, "Bits");
+        for (const char col : std::string("CDEF")) rows += is(col + r, std::string(1, col) + " " + r);
+        rows += "</row>";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(headerRow(c.headers) + rows)));
+        EXPECT_TRUE(s.complete);
+        EXPECT_EQ(s.messages, c.messages);
+        EXPECT_EQ(s.languages, c.languages);
+        ASSERT_EQ(s.alarms.size(), 2u);
+        EXPECT_EQ(s.alarms[1].texts.size(), c.languages.size());
+        if (!c.languages.empty()) {
+            EXPECT_EQ(s.alarms[1].texts[0], "C 3");
+        }
+    }
+    // A column whose cells are all empty loses nothing: not reported.
+    const workbook::Sheet s = workbook::readSheet(
+        xlsx(sheetXml(headerRow({"ID", "Trigger tag", "Info text [de-DE], Info text"}) + R"(<row r="2">)" +
+                      num("A2", "1") + is("B2", "Bits") + is("C2", "") + "</row>")));
+    EXPECT_EQ(s.messages, std::vector<std::string>{});
+}
+
+TEST(Workbook, SharedTextsNamedByManyCellsHaveOneBudget) {
+    // 10000 rows of ten languages, every text cell naming shared text 0: TIA Portal's
+    // capacity with a realistic text, and a text of the most a cell holds, which would
+    // expand to 3.2 GB. The header row may name it too.
+    struct Case {
+        const char* name;
+        std::size_t textLength;
+        std::int32_t headerCells;
+        bool complete;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"realistic texts", 200, 0, true, ""},
+        {"longest texts", 32767, 0, false, "Arbeitsmappe zu groß: Zelltexte über 64 MiB (bei Zeile 206)"},
+        {"in the header row", 32767, 3000, false, "Arbeitsmappe zu groß: Zelltexte über 64 MiB (bei Zeile 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string rows = R"(<row r="1">)" + is("A1", "ID") + is("B1", "Trigger tag");
+        for (char l = 'C'; l < 'M'; ++l) rows += is(std::string(1, l) + "1", std::string("Event text [l") + l + "-LL]");
+        for (std::int32_t k = 0; k < c.headerCells; ++k) rows += R"(<c t="s"><v>0</v></c>)";
+        rows += "</row>";
+        for (std::int32_t r = 2; r <= 10001; ++r) {
+            rows += "<row>" + num("A" + std::to_string(r), std::to_string(r - 1)) + R"(<c t="s"><v>1</v></c>)";
+            for (int l = 0; l < 10; ++l) rows += R"(<c t="s"><v>0</v></c>)";
+            rows += "</row>";
+        }
+        const std::string shared =
+            "<sst" + NS + "><si><t>" + std::string(c.textLength, 'x') + "</t></si><si><t>Bits</t></si></sst>";
+        const std::string bytes = xlsx(sheetXml(rows), shared);
+        EXPECT_LT(bytes.size(), std::size_t{1} << 20);
+        const workbook::Sheet s = workbook::readSheet(bytes);
+        EXPECT_EQ(s.complete, c.complete);
+        EXPECT_EQ(s.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        std::size_t taken = 0;
+        for (const workbook::Alarm& a : s.alarms)
+            for (const std::string& t : a.texts) taken += t.size();
+        EXPECT_LE(taken, workbook::Limits{}.textMax);
+        if (c.complete) {
+            EXPECT_EQ(s.alarms.size(), 10000u);
+        }
+    }
 }
 
 TEST(Workbook, BrokenWorkbooksEndInTheirMessages) {

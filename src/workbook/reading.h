@@ -144,6 +144,6 @@ private:
 /// Reads the worksheet part `name` (its XML in doc) into s: the header row, then the alarm
 /// rows. True when it was read to its end; otherwise s holds the message that stopped it.
 bool readWorksheet(const std::string& name, const std::string& doc, const std::vector<std::string>& shared,
-                   const Styles& styles, Sheet& s);
+                   const Styles& styles, const Limits& limits, Sheet& s);
 
 }  // namespace workbook::detail

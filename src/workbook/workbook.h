@@ -61,6 +61,10 @@ struct Limits {
     std::size_t fileMax = std::size_t{64} << 20;      ///< bytes of the workbook file itself
     std::size_t inflatedMax = std::size_t{64} << 20;  ///< inflated bytes of all parts read, together
     std::size_t sharedStringsMax = std::size_t{1} << 20;
+    /// bytes of all cell texts taken, together: a shared text that every cell names is
+    /// copied into every row. Far above real sheets (10000 alarms in 10 languages of a few
+    /// hundred characters each).
+    std::size_t textMax = std::size_t{64} << 20;
 };
 
 /// Reads the worksheet DiscreteAlarms of a workbook. Never throws for bad content: every

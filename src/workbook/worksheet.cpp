@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "text/stringc.h"
 #include "workbook/reading.h"
@@ -34,6 +35,7 @@ enum Field : std::size_t {
     FIELD_COUNT = FIRST_TEXT + model::LANG_MAX
 };
 
+/// The headers as TIA Portal writes them, by field: the names the messages use.
 constexpr std::array<std::string_view, FIRST_TEXT> FIXED_HEADERS = {"ID",
                                                                     "Class",
                                                                     "Trigger tag",
@@ -44,6 +46,67 @@ constexpr std::array<std::string_view, FIRST_TEXT> FIXED_HEADERS = {"ID",
                                                                     "PLC acknowledgement bit",
                                                                     "Group",
                                                                     "Report"};
+
+/// Other spellings of those headers that real sheets use (compared as headerKey gives them):
+/// the American "acknowledgment", written by some versions and generators.
+struct Spelling {
+    std::string_view key;
+    Field field;
+};
+constexpr std::array<Spelling, 4> OTHER_SPELLINGS = {{{"acknowledgment tag", ACK_TAG},
+                                                      {"acknowledgment bit", ACK_BIT},
+                                                      {"plc acknowledgment tag", PLC_ACK_TAG},
+                                                      {"plc acknowledgment bit", PLC_ACK_BIT}}};
+
+/// The text column's header begins with one of these (as headerKey gives it), then the
+/// language code and "]": "Event text [de-DE], Alarm text" as TIA Portal's current help
+/// documents it and generators write it, "Alarm text [de-DE], Alarm text" as older exports.
+constexpr std::array<std::string_view, 2> TEXT_PREFIXES = {"event text [", "alarm text ["};
+
+/// A header as the reader compares it: without surrounding blanks, runs of blanks as one,
+/// ASCII letters in lower case. Hand-made sheets write "PLC Acknowledgement Tag" or "ID ".
+std::string headerKey(std::string_view h) {
+    std::string key;
+    for (const char c : trimmed(h)) {
+        if (c == ' ' || c == '\t') {
+            if (!key.empty() && key.back() != ' ') key += ' ';
+        } else {
+            key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+    }
+    return key;
+}
+
+std::optional<std::size_t> fixedField(const std::string& key) {
+    for (std::size_t k = 0; k < FIXED_HEADERS.size(); ++k)
+        if (key == headerKey(FIXED_HEADERS[k])) return k;
+    for (const Spelling& s : OTHER_SPELLINGS)
+        if (key == s.key) return s.field;
+    return std::nullopt;
+}
+
+/// The language code of a text column's header, or nothing for any other header.
+std::optional<std::string> textLanguage(const std::string& header) {
+    const std::string key = headerKey(header);
+    for (const std::string_view prefix : TEXT_PREFIXES) {
+        if (key.compare(0, prefix.size(), prefix) != 0) continue;
+        // The code as written, not as the key has it.
+        const std::size_t open = header.find('[');
+        const std::size_t close = header.find(']', open);
+        if (close == std::string::npos) return std::nullopt;
+        std::string code = trimmed(std::string_view(header).substr(open + 1, close - open - 1));
+        if (code.empty()) return std::nullopt;
+        return code;
+    }
+    return std::nullopt;
+}
+
+/// "C" for column 3, "AA" for 27.
+std::string columnName(std::int32_t col) {
+    std::string name;
+    for (; col > 0; col = (col - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (col - 1) % 26));
+    return name;
+}
 
 struct Cell {
     bool present = false;
@@ -56,8 +119,8 @@ struct Cell {
 
 class Worksheet final : public XmlHandler {
 public:
-    Worksheet(Sheet& out, const std::vector<std::string>& shared, const Styles& styles)
-        : out_(out), shared_(shared), styles_(styles) {}
+    Worksheet(Sheet& out, const std::vector<std::string>& shared, const Styles& styles, std::size_t textMax)
+        : out_(out), shared_(shared), styles_(styles), textMax_(textMax), textBudget_(textMax) {}
 
     bool damaged = false;
 
@@ -124,9 +187,11 @@ public:
         if (inT_) cell_.inline_ += s;
     }
 
-    /// After the whole part: a sheet without a header row still lacks its columns.
+    /// After the whole part: a sheet without a header row still lacks its columns; the
+    /// columns not read are reported.
     void finish() {
         if (!stopped && !headerDone_) resolveHeader();
+        reportUnread();
     }
 
 private:
@@ -147,12 +212,55 @@ private:
     void takeCell() {
         if (rowElements_ == 1 && rowNr_ == 1) {
             // The header row: every text, by column; a repeated column keeps its first text.
-            const std::string h = trimmed(textOf(cell_).value_or(""));
-            if (!h.empty()) headers_.emplace(colNr_, h);
+            std::string h = trimmed(textOf(cell_).value_or(""));
+            if (!spend(h.size())) return;
+            if (!h.empty()) headers_.emplace(colNr_, std::move(h));
             return;
         }
         const auto f = fieldOfCol_.find(colNr_);
-        if (f != fieldOfCol_.end()) fields_[f->second] = std::move(cell_);
+        if (f != fieldOfCol_.end())
+            fields_[f->second] = std::move(cell_);
+        else if (holdsValue(cell_) && !reported_.count(colNr_))
+            unread_.insert(colNr_);
+    }
+
+    /// True when a cell holds anything a user could miss: a value, a formula, a text.
+    bool holdsValue(const Cell& c) const {
+        if (!c.present) return false;
+        if (c.formula || !c.inline_.empty()) return true;
+        if (trimmed(c.value).empty()) return false;
+        if (c.type != "s") return true;
+        const auto idx = unsignedNumber(trimmed(c.value));
+        return !idx || static_cast<std::size_t>(*idx) >= shared_.size() ||
+               !shared_[static_cast<std::size_t>(*idx)].empty();
+    }
+
+    /// Takes n more bytes of cell texts from the budget; false (and the reading stopped) when
+    /// they do not fit. A shared text that 100 000 cells name would otherwise be copied
+    /// 100 000 times.
+    bool spend(std::size_t n) {
+        if (n <= textBudget_) {
+            textBudget_ -= n;
+            return true;
+        }
+        out_.messages.push_back("Arbeitsmappe zu groß: Zelltexte über " + mib(textMax_) + " (bei Zeile " +
+                                std::to_string(rowNr_) + ")");
+        stop();
+        return false;
+    }
+
+    /// The columns that held something but were not read, in one message.
+    void reportUnread() {
+        if (unread_.empty()) return;
+        std::string names;
+        for (const std::int32_t col : unread_) {
+            const auto h = headers_.find(col);
+            names += names.empty() ? "" : ", ";
+            names += h != headers_.end() ? "»" + h->second + "«" : columnName(col) + " (ohne Überschrift)";
+        }
+        out_.messages.push_back(unread_.size() == 1
+                                    ? "Spalte " + names + " nicht gelesen"
+                                    : std::to_string(unread_.size()) + " Spalten nicht gelesen: " + names);
     }
 
     void resolveHeader() {
@@ -160,29 +268,35 @@ private:
         std::vector<std::string> languages;
         bool tooManyLanguages = false;
         for (const auto& [col, h] : headers_) {
-            std::optional<std::size_t> field;
-            for (std::size_t k = 0; k < FIXED_HEADERS.size(); ++k)
-                if (h == FIXED_HEADERS[k]) field = k;
-            static constexpr std::string_view prefix = "Alarm text [";
-            const std::size_t close = h.find(']');
-            if (!field && h.compare(0, prefix.size(), prefix) == 0 && close != std::string::npos &&
-                close > prefix.size()) {
-                const std::string code = h.substr(prefix.size(), close - prefix.size());
-                if (std::find(languages.begin(), languages.end(), code) != languages.end()) {
+            std::optional<std::size_t> field = fixedField(headerKey(h));
+            const std::optional<std::string> code = field ? std::nullopt : textLanguage(h);
+            if (code) {
+                // "de-DE" and "de-de" name one language.
+                if (std::any_of(languages.begin(), languages.end(),
+                                [&](const std::string& l) { return headerKey(l) == headerKey(*code); })) {
                     out_.messages.push_back("Spalte " + h + " doppelt: nur die erste gelesen");
+                    reported_.insert(col);
                     continue;
                 }
                 if (languages.size() >= static_cast<std::size_t>(model::LANG_MAX)) {
                     tooManyLanguages = true;
+                    reported_.insert(col);
                     continue;
                 }
                 field = FIRST_TEXT + languages.size();
-                languages.push_back(code);
+                languages.push_back(*code);
             }
-            if (!field) continue;
+            if (!field) {
+                // Every alarm of TIA Portal has a name, which the alarm list has no place for;
+                // the sheet writer names them from the ID. Not reported, unlike every other
+                // column left: texts under a header not known here must never vanish.
+                if (headerKey(h) == "name") reported_.insert(col);
+                continue;
+            }
             if (std::any_of(fieldOfCol_.begin(), fieldOfCol_.end(),
                             [&](const auto& e) { return e.second == *field; })) {
                 out_.messages.push_back("Spalte " + h + " doppelt: nur die erste gelesen");
+                reported_.insert(col);
                 continue;
             }
             fieldOfCol_.emplace(col, *field);
@@ -197,7 +311,10 @@ private:
                 missing = true;
             }
         }
-        if (missing) stop();
+        if (missing) {
+            unread_.clear();  // the sheet was not read at all
+            stop();
+        }
     }
 
     std::optional<std::string> textOf(const Cell& c, std::string* error = nullptr) const {
@@ -305,14 +422,16 @@ private:
                                           &a.ackWriteTag, &a.group,      &a.report};
         const std::array<std::size_t, 6> textFields{CLASS, TRIGGER_TAG, ACK_TAG, PLC_ACK_TAG, GROUP, REPORT};
         for (std::size_t k = 0; k < texts.size(); ++k) {
-            const std::optional<std::string> t = textOf(fields_[textFields[k]], &error);
+            std::optional<std::string> t = textOf(fields_[textFields[k]], &error);
             if (!t) return cellError(textFields[k]);
-            *texts[k] = *t == NO_VALUE ? std::string() : *t;
+            if (!spend(t->size())) return;
+            *texts[k] = *t == NO_VALUE ? std::string() : std::move(*t);
         }
         for (std::size_t j = 0; j < out_.languages.size(); ++j) {
-            const std::optional<std::string> t = textOf(fields_[FIRST_TEXT + j], &error);
+            std::optional<std::string> t = textOf(fields_[FIRST_TEXT + j], &error);
             if (!t) return cellError(FIRST_TEXT + j);
-            a.texts.push_back(*t);
+            if (!spend(t->size())) return;
+            a.texts.push_back(std::move(*t));
         }
         if (!id) {
             out_.messages.push_back(where + ": ID fehlt");
@@ -336,6 +455,8 @@ private:
     Sheet& out_;
     const std::vector<std::string>& shared_;
     const Styles& styles_;
+    const std::size_t textMax_;
+    std::size_t textBudget_;
 
     bool inData_ = false;
     bool inCell_ = false;
@@ -350,6 +471,8 @@ private:
 
     bool headerDone_ = false;
     std::map<std::int32_t, std::string> headers_;  ///< header row: column -> text
+    std::set<std::int32_t> unread_;                ///< columns not read that held something
+    std::set<std::int32_t> reported_;              ///< columns not read, reported already
     std::map<std::int32_t, std::size_t> fieldOfCol_;
     std::array<std::string, FIELD_COUNT> headerOf_;
     std::array<Cell, FIELD_COUNT> fields_;
@@ -358,8 +481,8 @@ private:
 }  // namespace
 
 bool readWorksheet(const std::string& name, const std::string& doc, const std::vector<std::string>& shared,
-                   const Styles& styles, Sheet& s) {
-    Worksheet sheet(s, shared, styles);
+                   const Styles& styles, const Limits& limits, Sheet& s) {
+    Worksheet sheet(s, shared, styles, limits.textMax);
     if (!parsePart(name, doc, sheet, s)) return false;
     if (sheet.damaged) {
         s.messages.push_back(damagedMsg(name + ": ungültige Zelladresse"));
