@@ -4,12 +4,18 @@
 // file as a third-party reader (openpyxl) sees it; and broken workbooks with their messages.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "exportfile/analyse.h"
@@ -81,69 +87,72 @@ const Params PARAMS[] = {
 
 TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
     for (const Params& c : PARAMS) {
-        SCOPED_TRACE(c.name);
-        model::SharedData d;
-        fillTwoLanguages(d);
+        for (const auto header : {workbook::TextHeader::Event, workbook::TextHeader::Alarm}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(header == workbook::TextHeader::Event ? "Event text" : "Alarm text");
+            model::SharedData d;
+            fillTwoLanguages(d);
 
-        testutil::TempDir dir;
-        model::MainFields f;
-        f.Meldeklasse_Edit.setText(c.p.alarmClass);
-        f.Edit_Triggervariable.setText(c.p.triggerTag);
-        f.TriggerBitNr_Edit.setText(std::to_string(c.p.triggerStart));
-        f.Ack_hmi_Checkbox = c.p.hmiAck;
-        f.QuittiervariableLesen_Edit.setText(c.p.ackReadTag);
-        f.QuittierbitLesenNr_Edit.setText(std::to_string(c.p.ackReadStart));
-        f.Ack_plc_Checkbox = c.p.plcAck;
-        f.QuittierbitSchreiben_Edit.setText(std::to_string(c.p.ackWriteStart));
-        f.MeldeAnzahl_Edit.setText(std::to_string(N));
-        f.WinFlex_AlarmsName_Edit.setText(dir.file("import.csv"));
-        d.WCC_FINAME_DEFINED = true;
-        importfile::writeImportFile(f, d, text::systemFileSystem());
-        auto fromImport = std::make_unique<WINCCIN>();
-        readImportFile(testutil::readFile(dir.file("import.csv")), *fromImport);
+            testutil::TempDir dir;
+            model::MainFields f;
+            f.Meldeklasse_Edit.setText(c.p.alarmClass);
+            f.Edit_Triggervariable.setText(c.p.triggerTag);
+            f.TriggerBitNr_Edit.setText(std::to_string(c.p.triggerStart));
+            f.Ack_hmi_Checkbox = c.p.hmiAck;
+            f.QuittiervariableLesen_Edit.setText(c.p.ackReadTag);
+            f.QuittierbitLesenNr_Edit.setText(std::to_string(c.p.ackReadStart));
+            f.Ack_plc_Checkbox = c.p.plcAck;
+            f.QuittierbitSchreiben_Edit.setText(std::to_string(c.p.ackWriteStart));
+            f.MeldeAnzahl_Edit.setText(std::to_string(N));
+            f.WinFlex_AlarmsName_Edit.setText(dir.file("import.csv"));
+            d.WCC_FINAME_DEFINED = true;
+            importfile::writeImportFile(f, d, text::systemFileSystem());
+            auto fromImport = std::make_unique<WINCCIN>();
+            readImportFile(testutil::readFile(dir.file("import.csv")), *fromImport);
 
-        const std::string path = dir.file("alarms.xlsx");
-        workbook::saveSheet(text::systemFileSystem(), path, d.RAM, N, importfile::rowParamsOf(f));
-        const std::string bytes = testutil::readFile(path);
-        ASSERT_TRUE(workbook::isWorkbook(bytes));
-        testutil::MemoryInput in(bytes, 1000);
-        const workbook::Sheet s = workbook::readSheet(in);
-        EXPECT_TRUE(s.complete);
-        EXPECT_EQ(s.messages, std::vector<std::string>{});
-        EXPECT_EQ(s.languages, (std::vector<std::string>{"de-DE", "en-US"}));
-        ASSERT_EQ(s.alarms.size(), static_cast<std::size_t>(N));
+            const std::string path = dir.file("alarms.xlsx");
+            workbook::saveSheet(text::systemFileSystem(), path, d.RAM, N, importfile::rowParamsOf(f), header);
+            const std::string bytes = testutil::readFile(path);
+            ASSERT_TRUE(workbook::isWorkbook(bytes));
+            testutil::MemoryInput in(bytes, 1000);
+            const workbook::Sheet s = workbook::readSheet(in);
+            EXPECT_TRUE(s.complete);
+            EXPECT_EQ(s.messages, std::vector<std::string>{});
+            EXPECT_EQ(s.languages, (std::vector<std::string>{"de-DE", "en-US"}));
+            ASSERT_EQ(s.alarms.size(), static_cast<std::size_t>(N));
 
-        auto W = std::make_unique<WINCCIN>();
-        workbook::storeRows(s, *W);
-        for (std::int32_t k = 1; k <= N; ++k) {
-            const std::int32_t id = FIRST + k - 1;
-            SCOPED_TRACE(id);
-            const auto& r = W->B[id];
-            const auto& t = fromImport->B[id];
-            ASSERT_EQ(r.ALARM_NR, id);
-            ASSERT_EQ(t.ALARM_NR, id);
-            EXPECT_EQ(r.ALARM_CLASS_STR, t.ALARM_CLASS_STR);
-            EXPECT_EQ(r.TRIGGER_STR, t.TRIGGER_STR);
-            EXPECT_EQ(r.TRIGGER_NR, t.TRIGGER_NR);
-            EXPECT_EQ(r.ACK_HMI_STR, t.ACK_HMI_STR);
-            EXPECT_EQ(r.ACK_HMI_BIT, t.ACK_HMI_BIT);
-            EXPECT_EQ(r.ACK_PLC_STR, t.ACK_PLC_STR);
-            EXPECT_EQ(r.ACK_PLC_BIT, t.ACK_PLC_BIT);
-            ASSERT_EQ(r.LAND_CNT, 2);
-            EXPECT_EQ(r.TXT[1].LAND, "de-DE");
-            EXPECT_EQ(r.TXT[1].TXT, TEXTS[k - 1].de);
-            EXPECT_EQ(r.TXT[2].LAND, "en-US");
-            EXPECT_EQ(r.TXT[2].TXT, TEXTS[k - 1].en);  // not reduced to ISO 8859-1
-            EXPECT_EQ(s.alarms[static_cast<std::size_t>(k - 1)].group, "");
-            EXPECT_EQ(s.alarms[static_cast<std::size_t>(k - 1)].report, "False");
+            auto W = std::make_unique<WINCCIN>();
+            workbook::storeRows(s, *W);
+            for (std::int32_t k = 1; k <= N; ++k) {
+                const std::int32_t id = FIRST + k - 1;
+                SCOPED_TRACE(id);
+                const auto& r = W->B[id];
+                const auto& t = fromImport->B[id];
+                ASSERT_EQ(r.ALARM_NR, id);
+                ASSERT_EQ(t.ALARM_NR, id);
+                EXPECT_EQ(r.ALARM_CLASS_STR, t.ALARM_CLASS_STR);
+                EXPECT_EQ(r.TRIGGER_STR, t.TRIGGER_STR);
+                EXPECT_EQ(r.TRIGGER_NR, t.TRIGGER_NR);
+                EXPECT_EQ(r.ACK_HMI_STR, t.ACK_HMI_STR);
+                EXPECT_EQ(r.ACK_HMI_BIT, t.ACK_HMI_BIT);
+                EXPECT_EQ(r.ACK_PLC_STR, t.ACK_PLC_STR);
+                EXPECT_EQ(r.ACK_PLC_BIT, t.ACK_PLC_BIT);
+                ASSERT_EQ(r.LAND_CNT, 2);
+                EXPECT_EQ(r.TXT[1].LAND, "de-DE");
+                EXPECT_EQ(r.TXT[1].TXT, TEXTS[k - 1].de);
+                EXPECT_EQ(r.TXT[2].LAND, "en-US");
+                EXPECT_EQ(r.TXT[2].TXT, TEXTS[k - 1].en);  // not reduced to ISO 8859-1
+                EXPECT_EQ(s.alarms[static_cast<std::size_t>(k - 1)].group, "");
+                EXPECT_EQ(s.alarms[static_cast<std::size_t>(k - 1)].report, "False");
+            }
+
+            std::vector<std::string> report;
+            std::int32_t selected = 0;
+            const auto line = [&report](const std::string& m) { report.push_back(m); };
+            EXPECT_TRUE(exportfile::ANALYSE_WINCCIN(*W, selected, {[] {}, line, line}));
+            EXPECT_NE(std::find(report.begin(), report.end(), "2 unterschiedliche Sprachen"), report.end());
+            EXPECT_NE(std::find(report.begin(), report.end(), "en-US: 4 Meldetexte"), report.end());
         }
-
-        std::vector<std::string> report;
-        std::int32_t selected = 0;
-        const auto line = [&report](const std::string& m) { report.push_back(m); };
-        EXPECT_TRUE(exportfile::ANALYSE_WINCCIN(*W, selected, {[] {}, line, line}));
-        EXPECT_NE(std::find(report.begin(), report.end(), "2 unterschiedliche Sprachen"), report.end());
-        EXPECT_NE(std::find(report.begin(), report.end(), "en-US: 4 Meldetexte"), report.end());
     }
 }
 
@@ -163,25 +172,103 @@ TEST(Workbook, ThirdPartyReaderSeesSheetHeadersAndCells) {
     model::SharedData d;
     fillTwoLanguages(d);
     testutil::TempDir dir;
-    const std::string path = dir.file("alarms.xlsx");
-    workbook::saveSheet(text::systemFileSystem(), path, d.RAM, 2, PARAMS[0].p);
     testutil::writeFile(dir.file("dump.py"), OPENPYXL_DUMP);
-    const std::string cmd = python + " " + dir.file("dump.py") + " " + path + " > " + dir.file("dump.txt");
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::istringstream dump(testutil::readFile(dir.file("dump.txt")));
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(dump, l);) lines.push_back(l);
-    const std::vector<std::string> expected = {
-        "DiscreteAlarms",
-        "'ID'|'Name'|'Alarm text [de-DE], Alarm text'|'Alarm text [en-US], Alarm text'|'FieldInfo [Alarm text]'|"
-        "'Class'|'Trigger tag'|'Trigger bit'|'Acknowledgement tag'|'Acknowledgement bit'|'PLC acknowledgement tag'|"
-        "'PLC acknowledgement bit'|'Group'|'Report'|'Info text [de-DE], Info text'|'Info text [en-US], Info text'",
-        "101|'Meldung_101'|'Motor 1 Störung'|'Motor 1 fault'|None|'Alarms'|'AlarmBits'|0|'AckFromHMI'|0|'AlarmBits'|16|"
-        "'<No value>'|'False'|None|None",
-        "102|'Meldung_102'|'Druck > 5 bar & \"Ventil\" <zu>'|'Pressure > 5 bar & \"valve\" <closed>'|None|'Alarms'|"
-        "'AlarmBits'|1|'AckFromHMI'|1|'AlarmBits'|17|'<No value>'|'False'|None|None",
+    const struct {
+        workbook::TextHeader header;
+        const char* texts;
+    } layouts[] = {
+        {workbook::TextHeader::Event, "'Event text [de-DE], Alarm text'|'Event text [en-US], Alarm text'"},
+        {workbook::TextHeader::Alarm, "'Alarm text [de-DE], Alarm text'|'Alarm text [en-US], Alarm text'"},
     };
-    EXPECT_EQ(lines, expected);
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.texts);
+        const std::string path = dir.file("alarms.xlsx");
+        workbook::saveSheet(text::systemFileSystem(), path, d.RAM, 2, PARAMS[0].p, layout.header);
+        const std::string cmd = python + " " + dir.file("dump.py") + " " + path + " > " + dir.file("dump.txt");
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::istringstream dump(testutil::readFile(dir.file("dump.txt")));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(dump, l);) lines.push_back(l);
+        const std::vector<std::string> expected = {
+            "DiscreteAlarms",
+            "'ID'|'Name'|" + std::string(layout.texts) +
+                "|'FieldInfo [Alarm text]'|'Class'|'Trigger tag'|'Trigger bit'|'Acknowledgement tag'|"
+                "'Acknowledgement bit'|'PLC acknowledgement tag'|'PLC acknowledgement bit'|'Group'|'Report'|"
+                "'Info text [de-DE], Info text'|'Info text [en-US], Info text'",
+            "101|'Meldung_101'|'Motor 1 Störung'|'Motor 1 fault'|None|'Alarms'|'AlarmBits'|0|'AckFromHMI'|0|"
+            "'AlarmBits'|16|'<No value>'|'False'|None|None",
+            "102|'Meldung_102'|'Druck > 5 bar & \"Ventil\" <zu>'|'Pressure > 5 bar & \"valve\" <closed>'|None|"
+            "'Alarms'|'AlarmBits'|1|'AckFromHMI'|1|'AlarmBits'|17|'<No value>'|'False'|None|None",
+        };
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+std::string readAll(int fd) {
+    std::string all;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return all;
+}
+
+/// Runs `write` in a child process whose files may not grow beyond fileMax bytes; returns
+/// the text of the file error it threw and what reached its standard error.
+std::pair<std::string, std::string> failedWrite(const std::function<void()>& write, rlim_t fileMax) {
+    int said[2];
+    int printed[2];
+    EXPECT_EQ(::pipe(said), 0);
+    EXPECT_EQ(::pipe(printed), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(printed[1], 2);
+        std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails with EFBIG instead
+        const rlimit limit{fileMax, fileMax};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string message = "kein Fehler";
+        try {
+            write();
+        } catch (const text::FileError& e) {
+            message = e.what();
+        }
+        if (::write(said[1], message.data(), message.size()) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(said[1]);
+    ::close(printed[1]);
+    std::pair<std::string, std::string> result{readAll(said[0]), readAll(printed[0])};
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return result;
+}
+
+TEST(Workbook, AFailedWriteIsOneGermanMessageAndTheLibraryStaysQuiet) {
+    model::SharedData d;
+    fillTwoLanguages(d);
+    d.RAM.Z[2].SPRACHE[1].TXT = std::string(32768, 'x');
+    struct Case {
+        const char* name;
+        std::int32_t count;
+        rlim_t fileMax;
+        std::string prefix;  ///< the message begins so,
+        std::string suffix;  ///< and ends so
+    };
+    const std::vector<Case> cases = {
+        // No byte fits on the disk: the temporary workbook is what failed, not the target.
+        {"disk full", 1, 0, "Temporäre Arbeitsmappe ",
+         ".xlsx: nicht geschrieben: " + std::string(std::strerror(EFBIG))},
+        {"text too long", 2, RLIM_INFINITY, "/ziel/Alarme.xlsx: Meldung 102: Text länger als 32767 Zeichen", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [message, printed] =
+            failedWrite([&] { workbook::sheetBytes(d.RAM, c.count, PARAMS[0].p, "/ziel/Alarme.xlsx"); }, c.fileMax);
+        EXPECT_EQ(message.substr(0, c.prefix.size()), c.prefix) << message;
+        EXPECT_GE(message.size(), c.prefix.size() + c.suffix.size());
+        EXPECT_EQ(message.substr(message.size() - std::min(message.size(), c.suffix.size())), c.suffix) << message;
+        EXPECT_EQ(printed, "");
+    }
 }
 
 // ---- Broken workbooks, built part by part

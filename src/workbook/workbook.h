@@ -23,15 +23,21 @@ inline constexpr std::string_view NO_VALUE = "<No value>";
 /// True when the bytes start like a ZIP container ("PK" 3 4), as every .xlsx workbook does.
 bool isWorkbook(std::string_view firstBytes);
 
+/// The header of the alarm text columns: "Event text [de-DE], Alarm text" as TIA Portal's
+/// current help documents it, or "Alarm text [de-DE], Alarm text" as exports up to V15.1
+/// wrote it. The reader takes both.
+enum class TextHeader { Event, Alarm };
+
 /// The workbook for rows 1..count of R (count within 0..DSET_MAX; the caller reports larger
 /// ones), each with the alarm parameters p as the import file's alarm line uses them.
-/// Throws text::FileError when the workbook cannot be built (named after `path`).
+/// Throws text::FileError when the workbook cannot be built (naming the temporary workbook
+/// that failed, or `path` and the alarm whose text does not fit a cell).
 std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const importfile::RowParams& p,
-                       const std::string& path = "DiscreteAlarms.xlsx");
+                       const std::string& path = "DiscreteAlarms.xlsx", TextHeader header = TextHeader::Event);
 
 /// sheetBytes, saved atomically as `path` through fs. Throws text::FileError.
 void saveSheet(text::FileSystem& fs, const std::string& path, const model::WCC_RAM_TYPE& R, std::int32_t count,
-               const importfile::RowParams& p);
+               const importfile::RowParams& p, TextHeader header = TextHeader::Event);
 
 /// One alarm row of a read sheet. Tags that were "<No value>" are empty, their bits 0.
 struct Alarm {
