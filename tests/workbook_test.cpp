@@ -119,6 +119,9 @@ TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
             EXPECT_TRUE(s.complete);
             EXPECT_EQ(s.messages, std::vector<std::string>{});
             EXPECT_EQ(s.languages, (std::vector<std::string>{"de-DE", "en-US"}));
+            const std::string textHeader = header == workbook::TextHeader::Event ? "Event text [" : "Alarm text [";
+            EXPECT_EQ(s.textHeaders,
+                      (std::vector<std::string>{textHeader + "de-DE], Alarm text", textHeader + "en-US], Alarm text"}));
             ASSERT_EQ(s.alarms.size(), static_cast<std::size_t>(N));
 
             auto W = std::make_unique<WINCCIN>();

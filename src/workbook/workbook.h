@@ -56,9 +56,10 @@ struct Alarm {
 
 /// What a read sheet gives.
 struct Sheet {
-    std::vector<std::string> languages;  ///< codes of the alarm text columns, in column order (at most LANG_MAX)
-    std::vector<Alarm> alarms;           ///< the rows taken, in sheet order
-    std::vector<std::string> messages;   ///< the messages to report, in order
+    std::vector<std::string> languages;    ///< codes of the alarm text columns, in column order (at most LANG_MAX)
+    std::vector<std::string> textHeaders;  ///< those columns' headers as the sheet writes them
+    std::vector<Alarm> alarms;             ///< the rows taken, in sheet order
+    std::vector<std::string> messages;     ///< the messages to report, in order
     bool complete = false;  ///< the worksheet was read to its end; false after a message that stopped the reading
 };
 

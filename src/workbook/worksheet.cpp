@@ -285,6 +285,7 @@ private:
                 }
                 field = FIRST_TEXT + languages.size();
                 languages.push_back(*code);
+                out_.textHeaders.push_back(h);
             }
             if (!field) {
                 // Every alarm of TIA Portal has a name, which the alarm list has no place for;
