@@ -393,8 +393,8 @@ TEST(Workbook, HeadersAsRealSheetsWriteThem) {
         {"letter case and blanks of hand-made sheets",
          {" id ", "TRIGGER  TAG", "  event Text [en-US], alarm text", "acknowledgement TAG", "Acknowledgement Bit ",
           "Plc acknowledgement tag", "Plc Acknowledgement Bit"}},
-        {"American spelling",
-         {"ID", "Trigger tag", "Event text [en-US]", "Acknowledgment tag", "Acknowledgment bit",
+        {"American spelling, the text header without its second part",
+         {"ID", "Trigger tag", "Event text[en-US]", "Acknowledgment tag", "Acknowledgment bit",
           "PLC acknowledgment tag", "PLC acknowledgment bit"}},
     };
     const std::string r2 = R"(<row r="2">)" + num("A2", "12") + is("B2", "Bits") + is("C2", "Pump hot") +

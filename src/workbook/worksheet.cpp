@@ -58,10 +58,10 @@ constexpr std::array<Spelling, 4> OTHER_SPELLINGS = {{{"acknowledgment tag", ACK
                                                       {"plc acknowledgment tag", PLC_ACK_TAG},
                                                       {"plc acknowledgment bit", PLC_ACK_BIT}}};
 
-/// The text column's header begins with one of these (as headerKey gives it), then the
-/// language code and "]": "Event text [de-DE], Alarm text" as TIA Portal's current help
+/// The text column's header begins with one of these (as headerKey gives it), then "[",
+/// the language code and "]": "Event text [de-DE], Alarm text" as TIA Portal's current help
 /// documents it and generators write it, "Alarm text [de-DE], Alarm text" as older exports.
-constexpr std::array<std::string_view, 2> TEXT_PREFIXES = {"event text [", "alarm text ["};
+constexpr std::array<std::string_view, 2> TEXT_PREFIXES = {"event text", "alarm text"};
 
 /// A header as the reader compares it: without surrounding blanks, runs of blanks as one,
 /// ASCII letters in lower case. Hand-made sheets write "PLC Acknowledgement Tag" or "ID ".
@@ -90,6 +90,9 @@ std::optional<std::string> textLanguage(const std::string& header) {
     const std::string key = headerKey(header);
     for (const std::string_view prefix : TEXT_PREFIXES) {
         if (key.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::size_t bracket =
+            key.size() > prefix.size() && key[prefix.size()] == ' ' ? prefix.size() + 1 : prefix.size();
+        if (bracket >= key.size() || key[bracket] != '[') continue;
         // The code as written, not as the key has it.
         const std::size_t open = header.find('[');
         const std::size_t close = header.find(']', open);
