@@ -245,7 +245,7 @@ std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const i
 
     std::ifstream in(tmp.name(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) text::throwFileError(path, EIO);
+    if (!in.good() && !in.eof()) throw text::FileError("Temporäre Arbeitsmappe " + tmp.name() + ": nicht lesbar");
     return bytes;
 }
 
