@@ -11,6 +11,8 @@ fuzz targets, so that they need not be kept in the repository.
 """
 
 import sys
+import zipfile
+from io import BytesIO
 from pathlib import Path
 
 CORPUS = Path(__file__).resolve().parent / "corpus"
@@ -230,6 +232,46 @@ def newsource_seeds():
           steps(("name", "q.awl"), ("tag", "Ä" * 4000), ("class", "K" * 3000), ("count", "1" + "0" * 900)))
 
 
+# ---- TIA Portal sheets ----------------------------------------------------------------------
+
+SHEET_NS = ('xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+            'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"')
+SHEET_RELS = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+              '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+              'worksheet" Target="worksheets/sheet1.xml"/>'
+              '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+              'sharedStrings" Target="sharedStrings.xml"/></Relationships>')
+
+
+def xlsx(sheet, shared):
+    """A workbook of the parts the reader needs, deflated, with fixed dates so that it is the same each time."""
+    parts = [("xl/workbook.xml", f'<workbook {SHEET_NS}><sheets><sheet name="DiscreteAlarms" sheetId="1" '
+                                 'r:id="rId1"/></sheets></workbook>'),
+             ("xl/_rels/workbook.xml.rels", SHEET_RELS),
+             ("xl/sharedStrings.xml", shared),
+             ("xl/worksheets/sheet1.xml", sheet)]
+    out = BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        for name, content in parts:
+            info = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, content.encode("utf-8"), compresslevel=9)
+    return out.getvalue()
+
+
+def workbook_seeds():
+    # 10000 rows of ten languages whose every text cell names one shared text of 32767
+    # characters: a small file that would expand to 3.2 GB of texts.
+    header = ('<row r="1"><c t="inlineStr"><is><t>ID</t></is></c><c t="inlineStr"><is><t>Trigger tag</t></is></c>'
+              + "".join(f'<c t="inlineStr"><is><t>Event text [l{k}-LL], Alarm text</t></is></c>' for k in range(10))
+              + "</row>")
+    rows = "".join(f'<row><c><v>{n}</v></c><c t="s"><v>1</v></c>' + '<c t="s"><v>0</v></c>' * 10 + "</row>"
+                   for n in range(1, 10001))
+    sheet = f"<worksheet {SHEET_NS}><sheetData>{header}{rows}</sheetData></worksheet>"
+    shared = f'<sst {SHEET_NS}><si><t>{"x" * 32767}</t></si><si><t>Bits</t></si></sst>'
+    write("workbook", "geteilter_text_10000_mal_10.xlsx", xlsx(sheet, shared))
+
+
 # ---- seeds at the capacities, written into a build folder --------------------------------------
 
 def large_seeds():
@@ -254,5 +296,6 @@ if __name__ == "__main__":
         conversion_seeds()
         scanner_seeds()
         newsource_seeds()
+        workbook_seeds()
     else:
         sys.exit("usage: make_seeds.py [--large DIR]")

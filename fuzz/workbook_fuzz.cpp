@@ -30,6 +30,7 @@ workbook::Limits limits() {
     l.fileMax = std::size_t{4} << 20;
     l.inflatedMax = std::size_t{8} << 20;
     l.sharedStringsMax = 100000;
+    l.textMax = std::size_t{16} << 20;
     return l;
 }
 
@@ -126,13 +127,18 @@ void checkSheet(const workbook::Sheet& s) {
     check(std::set<std::string>(s.languages.begin(), s.languages.end()).size() == s.languages.size(),
           "each language once");
     check(s.alarms.size() <= static_cast<std::size_t>(model::DSET_MAX), "at most DSET_MAX rows");
+    std::size_t taken = 0;
     for (const workbook::Alarm& a : s.alarms) {
+        taken += a.alarmClass.size() + a.triggerTag.size() + a.ackReadTag.size() + a.ackWriteTag.size() +
+                 a.group.size() + a.report.size();
+        for (const std::string& t : a.texts) taken += t.size();
         check(a.id >= 1 && a.id <= model::DSET_MAX, "an ID within 1..DSET_MAX");
         check(!a.triggerTag.empty(), "a row has its trigger tag");
         check(a.texts.size() == s.languages.size(), "a row has a text for every language");
         check(!a.ackReadTag.empty() || a.ackReadBit == 0, "no acknowledge-read bit without its tag");
         check(!a.ackWriteTag.empty() || a.ackWriteBit == 0, "no acknowledge-write bit without its tag");
     }
+    check(taken <= limits().textMax, "the texts taken stay within their budget");
 }
 
 /// The rows as an alarm list, written and read again: numbers, texts, class and tag survive.

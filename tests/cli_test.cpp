@@ -12,6 +12,7 @@
 #include "exportfixture.h"
 #include "testutil.h"
 #include "text/stringc.h"
+#include "workbook/workbook.h"
 
 namespace {
 
@@ -321,6 +322,13 @@ TEST_F(Cli, UsageErrorsNameTheMistake) {
          "Option »--pick-language« mehrfach angegeben"},
         {{"analyse"}, "EXPORT fehlt"},
         {{"analyse", "e.txt", "--count", "16"}, "unbekannte Option »--count«"},
+        {{"tia-sheet", "o.xlsx", "de.AWL", "--tia-header", "current"},
+         "--tia-header »current«: erlaubt sind event und alarm"},
+        {{"tia-sheet", "o.xlsx", "de.AWL", "--tia-header=Alarm"}, "--tia-header »Alarm«: erlaubt sind event und alarm"},
+        {{"tia-sheet", "o.xlsx", "de.AWL", "--tia-header"}, "Option »--tia-header« braucht einen Wert"},
+        {{"tia-sheet", "o.xlsx", "de.AWL", "--tia-header", "alarm", "--tia-header", "event"},
+         "Option »--tia-header« mehrfach angegeben"},
+        {{"import", "o.csv", "de.AWL", "--tia-header", "alarm"}, "unbekannte Option »--tia-header«"},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -530,6 +538,29 @@ TEST_F(Cli, TiaSheetRoundTripEveryLanguage) {
     const Result written = run({"tia-sheet", "out.xlsx", "de.AWL", "en.AWL"});
     EXPECT_EQ(written.status, 0);
     EXPECT_NE(written.out.find("TIA-Tabelle: 16 Meldungen geschrieben\n"), std::string::npos);
+
+    // The text columns' header: as TIA Portal's current help documents it, or on request as
+    // older exports wrote it; both read back.
+    const struct {
+        std::vector<std::string> option;
+        const char* file;
+        const char* textHeader;
+    } layouts[] = {{{}, "out.xlsx", "Event text ["},
+                   {{"--tia-header", "event"}, "event.xlsx", "Event text ["},
+                   {{"--tia-header", "alarm"}, "alarm.xlsx", "Alarm text ["}};
+    for (const auto& c : layouts) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> args = {"tia-sheet", c.file, "de.AWL", "en.AWL"};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        EXPECT_EQ(run(args).status, 0);
+        const workbook::Sheet s = workbook::readSheet(file(c.file));
+        EXPECT_EQ(s.messages, std::vector<std::string>{});
+        EXPECT_EQ(s.textHeaders, (std::vector<std::string>{std::string(c.textHeader) + "de-DE], Alarm text",
+                                                           std::string(c.textHeader) + "en-US], Alarm text"}));
+        const Result analysed = run({"analyse", c.file});
+        EXPECT_EQ(analysed.status, 0);
+        EXPECT_NE(analysed.out.find("2 unterschiedliche Sprachen\n"), std::string::npos);
+    }
     const Result analysed = run({"analyse", "out.xlsx"});
     EXPECT_EQ(analysed.status, 0);
     EXPECT_NE(analysed.out.find("2 unterschiedliche Sprachen\n"), std::string::npos);

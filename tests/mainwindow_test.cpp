@@ -290,9 +290,12 @@ TEST(MainWindow, WritesTheTiaSheetAfterTheImportFilesChecks) {
     testutil::TempDir dir;
     auto& w = a.main;
     std::vector<std::string> asked;
-    std::optional<std::string> answer;
-    const auto ask = [&](const std::string& proposal) {
+    std::optional<model::SaveChoice> answer;
+    const auto ask = [&](const std::string& proposal, const std::vector<std::string>& types) {
         asked.push_back(proposal);
+        // The current layout first, the older one second.
+        EXPECT_EQ(types, (std::vector<std::string>{"TIA-Tabelle, Spalten »Event text«",
+                                                   "TIA-Tabelle bis V15.1, Spalten »Alarm text«"}));
         return answer;
     };
     const std::string title = "---------- TIA-Tabelle Schreiben ------- ";
@@ -321,20 +324,30 @@ TEST(MainWindow, WritesTheTiaSheetAfterTheImportFilesChecks) {
 
     const struct {
         std::string name;
+        std::size_t type;
         const char* message;
+        std::vector<std::string> textHeaders;  ///< as the written sheet has them
     } cases[] = {
-        {de, "TIA-Tabelle ist eine gelesene AWL-Quelle: Abbruch"},
-        {dir.file("Alarme.xlsx"), "TIA-Tabelle: 16 Meldungen geschrieben"},
+        {de, 0, "TIA-Tabelle ist eine gelesene AWL-Quelle: Abbruch", {}},
+        {dir.file("Alarme.xlsx"), 0, "TIA-Tabelle: 16 Meldungen geschrieben", {"Event text [de-DE], Alarm text"}},
+        {dir.file("Alt.xlsx"), 1, "TIA-Tabelle: 16 Meldungen geschrieben", {"Alarm text [de-DE], Alarm text"}},
+        {dir.file("Fremd.xlsx"), 7, "TIA-Tabelle: 16 Meldungen geschrieben", {"Event text [de-DE], Alarm text"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        answer = c.name;
+        answer = model::SaveChoice{c.name, c.type};
         w.TIA_Tabelle_ButtonClick(ask);
         EXPECT_EQ(w.ListBox1.lines().back(), c.message);
         EXPECT_EQ(w.Feedback_1.text, c.message);
+        if (c.textHeaders.empty()) continue;
+        const std::string bytes = testutil::readFile(c.name);
+        EXPECT_EQ(bytes.substr(0, 4), std::string("PK\3\4", 4));
+        const workbook::Sheet s = workbook::readSheet(bytes);
+        EXPECT_EQ(s.messages, std::vector<std::string>{});
+        EXPECT_EQ(s.textHeaders, c.textHeaders);
+        EXPECT_EQ(s.alarms.size(), 16u);
     }
-    EXPECT_EQ(testutil::readFile(dir.file("Alarme.xlsx")).substr(0, 4), std::string("PK\3\4", 4));
-    EXPECT_EQ(testutil::countEntries(dir.path()), 2);
+    EXPECT_EQ(testutil::countEntries(dir.path()), 4);
 }
 
 }  // namespace

@@ -4,12 +4,18 @@
 // file as a third-party reader (openpyxl) sees it; and broken workbooks with their messages.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "exportfile/analyse.h"
@@ -81,69 +87,75 @@ const Params PARAMS[] = {
 
 TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
     for (const Params& c : PARAMS) {
-        SCOPED_TRACE(c.name);
-        model::SharedData d;
-        fillTwoLanguages(d);
+        for (const auto header : {workbook::TextHeader::Event, workbook::TextHeader::Alarm}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(header == workbook::TextHeader::Event ? "Event text" : "Alarm text");
+            model::SharedData d;
+            fillTwoLanguages(d);
 
-        testutil::TempDir dir;
-        model::MainFields f;
-        f.Meldeklasse_Edit.setText(c.p.alarmClass);
-        f.Edit_Triggervariable.setText(c.p.triggerTag);
-        f.TriggerBitNr_Edit.setText(std::to_string(c.p.triggerStart));
-        f.Ack_hmi_Checkbox = c.p.hmiAck;
-        f.QuittiervariableLesen_Edit.setText(c.p.ackReadTag);
-        f.QuittierbitLesenNr_Edit.setText(std::to_string(c.p.ackReadStart));
-        f.Ack_plc_Checkbox = c.p.plcAck;
-        f.QuittierbitSchreiben_Edit.setText(std::to_string(c.p.ackWriteStart));
-        f.MeldeAnzahl_Edit.setText(std::to_string(N));
-        f.WinFlex_AlarmsName_Edit.setText(dir.file("import.csv"));
-        d.WCC_FINAME_DEFINED = true;
-        importfile::writeImportFile(f, d, text::systemFileSystem());
-        auto fromImport = std::make_unique<WINCCIN>();
-        readImportFile(testutil::readFile(dir.file("import.csv")), *fromImport);
+            testutil::TempDir dir;
+            model::MainFields f;
+            f.Meldeklasse_Edit.setText(c.p.alarmClass);
+            f.Edit_Triggervariable.setText(c.p.triggerTag);
+            f.TriggerBitNr_Edit.setText(std::to_string(c.p.triggerStart));
+            f.Ack_hmi_Checkbox = c.p.hmiAck;
+            f.QuittiervariableLesen_Edit.setText(c.p.ackReadTag);
+            f.QuittierbitLesenNr_Edit.setText(std::to_string(c.p.ackReadStart));
+            f.Ack_plc_Checkbox = c.p.plcAck;
+            f.QuittierbitSchreiben_Edit.setText(std::to_string(c.p.ackWriteStart));
+            f.MeldeAnzahl_Edit.setText(std::to_string(N));
+            f.WinFlex_AlarmsName_Edit.setText(dir.file("import.csv"));
+            d.WCC_FINAME_DEFINED = true;
+            importfile::writeImportFile(f, d, text::systemFileSystem());
+            auto fromImport = std::make_unique<WINCCIN>();
+            readImportFile(testutil::readFile(dir.file("import.csv")), *fromImport);
 
-        const std::string path = dir.file("alarms.xlsx");
-        workbook::saveSheet(text::systemFileSystem(), path, d.RAM, N, importfile::rowParamsOf(f));
-        const std::string bytes = testutil::readFile(path);
-        ASSERT_TRUE(workbook::isWorkbook(bytes));
-        testutil::MemoryInput in(bytes, 1000);
-        const workbook::Sheet s = workbook::readSheet(in);
-        EXPECT_TRUE(s.complete);
-        EXPECT_EQ(s.messages, std::vector<std::string>{});
-        EXPECT_EQ(s.languages, (std::vector<std::string>{"de-DE", "en-US"}));
-        ASSERT_EQ(s.alarms.size(), static_cast<std::size_t>(N));
+            const std::string path = dir.file("alarms.xlsx");
+            workbook::saveSheet(text::systemFileSystem(), path, d.RAM, N, importfile::rowParamsOf(f), header);
+            const std::string bytes = testutil::readFile(path);
+            ASSERT_TRUE(workbook::isWorkbook(bytes));
+            testutil::MemoryInput in(bytes, 1000);
+            const workbook::Sheet s = workbook::readSheet(in);
+            EXPECT_TRUE(s.complete);
+            EXPECT_EQ(s.messages, std::vector<std::string>{});
+            EXPECT_EQ(s.languages, (std::vector<std::string>{"de-DE", "en-US"}));
+            const std::string textHeader = header == workbook::TextHeader::Event ? "Event text [" : "Alarm text [";
+            EXPECT_EQ(s.textHeaders,
+                      (std::vector<std::string>{textHeader + "de-DE], Alarm text", textHeader + "en-US], Alarm text"}));
+            ASSERT_EQ(s.alarms.size(), static_cast<std::size_t>(N));
 
-        auto W = std::make_unique<WINCCIN>();
-        workbook::storeRows(s, *W);
-        for (std::int32_t k = 1; k <= N; ++k) {
-            const std::int32_t id = FIRST + k - 1;
-            SCOPED_TRACE(id);
-            const auto& r = W->B[id];
-            const auto& t = fromImport->B[id];
-            ASSERT_EQ(r.ALARM_NR, id);
-            ASSERT_EQ(t.ALARM_NR, id);
-            EXPECT_EQ(r.ALARM_CLASS_STR, t.ALARM_CLASS_STR);
-            EXPECT_EQ(r.TRIGGER_STR, t.TRIGGER_STR);
-            EXPECT_EQ(r.TRIGGER_NR, t.TRIGGER_NR);
-            EXPECT_EQ(r.ACK_HMI_STR, t.ACK_HMI_STR);
-            EXPECT_EQ(r.ACK_HMI_BIT, t.ACK_HMI_BIT);
-            EXPECT_EQ(r.ACK_PLC_STR, t.ACK_PLC_STR);
-            EXPECT_EQ(r.ACK_PLC_BIT, t.ACK_PLC_BIT);
-            ASSERT_EQ(r.LAND_CNT, 2);
-            EXPECT_EQ(r.TXT[1].LAND, "de-DE");
-            EXPECT_EQ(r.TXT[1].TXT, TEXTS[k - 1].de);
-            EXPECT_EQ(r.TXT[2].LAND, "en-US");
-            EXPECT_EQ(r.TXT[2].TXT, TEXTS[k - 1].en);  // not reduced to ISO 8859-1
-            EXPECT_EQ(s.alarms[static_cast<std::size_t>(k - 1)].group, "");
-            EXPECT_EQ(s.alarms[static_cast<std::size_t>(k - 1)].report, "False");
+            auto W = std::make_unique<WINCCIN>();
+            workbook::storeRows(s, *W);
+            for (std::int32_t k = 1; k <= N; ++k) {
+                const std::int32_t id = FIRST + k - 1;
+                SCOPED_TRACE(id);
+                const auto& r = W->B[id];
+                const auto& t = fromImport->B[id];
+                ASSERT_EQ(r.ALARM_NR, id);
+                ASSERT_EQ(t.ALARM_NR, id);
+                EXPECT_EQ(r.ALARM_CLASS_STR, t.ALARM_CLASS_STR);
+                EXPECT_EQ(r.TRIGGER_STR, t.TRIGGER_STR);
+                EXPECT_EQ(r.TRIGGER_NR, t.TRIGGER_NR);
+                EXPECT_EQ(r.ACK_HMI_STR, t.ACK_HMI_STR);
+                EXPECT_EQ(r.ACK_HMI_BIT, t.ACK_HMI_BIT);
+                EXPECT_EQ(r.ACK_PLC_STR, t.ACK_PLC_STR);
+                EXPECT_EQ(r.ACK_PLC_BIT, t.ACK_PLC_BIT);
+                ASSERT_EQ(r.LAND_CNT, 2);
+                EXPECT_EQ(r.TXT[1].LAND, "de-DE");
+                EXPECT_EQ(r.TXT[1].TXT, TEXTS[k - 1].de);
+                EXPECT_EQ(r.TXT[2].LAND, "en-US");
+                EXPECT_EQ(r.TXT[2].TXT, TEXTS[k - 1].en);  // not reduced to ISO 8859-1
+                EXPECT_EQ(s.alarms[static_cast<std::size_t>(k - 1)].group, "");
+                EXPECT_EQ(s.alarms[static_cast<std::size_t>(k - 1)].report, "False");
+            }
+
+            std::vector<std::string> report;
+            std::int32_t selected = 0;
+            const auto line = [&report](const std::string& m) { report.push_back(m); };
+            EXPECT_TRUE(exportfile::ANALYSE_WINCCIN(*W, selected, {[] {}, line, line}));
+            EXPECT_NE(std::find(report.begin(), report.end(), "2 unterschiedliche Sprachen"), report.end());
+            EXPECT_NE(std::find(report.begin(), report.end(), "en-US: 4 Meldetexte"), report.end());
         }
-
-        std::vector<std::string> report;
-        std::int32_t selected = 0;
-        const auto line = [&report](const std::string& m) { report.push_back(m); };
-        EXPECT_TRUE(exportfile::ANALYSE_WINCCIN(*W, selected, {[] {}, line, line}));
-        EXPECT_NE(std::find(report.begin(), report.end(), "2 unterschiedliche Sprachen"), report.end());
-        EXPECT_NE(std::find(report.begin(), report.end(), "en-US: 4 Meldetexte"), report.end());
     }
 }
 
@@ -163,25 +175,103 @@ TEST(Workbook, ThirdPartyReaderSeesSheetHeadersAndCells) {
     model::SharedData d;
     fillTwoLanguages(d);
     testutil::TempDir dir;
-    const std::string path = dir.file("alarms.xlsx");
-    workbook::saveSheet(text::systemFileSystem(), path, d.RAM, 2, PARAMS[0].p);
     testutil::writeFile(dir.file("dump.py"), OPENPYXL_DUMP);
-    const std::string cmd = python + " " + dir.file("dump.py") + " " + path + " > " + dir.file("dump.txt");
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::istringstream dump(testutil::readFile(dir.file("dump.txt")));
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(dump, l);) lines.push_back(l);
-    const std::vector<std::string> expected = {
-        "DiscreteAlarms",
-        "'ID'|'Name'|'Alarm text [de-DE], Alarm text'|'Alarm text [en-US], Alarm text'|'FieldInfo [Alarm text]'|"
-        "'Class'|'Trigger tag'|'Trigger bit'|'Acknowledgement tag'|'Acknowledgement bit'|'PLC acknowledgement tag'|"
-        "'PLC acknowledgement bit'|'Group'|'Report'|'Info text [de-DE], Info text'|'Info text [en-US], Info text'",
-        "101|'Meldung_101'|'Motor 1 Störung'|'Motor 1 fault'|None|'Alarms'|'AlarmBits'|0|'AckFromHMI'|0|'AlarmBits'|16|"
-        "'<No value>'|'False'|None|None",
-        "102|'Meldung_102'|'Druck > 5 bar & \"Ventil\" <zu>'|'Pressure > 5 bar & \"valve\" <closed>'|None|'Alarms'|"
-        "'AlarmBits'|1|'AckFromHMI'|1|'AlarmBits'|17|'<No value>'|'False'|None|None",
+    const struct {
+        workbook::TextHeader header;
+        const char* texts;
+    } layouts[] = {
+        {workbook::TextHeader::Event, "'Event text [de-DE], Alarm text'|'Event text [en-US], Alarm text'"},
+        {workbook::TextHeader::Alarm, "'Alarm text [de-DE], Alarm text'|'Alarm text [en-US], Alarm text'"},
     };
-    EXPECT_EQ(lines, expected);
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.texts);
+        const std::string path = dir.file("alarms.xlsx");
+        workbook::saveSheet(text::systemFileSystem(), path, d.RAM, 2, PARAMS[0].p, layout.header);
+        const std::string cmd = python + " " + dir.file("dump.py") + " " + path + " > " + dir.file("dump.txt");
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::istringstream dump(testutil::readFile(dir.file("dump.txt")));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(dump, l);) lines.push_back(l);
+        const std::vector<std::string> expected = {
+            "DiscreteAlarms",
+            "'ID'|'Name'|" + std::string(layout.texts) +
+                "|'FieldInfo [Alarm text]'|'Class'|'Trigger tag'|'Trigger bit'|'Acknowledgement tag'|"
+                "'Acknowledgement bit'|'PLC acknowledgement tag'|'PLC acknowledgement bit'|'Group'|'Report'|"
+                "'Info text [de-DE], Info text'|'Info text [en-US], Info text'",
+            "101|'Meldung_101'|'Motor 1 Störung'|'Motor 1 fault'|None|'Alarms'|'AlarmBits'|0|'AckFromHMI'|0|"
+            "'AlarmBits'|16|'<No value>'|'False'|None|None",
+            "102|'Meldung_102'|'Druck > 5 bar & \"Ventil\" <zu>'|'Pressure > 5 bar & \"valve\" <closed>'|None|"
+            "'Alarms'|'AlarmBits'|1|'AckFromHMI'|1|'AlarmBits'|17|'<No value>'|'False'|None|None",
+        };
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+std::string readAll(int fd) {
+    std::string all;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return all;
+}
+
+/// Runs `write` in a child process whose files may not grow beyond fileMax bytes; returns
+/// the text of the file error it threw and what reached its standard error.
+std::pair<std::string, std::string> failedWrite(const std::function<void()>& write, rlim_t fileMax) {
+    int said[2];
+    int printed[2];
+    EXPECT_EQ(::pipe(said), 0);
+    EXPECT_EQ(::pipe(printed), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(printed[1], 2);
+        std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails with EFBIG instead
+        const rlimit limit{fileMax, fileMax};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string message = "kein Fehler";
+        try {
+            write();
+        } catch (const text::FileError& e) {
+            message = e.what();
+        }
+        if (::write(said[1], message.data(), message.size()) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(said[1]);
+    ::close(printed[1]);
+    std::pair<std::string, std::string> result{readAll(said[0]), readAll(printed[0])};
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return result;
+}
+
+TEST(Workbook, AFailedWriteIsOneGermanMessageAndTheLibraryStaysQuiet) {
+    model::SharedData d;
+    fillTwoLanguages(d);
+    d.RAM.Z[2].SPRACHE[1].TXT = std::string(32768, 'x');
+    struct Case {
+        const char* name;
+        std::int32_t count;
+        rlim_t fileMax;
+        std::string prefix;  ///< the message begins so,
+        std::string suffix;  ///< and ends so
+    };
+    const std::vector<Case> cases = {
+        // No byte fits on the disk: the temporary workbook is what failed, not the target.
+        {"disk full", 1, 0, "Temporäre Arbeitsmappe ",
+         ".xlsx: nicht geschrieben: " + std::string(std::strerror(EFBIG))},
+        {"text too long", 2, RLIM_INFINITY, "/ziel/Alarme.xlsx: Meldung 102: Text länger als 32767 Zeichen", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [message, printed] =
+            failedWrite([&] { workbook::sheetBytes(d.RAM, c.count, PARAMS[0].p, "/ziel/Alarme.xlsx"); }, c.fileMax);
+        EXPECT_EQ(message.substr(0, c.prefix.size()), c.prefix) << message;
+        EXPECT_GE(message.size(), c.prefix.size() + c.suffix.size());
+        EXPECT_EQ(message.substr(message.size() - std::min(message.size(), c.suffix.size())), c.suffix) << message;
+        EXPECT_EQ(printed, "");
+    }
 }
 
 // ---- Broken workbooks, built part by part
@@ -265,10 +355,11 @@ TEST(Workbook, ColumnsAreFoundByTheirHeaders) {
                                R"(<c r="C1" t="s"><v>0</v></c>)" + is("D1", "Trigger bit") + "</row>";
     const std::string r2 = R"(<row r="2"><c r="A2" t="s"><v>1</v></c>)" + is("B2", "Pump _x000D_ hot") +
                            num("C2", "7") + num("D2", "5") + "</row>";
-    const std::string empty = R"(<row r="3"><c r="E3"><v>1</v></c></row>)";  // outside the columns read
+    // A value outside the columns read makes no alarm, and is reported.
+    const std::string empty = R"(<row r="3"><c r="E3"><v>1</v></c></row>)";
     const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(header + r2 + empty), shared));
     EXPECT_TRUE(s.complete);
-    EXPECT_EQ(s.messages, std::vector<std::string>{});
+    EXPECT_EQ(s.messages, std::vector<std::string>{"Spalte E (ohne Überschrift) nicht gelesen"});
     EXPECT_EQ(s.languages, std::vector<std::string>{"en-US"});
     ASSERT_EQ(s.alarms.size(), 1u);
     const workbook::Alarm& a = s.alarms[0];
@@ -277,6 +368,151 @@ TEST(Workbook, ColumnsAreFoundByTheirHeaders) {
     EXPECT_EQ(a.triggerBit, 5);
     EXPECT_EQ(a.alarmClass, "");
     EXPECT_EQ(a.texts, std::vector<std::string>{"Pump \r hot"});
+}
+
+/// A header row of the given texts, in columns A, B, ...
+std::string headerRow(const std::vector<std::string>& headers) {
+    std::string r = R"(<row r="1">)";
+    for (std::size_t k = 0; k < headers.size(); ++k)
+        r += is(std::string(1, static_cast<char>('A' + k)) + "1", headers[k]);
+    return r + "</row>";
+}
+
+TEST(Workbook, HeadersAsRealSheetsWriteThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> headers;  ///< ID, trigger tag, text, ack tag, ack bit, PLC ack tag, PLC ack bit
+    };
+    const std::vector<Case> cases = {
+        {"current TIA Portal help",
+         {"ID", "Trigger tag", "Event text [en-US], Alarm text", "Acknowledgement tag", "Acknowledgement bit",
+          "PLC acknowledgement tag", "PLC acknowledgement bit"}},
+        {"older exports",
+         {"ID", "Trigger tag", "Alarm text [en-US], Alarm text", "Acknowledgement tag", "Acknowledgement bit",
+          "PLC acknowledgement tag", "PLC acknowledgement bit"}},
+        {"letter case and blanks of hand-made sheets",
+         {" id ", "TRIGGER  TAG", "  event Text [en-US], alarm text", "acknowledgement TAG", "Acknowledgement Bit ",
+          "Plc acknowledgement tag", "Plc Acknowledgement Bit"}},
+        {"American spelling, the text header without its second part",
+         {"ID", "Trigger tag", "Event text[en-US]", "Acknowledgment tag", "Acknowledgment bit",
+          "PLC acknowledgment tag", "PLC acknowledgment bit"}},
+    };
+    const std::string r2 = R"(<row r="2">)" + num("A2", "12") + is("B2", "Bits") + is("C2", "Pump hot") +
+                           is("D2", "AckHmi") + num("E2", "7") + is("F2", "AckPlc") + num("G2", "9") + "</row>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(headerRow(c.headers) + r2)));
+        EXPECT_TRUE(s.complete);
+        EXPECT_EQ(s.messages, std::vector<std::string>{});
+        EXPECT_EQ(s.languages, std::vector<std::string>{"en-US"});
+        ASSERT_EQ(s.alarms.size(), 1u);
+        const workbook::Alarm& a = s.alarms[0];
+        EXPECT_EQ(a.id, 12);
+        EXPECT_EQ(a.triggerTag, "Bits");
+        EXPECT_EQ(a.texts, std::vector<std::string>{"Pump hot"});
+        EXPECT_EQ(a.ackReadTag, "AckHmi");
+        EXPECT_EQ(a.ackReadBit, 7);
+        EXPECT_EQ(a.ackWriteTag, "AckPlc");
+        EXPECT_EQ(a.ackWriteBit, 9);
+    }
+}
+
+TEST(Workbook, ColumnsNotReadAreNamedOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> headers;
+        std::vector<std::string> languages;
+        std::vector<std::string> messages;
+    };
+    // Rows 2 and 3 fill columns A to F; A is the ID, B the trigger tag.
+    const std::vector<Case> cases = {
+        {"texts under a header not known",
+         {"ID", "Trigger tag", "Meldetext [de-DE]", "Name", "Info text [de-DE], Info text", "Foo"},
+         {},
+         {"3 Spalten nicht gelesen: »Meldetext [de-DE]«, »Info text [de-DE], Info text«, »Foo«"}},
+        {"one column",
+         {"ID", "Trigger tag", "Event text [de-DE], Alarm text", "FieldInfo [Alarm text]", "Name",
+          "Event text [en-US], Alarm text"},
+         {"de-DE", "en-US"},
+         {
+             "Spalte »FieldInfo [Alarm text]« nicht gelesen",
+         }},
+        {"a column without header",
+         {"ID", "Trigger tag", "Event text [de-DE], Alarm text", "Event text [en-US], Alarm text", "Name"},
+         {"de-DE", "en-US"},
+         {"Spalte F (ohne Überschrift) nicht gelesen"}},
+        {"the same language twice, in both layouts",
+         {"ID", "Trigger tag", "Event text [de-DE], Alarm text", "Alarm text [DE-de], Alarm text", "Name", "Bar"},
+         {"de-DE"},
+         {"Spalte Alarm text [DE-de], Alarm text doppelt: nur die erste gelesen", "Spalte »Bar« nicht gelesen"}},
+    };
+    std::string rows;
+    for (const std::string r : {"2", "3"}) {
+        rows += R"(<row r=")" + r + R"(">)" + num("A" + r, r) + is("B" + r, "Bits");
+        for (const char col : std::string("CDEF")) rows += is(col + r, std::string(1, col) + " " + r);
+        rows += "</row>";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(headerRow(c.headers) + rows)));
+        EXPECT_TRUE(s.complete);
+        EXPECT_EQ(s.messages, c.messages);
+        EXPECT_EQ(s.languages, c.languages);
+        ASSERT_EQ(s.alarms.size(), 2u);
+        EXPECT_EQ(s.alarms[1].texts.size(), c.languages.size());
+        if (!c.languages.empty()) {
+            EXPECT_EQ(s.alarms[1].texts[0], "C 3");
+        }
+    }
+    // A column whose cells are all empty loses nothing: not reported.
+    const workbook::Sheet s = workbook::readSheet(
+        xlsx(sheetXml(headerRow({"ID", "Trigger tag", "Info text [de-DE], Info text"}) + R"(<row r="2">)" +
+                      num("A2", "1") + is("B2", "Bits") + is("C2", "") + "</row>")));
+    EXPECT_EQ(s.messages, std::vector<std::string>{});
+}
+
+TEST(Workbook, SharedTextsNamedByManyCellsHaveOneBudget) {
+    // 10000 rows of ten languages, every text cell naming shared text 0: TIA Portal's
+    // capacity with a realistic text, and a text of the most a cell holds, which would
+    // expand to 3.2 GB. The header row may name it too.
+    struct Case {
+        const char* name;
+        std::size_t textLength;
+        std::int32_t headerCells;
+        bool complete;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"realistic texts", 200, 0, true, ""},
+        {"longest texts", 32767, 0, false, "Arbeitsmappe zu groß: Zelltexte über 64 MiB (bei Zeile 206)"},
+        {"in the header row", 32767, 3000, false, "Arbeitsmappe zu groß: Zelltexte über 64 MiB (bei Zeile 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string rows = R"(<row r="1">)" + is("A1", "ID") + is("B1", "Trigger tag");
+        for (char l = 'C'; l < 'M'; ++l) rows += is(std::string(1, l) + "1", std::string("Event text [l") + l + "-LL]");
+        for (std::int32_t k = 0; k < c.headerCells; ++k) rows += R"(<c t="s"><v>0</v></c>)";
+        rows += "</row>";
+        for (std::int32_t r = 2; r <= 10001; ++r) {
+            rows += "<row>" + num("A" + std::to_string(r), std::to_string(r - 1)) + R"(<c t="s"><v>1</v></c>)";
+            for (int l = 0; l < 10; ++l) rows += R"(<c t="s"><v>0</v></c>)";
+            rows += "</row>";
+        }
+        const std::string shared =
+            "<sst" + NS + "><si><t>" + std::string(c.textLength, 'x') + "</t></si><si><t>Bits</t></si></sst>";
+        const std::string bytes = xlsx(sheetXml(rows), shared);
+        EXPECT_LT(bytes.size(), std::size_t{1} << 20);
+        const workbook::Sheet s = workbook::readSheet(bytes);
+        EXPECT_EQ(s.complete, c.complete);
+        EXPECT_EQ(s.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        std::size_t taken = 0;
+        for (const workbook::Alarm& a : s.alarms)
+            for (const std::string& t : a.texts) taken += t.size();
+        EXPECT_LE(taken, workbook::Limits{}.textMax);
+        if (c.complete) {
+            EXPECT_EQ(s.alarms.size(), 10000u);
+        }
+    }
 }
 
 TEST(Workbook, BrokenWorkbooksEndInTheirMessages) {

@@ -120,6 +120,14 @@ std::string sheetNameFor(const std::string& importName) {
     return (hasExtension ? importName.substr(0, dot) : importName) + ".xlsx";
 }
 
+const std::vector<SheetType>& sheetTypes() {
+    static const std::vector<SheetType> types = {
+        {"TIA-Tabelle, Spalten »Event text«", workbook::TextHeader::Event},
+        {"TIA-Tabelle bis V15.1, Spalten »Alarm text«", workbook::TextHeader::Alarm},
+    };
+    return types;
+}
+
 bool Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
     if (!CHECK_ACK_PLC_BOUNDS_OK()) return false;
     ListBox1.add("---------- TIA-Tabelle Schreiben ------- ");
@@ -130,11 +138,15 @@ bool Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
     }
     if (importfile::refuseRowsBeyondCount(*this, shared_.RAM, text::integerValue(MeldeAnzahl_Edit.text())))
         return false;
-    const std::optional<std::string> path = ask(sheetNameFor(WinFlex_AlarmsName_Edit.text()));
-    if (!path) return false;
+    std::vector<std::string> typeNames;
+    for (const SheetType& t : sheetTypes()) typeNames.push_back(t.name);
+    const std::optional<model::SaveChoice> chosen = ask(sheetNameFor(WinFlex_AlarmsName_Edit.text()), typeNames);
+    if (!chosen) return false;
+    // A type the dialog did not offer counts as the first.
+    const workbook::TextHeader header = sheetTypes()[chosen->type < sheetTypes().size() ? chosen->type : 0].header;
     return guardedSave("TIA-Tabelle", text::FileKind::Workbook, [&](text::FileSystem& fs) {
         shared_.MELDEANZAHL = text::integerValue(MeldeAnzahl_Edit.text());
-        workbook::saveSheet(fs, *path, shared_.RAM, shared_.MELDEANZAHL, importfile::rowParamsOf(*this));
+        workbook::saveSheet(fs, chosen->path, shared_.RAM, shared_.MELDEANZAHL, importfile::rowParamsOf(*this), header);
         const std::string N = std::to_string(shared_.MELDEANZAHL);
         const std::string msg = "TIA-Tabelle: " + N + " Meldungen geschrieben";
         Feedback_1.text = msg;

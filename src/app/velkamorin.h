@@ -13,11 +13,21 @@
 #include "model/tables.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
+#include "workbook/workbook.h"
 
 namespace app {
 
 /// The workbook name proposed for an import file name: its extension replaced by .xlsx.
 std::string sheetNameFor(const std::string& importName);
+
+/// A file type the sheet's save dialog offers: its name and the header of the text columns.
+struct SheetType {
+    std::string name;
+    workbook::TextHeader header;
+};
+/// The sheet's file types: the layout TIA Portal's current help documents first, then the
+/// one of older exports.
+const std::vector<SheetType>& sheetTypes();
 
 class Velkamorin : public model::MainFields {
 public:
@@ -46,11 +56,13 @@ public:
     bool Schreibe_WinCCF_ButtonClick();
     void WinccCompatModeClick();
 
-    /// Asks for the name of a file to save, proposing one; nothing = cancelled.
-    using SaveAsker = std::function<std::optional<std::string>(const std::string& proposal)>;
+    /// Asks for the name of a file to save, proposing one and offering the file types by
+    /// name; nothing = cancelled.
+    using SaveAsker = std::function<std::optional<model::SaveChoice>(const std::string& proposal,
+                                                                     const std::vector<std::string>& types)>;
     /// "TIA-Tabelle schreiben": the import file's checks, then the name (the import file's
-    /// with the extension .xlsx proposed), then the DiscreteAlarms workbook. True when it
-    /// was written.
+    /// with the extension .xlsx proposed) and the file type (sheetTypes()), then the
+    /// DiscreteAlarms workbook in the chosen type's layout. True when it was written.
     bool TIA_Tabelle_ButtonClick(const SaveAsker& ask);
 
     // Editing-done events.

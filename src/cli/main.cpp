@@ -34,7 +34,7 @@ const char* const SYNOPSIS =
     "Aufruf:\n"
     "  velkamorin-cli new-source AUSGABE [Feldoptionen]\n"
     "  velkamorin-cli import AUSGABE QUELLE [QUELLE ...] [Feldoptionen]\n"
-    "  velkamorin-cli tia-sheet AUSGABE QUELLE [QUELLE ...] [Feldoptionen]\n"
+    "  velkamorin-cli tia-sheet AUSGABE QUELLE [QUELLE ...] [--tia-header event|alarm] [Feldoptionen]\n"
     "  velkamorin-cli export-to-source AUSGABE EXPORT [--pick-trigger NAME|N] [--pick-language CODE|N] [Feldoptionen]\n"
     "  velkamorin-cli analyse EXPORT\n";
 
@@ -43,6 +43,9 @@ const char* const DETAILS =
     "  new-source        erzeugt eine neue, vorbesetzte AWL-Quelle (Fenster \"Erzeuge neue AWLQuelle\")\n"
     "  import            liest AWL-Quellen (eine je Sprache) und schreibt die WinCC-flexible-Importdatei\n"
     "  tia-sheet         wie import, schreibt aber die TIA-Portal-Tabelle DiscreteAlarms (.xlsx)\n"
+    "                    --tia-header event (Vorgabe): Textspalten »Event text [xx-XX], Alarm text«\n"
+    "                    wie in der aktuellen TIA-Portal-Hilfe; --tia-header alarm: »Alarm text\n"
+    "                    [xx-XX], Alarm text« wie ältere Exporte (bis V15.1); gelesen werden beide\n"
     "  export-to-source  liest eine WinCC-flexible-Exportdatei oder eine TIA-Tabelle und erzeugt daraus\n"
     "                    eine AWL-Quelle\n"
     "  analyse           liest eine WinCC-flexible-Exportdatei oder eine TIA-Tabelle und zeigt die Analyse\n"
@@ -175,6 +178,23 @@ const std::vector<cli::OptionRule> FIELD_OPTIONS = {{"first", true},
 
 const std::vector<cli::OptionRule> PICK_OPTIONS = {{"pick-trigger", true}, {"pick-language", true}};
 
+/// tia-sheet's choice of the text columns' header, as the save dialog's file type.
+const cli::OptionRule SHEET_HEADER_OPTION = {"tia-header", true};
+
+/// The save dialog's file type that --tia-header names; a usage error for any other value.
+std::size_t sheetType(const cli::Arguments& args) {
+    if (args.count(SHEET_HEADER_OPTION.name) == 0) return 0;
+    if (args.count(SHEET_HEADER_OPTION.name) > 1) throw cli::UsageError("Option »--tia-header« mehrfach angegeben");
+    const std::string value = args.value(SHEET_HEADER_OPTION.name);
+    const auto wanted = value == "event"   ? std::optional(workbook::TextHeader::Event)
+                        : value == "alarm" ? std::optional(workbook::TextHeader::Alarm)
+                                           : std::nullopt;
+    const auto& types = app::sheetTypes();
+    for (std::size_t i = 0; wanted && i < types.size(); ++i)
+        if (types[i].header == *wanted) return i;
+    throw cli::UsageError("--tia-header »" + value + "«: erlaubt sind event und alarm");
+}
+
 /// A subcommand: its operands (the last one may repeat) and whether it takes field options
 /// and picks.
 struct Subcommand {
@@ -236,7 +256,7 @@ std::optional<StoppedOption> applyFieldOptions(const std::vector<cli::GivenOptio
             textsBefore[name] = value;  // as the user typed it
             if (it->second.editingDone) it->second.editingDone();
         } else {
-            continue;  // not a field option: the picks, applied before
+            continue;  // not a field option: the picks and the sheet's header, applied elsewhere
         }
         const bool changed = form.Feedback_1.text != before.text || form.Feedback_1.colour != before.colour;
         if (!changed || form.Feedback_1.colour != model::FieldColour::Red) continue;
@@ -313,8 +333,12 @@ int importSources(app::Application& a, const cli::Arguments& args, bool sheet) {
     WindowFields f = parameterFields(w, w.checks());
     if (const auto stopped = applyFieldOptions(args.options, f, w)) return stoppedBy(*stopped);
     if (sheet) {
-        // The save dialog answers with the name given on the command line.
-        const auto named = [&](const std::string&) { return std::optional<std::string>(args.operands[0]); };
+        // The save dialog answers with the name given on the command line and the file type
+        // that --tia-header names.
+        const model::SaveChoice choice{args.operands[0], sheetType(args)};
+        const auto named = [&](const std::string&, const std::vector<std::string>&) {
+            return std::optional<model::SaveChoice>(choice);
+        };
         return w.TIA_Tabelle_ButtonClick(named) ? 0 : ExitError;
     }
     w.WinFlex_AlarmsName_Edit.setText(args.operands[0]);
@@ -384,12 +408,14 @@ int run(const std::vector<std::string>& words) {
     std::vector<cli::OptionRule> known = GENERAL_OPTIONS;
     if (sub->fieldOptions) known.insert(known.end(), FIELD_OPTIONS.begin(), FIELD_OPTIONS.end());
     if (sub->picks) known.insert(known.end(), PICK_OPTIONS.begin(), PICK_OPTIONS.end());
+    if (sub->name == "tia-sheet") known.push_back(SHEET_HEADER_OPTION);
     cli::Arguments args = cli::parseArguments({words.begin() + 1, words.end()}, known);
     if (args.count("help") != 0 || args.count("h") != 0) return help();
     if (args.count("version") != 0) return version();
     checkOperands(*sub, args.operands);
     for (const auto& o : PICK_OPTIONS)
         if (args.count(o.name) > 1) throw cli::UsageError("Option »--" + std::string(o.name) + "« mehrfach angegeben");
+    if (sub->name == "tia-sheet") sheetType(args);  // a wrong value is a usage error before anything runs
 
     // An output that is one of the inputs would destroy that input, and one over another kind of
     // this program's files (`import de.AWL en.AWL`, the output name forgotten) a file of its

@@ -101,6 +101,13 @@ private:
 /// the file dialog answers (the main window, whose change shows the name in the colour it has).
 enum class NameAqua { OnChange, OnDialogAnswer };
 
+/// A save dialog's answer: the chosen file name and which of the file types offered was
+/// selected (0: the first).
+struct SaveChoice {
+    std::string path;
+    std::size_t type = 0;
+};
+
 /// What every window has: a feedback line, a message list and the two report operations.
 class Form {
 public:

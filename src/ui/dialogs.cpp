@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace ui {
 
@@ -20,13 +21,18 @@ public:
         if (path.isEmpty()) return std::nullopt;
         return path;
     }
-    std::optional<QString> saveWorkbook(QWidget* parent, const QString& proposal) override {
+    std::optional<SaveAnswer> saveWorkbook(QWidget* parent, const QString& proposal,
+                                           const QStringList& types) override {
+        // Every type is a workbook: the filter shows workbooks whichever is chosen.
+        QStringList filters;
+        for (const QString& type : types) filters << type + QStringLiteral(" (*.xlsx)");
+        QString selected = filters.value(0);
         // Every writer replaces a file of the same name without asking; this one too.
-        const QString path = QFileDialog::getSaveFileName(
-            parent, QString(), proposal, QStringLiteral("Excel-Arbeitsmappe (*.xlsx);;Alle Dateien (*)"), nullptr,
-            QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+        const QString path =
+            QFileDialog::getSaveFileName(parent, QString(), proposal, filters.join(QStringLiteral(";;")), &selected,
+                                         QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
         if (path.isEmpty()) return std::nullopt;
-        return path;
+        return SaveAnswer{path, static_cast<int>(std::max<qsizetype>(0, filters.indexOf(selected)))};
     }
 };
 

@@ -4,11 +4,18 @@
 // answer them instead of opening real windows.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
 
 namespace ui {
+
+/// A save dialog's answer: the chosen path and the index of the file type selected.
+struct SaveAnswer {
+    QString path;
+    int type = 0;
+};
 
 /// The open-file dialog (no title, no filter, no initial folder).
 class FileDialog {
@@ -17,8 +24,10 @@ public:
     /// The chosen file's full path, or nothing when the user cancels. With allowNew the
     /// user may also type the name of a file that does not exist yet.
     virtual std::optional<QString> chooseFile(QWidget* parent, bool allowNew) = 0;
-    /// A save dialog that proposes `proposal` (folder and name) for a workbook.
-    virtual std::optional<QString> saveWorkbook(QWidget* parent, const QString& proposal) = 0;
+    /// A save dialog that proposes `proposal` (folder and name) for a workbook and offers the
+    /// file types named `types`, the first selected.
+    virtual std::optional<SaveAnswer> saveWorkbook(QWidget* parent, const QString& proposal,
+                                                   const QStringList& types) = 0;
 };
 
 /// The general error message box.

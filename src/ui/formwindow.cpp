@@ -230,10 +230,14 @@ std::optional<std::string> FormWindow::chooseFile(bool allowNew) {
     return fileNameBytes(*chosen);
 }
 
-std::optional<std::string> FormWindow::saveWorkbook(const std::string& proposal) {
-    const auto chosen = dialogs_.fileDialog->saveWorkbook(this, QFile::decodeName(QByteArray::fromStdString(proposal)));
+std::optional<model::SaveChoice> FormWindow::saveWorkbook(const std::string& proposal,
+                                                          const std::vector<std::string>& types) {
+    QStringList names;
+    for (const std::string& t : types) names << QString::fromStdString(t);
+    const auto chosen =
+        dialogs_.fileDialog->saveWorkbook(this, QFile::decodeName(QByteArray::fromStdString(proposal)), names);
     if (!chosen) return std::nullopt;
-    return fileNameBytes(*chosen);
+    return model::SaveChoice{fileNameBytes(chosen->path), static_cast<std::size_t>(std::max(0, chosen->type))};
 }
 
 QLabel* FormWindow::addLabel(const char* name, const QString& text, int x, int y, int w, int h) {

@@ -105,7 +105,7 @@ protected:
     /// Asks the injected file dialog; nothing when cancelled.
     std::optional<std::string> chooseFile(bool allowNew);
     /// Asks the injected save dialog for a workbook name, proposing one; nothing when cancelled.
-    std::optional<std::string> saveWorkbook(const std::string& proposal);
+    std::optional<model::SaveChoice> saveWorkbook(const std::string& proposal, const std::vector<std::string>& types);
 
     QLabel* addLabel(const char* name, const QString& text, int x, int y, int w, int h);
     /// A label with a font of its own (font height = character cell height in pixels).

@@ -43,10 +43,14 @@ TVelkamorin::TVelkamorin(app::Velkamorin& m, Dialogs dialogs, QWidget* parent)
                      [this] { model_.Schreibe_WinCCF_ButtonClick(); }),
            MoveRight);
     // Above its twin, in the free corner right of the acknowledge rows: nothing else moves.
-    anchor(
-        addButton("TIA_Tabelle_Button", "TIA-Tabelle schreiben", 706, 262, 148, 24,
-                  [this] { model_.TIA_Tabelle_ButtonClick([this](const std::string& p) { return saveWorkbook(p); }); }),
-        MoveRight);
+    anchor(addButton("TIA_Tabelle_Button", "TIA-Tabelle schreiben", 706, 262, 148, 24,
+                     [this] {
+                         model_.TIA_Tabelle_ButtonClick(
+                             [this](const std::string& p, const std::vector<std::string>& types) {
+                                 return saveWorkbook(p, types);
+                             });
+                     }),
+           MoveRight);
 
     anchor(addFeedback(11, 330, 729, 25), GrowRight);
     anchor(addMessageList(11, 362, 729, 204), GrowRight | GrowDown);

@@ -23,15 +23,21 @@ inline constexpr std::string_view NO_VALUE = "<No value>";
 /// True when the bytes start like a ZIP container ("PK" 3 4), as every .xlsx workbook does.
 bool isWorkbook(std::string_view firstBytes);
 
+/// The header of the alarm text columns: "Event text [de-DE], Alarm text" as TIA Portal's
+/// current help documents it, or "Alarm text [de-DE], Alarm text" as exports up to V15.1
+/// wrote it. The reader takes both.
+enum class TextHeader { Event, Alarm };
+
 /// The workbook for rows 1..count of R (count within 0..DSET_MAX; the caller reports larger
 /// ones), each with the alarm parameters p as the import file's alarm line uses them.
-/// Throws text::FileError when the workbook cannot be built (named after `path`).
+/// Throws text::FileError when the workbook cannot be built (naming the temporary workbook
+/// that failed, or `path` and the alarm whose text does not fit a cell).
 std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const importfile::RowParams& p,
-                       const std::string& path = "DiscreteAlarms.xlsx");
+                       const std::string& path = "DiscreteAlarms.xlsx", TextHeader header = TextHeader::Event);
 
 /// sheetBytes, saved atomically as `path` through fs. Throws text::FileError.
 void saveSheet(text::FileSystem& fs, const std::string& path, const model::WCC_RAM_TYPE& R, std::int32_t count,
-               const importfile::RowParams& p);
+               const importfile::RowParams& p, TextHeader header = TextHeader::Event);
 
 /// One alarm row of a read sheet. Tags that were "<No value>" are empty, their bits 0.
 struct Alarm {
@@ -50,9 +56,10 @@ struct Alarm {
 
 /// What a read sheet gives.
 struct Sheet {
-    std::vector<std::string> languages;  ///< codes of the alarm text columns, in column order (at most LANG_MAX)
-    std::vector<Alarm> alarms;           ///< the rows taken, in sheet order
-    std::vector<std::string> messages;   ///< the messages to report, in order
+    std::vector<std::string> languages;    ///< codes of the alarm text columns, in column order (at most LANG_MAX)
+    std::vector<std::string> textHeaders;  ///< those columns' headers as the sheet writes them
+    std::vector<Alarm> alarms;             ///< the rows taken, in sheet order
+    std::vector<std::string> messages;     ///< the messages to report, in order
     bool complete = false;  ///< the worksheet was read to its end; false after a message that stopped the reading
 };
 
@@ -61,6 +68,10 @@ struct Limits {
     std::size_t fileMax = std::size_t{64} << 20;      ///< bytes of the workbook file itself
     std::size_t inflatedMax = std::size_t{64} << 20;  ///< inflated bytes of all parts read, together
     std::size_t sharedStringsMax = std::size_t{1} << 20;
+    /// bytes of all cell texts taken, together: a shared text that every cell names is
+    /// copied into every row. Far above real sheets (10000 alarms in 10 languages of a few
+    /// hundred characters each).
+    std::size_t textMax = std::size_t{64} << 20;
 };
 
 /// Reads the worksheet DiscreteAlarms of a workbook. Never throws for bad content: every

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,35 +100,99 @@ struct Xlsx {
     decltype(&::worksheet_write_string) writeString = XLSX(worksheet_write_string);
     decltype(&::worksheet_write_number) writeNumber = XLSX(worksheet_write_number);
     decltype(&::workbook_close) close = XLSX(workbook_close);
-    decltype(&::lxw_strerror) strerror = XLSX(lxw_strerror);
 };
 #undef XLSX
 
 const Xlsx& xlsx() { return loadedOnce<Xlsx>(); }
 
-[[noreturn]] void fail(const std::string& path, lxw_error err) {
-    throw text::FileError(path + ": " + xlsx().strerror(err));
+/// libxlsxwriter prints each failure to standard error itself, unprefixed and in English,
+/// and 1.1 has no switch against it: while this lives, what it prints goes into memory and
+/// is dropped, and the failure is told by the program's own message. The standard error
+/// stream is swapped, not its file descriptor, so nothing else the process writes there is
+/// lost (unless another thread writes meanwhile: the programs write sheets from one).
+class LibraryPrintsDropped {
+public:
+    LibraryPrintsDropped() : saved_(stderr), sink_(::open_memstream(&buf_, &size_)) {
+        if (sink_ != nullptr) stderr = sink_;
+    }
+    ~LibraryPrintsDropped() {
+        if (sink_ != nullptr) {
+            stderr = saved_;
+            std::fclose(sink_);
+        }
+        std::free(buf_);
+    }
+    LibraryPrintsDropped(const LibraryPrintsDropped&) = delete;
+    LibraryPrintsDropped& operator=(const LibraryPrintsDropped&) = delete;
+
+private:
+    FILE* saved_;
+    char* buf_ = nullptr;
+    std::size_t size_ = 0;
+    FILE* sink_;
+};
+
+/// The file error for a failed libxlsxwriter call: what failed is the temporary workbook it
+/// writes (named), or its own helper files; a text too long names its alarm in the target.
+/// sysErr: errno right after the call, 0 when none.
+[[noreturn]] void fail(const std::string& path, const std::string& temporary, lxw_error err, std::int32_t alarm,
+                       int sysErr) {
+    if (err == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
+        throw text::FileError(path + ": Meldung " + std::to_string(alarm) + ": Text länger als 32767 Zeichen");
+    std::string what;
+    switch (err) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            what = "kein Speicher frei";
+            sysErr = 0;
+            break;
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+            what = "Hilfsdatei im temporären Ordner nicht geschrieben";
+            break;
+        case LXW_ERROR_CREATING_XLSX_FILE:
+            what = "nicht angelegt";
+            break;
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_PARAMETER_ERROR:
+        case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        case LXW_ERROR_ZIP_INTERNAL_ERROR:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            what = "nicht geschrieben";
+            break;
+        default:
+            what = "nicht geschrieben (libxlsxwriter-Fehler " + std::to_string(static_cast<int>(err)) + ")";
+            break;
+    }
+    if (sysErr != 0) what += ": " + std::string(std::strerror(sysErr));
+    throw text::FileError("Temporäre Arbeitsmappe " + temporary + ": " + what);
 }
 
 }  // namespace
 
 std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const importfile::RowParams& p,
-                       const std::string& path) {
+                       const std::string& path, TextHeader header) {
     const std::int32_t N = count < 0 ? 0 : count > model::DSET_MAX ? model::DSET_MAX : count;
     const std::int32_t langs = R.SPRACHE_CNT < 0                 ? 0
                                : R.SPRACHE_CNT > model::LANG_MAX ? model::LANG_MAX
                                                                  : R.SPRACHE_CNT;
 
     TempFile tmp(path);
+    const LibraryPrintsDropped quiet;
     lxw_workbook_options options{};
     lxw_workbook* wb = xlsx().newWorkbook(tmp.name().c_str(), &options);
-    if (wb == nullptr) fail(path, LXW_ERROR_MEMORY_MALLOC_FAILED);
+    if (wb == nullptr) fail(path, tmp.name(), LXW_ERROR_MEMORY_MALLOC_FAILED, 0, 0);
     lxw_worksheet* ws = xlsx().addWorksheet(wb, std::string(SHEET_NAME).c_str());
     lxw_error err = ws == nullptr ? LXW_ERROR_MEMORY_MALLOC_FAILED : LXW_NO_ERROR;
+    std::int32_t errAlarm = 0;  // the alarm whose row failed
+    std::int32_t alarm = 0;
 
     // The first error is kept; the workbook is closed in any case, which frees it.
-    const auto keep = [&err](lxw_error e) {
-        if (err == LXW_NO_ERROR) err = e;
+    const auto keep = [&](lxw_error e) {
+        if (err == LXW_NO_ERROR) {
+            err = e;
+            errAlarm = alarm;
+        }
     };
     lxw_col_t col = 0;
     const auto text = [&](lxw_row_t row, std::string_view s) {
@@ -145,7 +210,8 @@ std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const i
         };
         text(0, "ID");
         text(0, "Name");
-        for (std::int32_t J = 1; J <= langs; ++J) text(0, "Alarm text [" + language(J) + "], Alarm text");
+        const char* const textHeader = header == TextHeader::Event ? "Event text [" : "Alarm text [";
+        for (std::int32_t J = 1; J <= langs; ++J) text(0, textHeader + language(J) + "], Alarm text");
         for (const char* h :
              {"FieldInfo [Alarm text]", "Class", "Trigger tag", "Trigger bit", "Acknowledgement tag",
               "Acknowledgement bit", "PLC acknowledgement tag", "PLC acknowledgement bit", "Group", "Report"})
@@ -156,6 +222,7 @@ std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const i
             const model::DSET_TYPE& z = R.Z[static_cast<std::size_t>(I)];
             const auto row = static_cast<lxw_row_t>(I);
             col = 0;
+            alarm = z.MELDENR;
             number(row, z.MELDENR);
             text(row, "Meldung_" + std::to_string(z.MELDENR));
             for (std::int32_t J = 1; J <= langs; ++J) text(row, z.SPRACHE[static_cast<std::size_t>(J)].TXT);
@@ -172,18 +239,19 @@ std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const i
             text(row, "False");
         }
     }
+    errno = 0;
     keep(xlsx().close(wb));
-    if (err != LXW_NO_ERROR) fail(path, err);
+    if (err != LXW_NO_ERROR) fail(path, tmp.name(), err, errAlarm, errno);
 
     std::ifstream in(tmp.name(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) text::throwFileError(path, EIO);
+    if (!in.good() && !in.eof()) throw text::FileError("Temporäre Arbeitsmappe " + tmp.name() + ": nicht lesbar");
     return bytes;
 }
 
 void saveSheet(text::FileSystem& fs, const std::string& path, const model::WCC_RAM_TYPE& R, std::int32_t count,
-               const importfile::RowParams& p) {
-    const std::string bytes = sheetBytes(R, count, p, path);
+               const importfile::RowParams& p, TextHeader header) {
+    const std::string bytes = sheetBytes(R, count, p, path, header);
     text::BufferedWriter out(fs.create(path));
     out.write(bytes);
     out.close();

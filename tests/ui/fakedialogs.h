@@ -24,11 +24,23 @@ struct FakeFileDialog : ui::FileDialog {
         if (a.isNull()) return std::nullopt;
         return a;
     }
-    /// The save dialog answers from the same queue.
+    /// The save dialog answers its path from the same queue, its file type from
+    /// typeAnswers (none left: the first type).
     QStringList proposals;
-    std::optional<QString> saveWorkbook(QWidget* parent, const QString& proposal) override {
+    QList<QStringList> offeredTypes;
+    std::deque<int> typeAnswers;
+    std::optional<ui::SaveAnswer> saveWorkbook(QWidget* parent, const QString& proposal,
+                                               const QStringList& types) override {
         proposals << proposal;
-        return chooseFile(parent, true);
+        offeredTypes << types;
+        int type = 0;
+        if (!typeAnswers.empty()) {
+            type = typeAnswers.front();
+            typeAnswers.pop_front();
+        }
+        const std::optional<QString> path = chooseFile(parent, true);
+        if (!path) return std::nullopt;
+        return ui::SaveAnswer{*path, type};
     }
 };
 

@@ -17,6 +17,7 @@
 #include "guiharness.h"
 #include "stlsource/writer.h"
 #include "testutil.h"
+#include "workbook/workbook.h"
 
 namespace {
 
@@ -206,6 +207,26 @@ TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
                            "TIA-Tabelle: 16 Meldungen geschrieben"}));
     EXPECT_EQ(testutil::readFile(dir.file("TIA.xlsx")).substr(0, 2), "PK");
     EXPECT_FALSE(std::filesystem::exists(dir.file("Alarme.xlsx")));
+
+    // The dialog's second file type writes the text columns as older exports have them; the
+    // first (the dialog's default) as TIA Portal's current help documents them.
+    const QStringList types{"TIA-Tabelle, Spalten »Event text«", "TIA-Tabelle bis V15.1, Spalten »Alarm text«"};
+    EXPECT_EQ(w.fake.file.offeredTypes, (QList<QStringList>{types, types}));
+    w.fake.file.answers = {QString::fromStdString(dir.file("Alt.xlsx"))};
+    w.fake.file.typeAnswers = {1};
+    w.click("TIA_Tabelle_Button");
+    EXPECT_EQ(w.feedback(), "TIA-Tabelle: 16 Meldungen geschrieben");
+    const struct {
+        const char* file;
+        const char* textHeader;
+    } written[] = {{"TIA.xlsx", "Event text [de-DE], Alarm text"}, {"Alt.xlsx", "Alarm text [de-DE], Alarm text"}};
+    for (const auto& c : written) {
+        SCOPED_TRACE(c.file);
+        const workbook::Sheet s = workbook::readSheet(testutil::readFile(dir.file(c.file)));
+        EXPECT_EQ(s.messages, std::vector<std::string>{});
+        EXPECT_EQ(s.textHeaders, std::vector<std::string>{c.textHeader});
+        EXPECT_EQ(s.alarms.size(), 16u);
+    }
 
     w.click("Listbox_Reset");
     EXPECT_TRUE(w.listLines().isEmpty());
