@@ -98,12 +98,12 @@ TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
         f.MeldeAnzahl_Edit.setText(std::to_string(N));
         f.WinFlex_AlarmsName_Edit.setText(dir.file("import.csv"));
         d.WCC_FINAME_DEFINED = true;
-        importfile::writeImportFile(f, d, text::systemFileSystem());
+        importfile::writeImportFile(f, d, platform::systemFileSystem());
         auto fromImport = std::make_unique<WINCCIN>();
         readImportFile(testutil::readFile(dir.file("import.csv")), *fromImport);
 
         const std::string path = dir.file("alarms.xlsx");
-        workbook::saveSheet(text::systemFileSystem(), path, d.RAM, N, importfile::rowParamsOf(f));
+        workbook::saveSheet(platform::systemFileSystem(), path, d.RAM, N, importfile::rowParamsOf(f));
         const std::string bytes = testutil::readFile(path);
         ASSERT_TRUE(workbook::isWorkbook(bytes));
         testutil::MemoryInput in(bytes, 1000);
@@ -164,7 +164,7 @@ TEST(Workbook, ThirdPartyReaderSeesSheetHeadersAndCells) {
     fillTwoLanguages(d);
     testutil::TempDir dir;
     const std::string path = dir.file("alarms.xlsx");
-    workbook::saveSheet(text::systemFileSystem(), path, d.RAM, 2, PARAMS[0].p);
+    workbook::saveSheet(platform::systemFileSystem(), path, d.RAM, 2, PARAMS[0].p);
     testutil::writeFile(dir.file("dump.py"), OPENPYXL_DUMP);
     const std::string cmd = python + " " + dir.file("dump.py") + " " + path + " > " + dir.file("dump.txt");
     ASSERT_EQ(std::system(cmd.c_str()), 0);

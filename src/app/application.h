@@ -7,12 +7,13 @@
 #include "exportfile/wcclesenform.h"
 #include "model/tables.h"
 #include "newsource/neueawlquelleerzeugen.h"
+#include "platform/files.h"
 #include "text/textfile.h"
 
 namespace app {
 
 struct Application {
-    explicit Application(text::FileSystem& fs = text::systemFileSystem())
+    explicit Application(text::FileSystem& fs = platform::systemFileSystem())
         : main(shared, fs), newSource(fs), exportWindow(shared, fs) {
         // The export window's pick lists show only while the user picks.
         exportWindow.ComboBox1.visible = false;

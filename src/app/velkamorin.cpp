@@ -41,6 +41,9 @@ public:
         if (stlsource::holdsSource(fs_, path)) throw OverSource{};
         return fs_.create(path);
     }
+    std::unique_ptr<text::TemporaryFile> createTemporary(const std::string& suffix) override {
+        return fs_.createTemporary(suffix);
+    }
     bool sameFile(const std::string& a, const std::string& b) override { return fs_.sameFile(a, b); }
 
 private:

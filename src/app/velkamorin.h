@@ -11,6 +11,7 @@
 
 #include "model/mainfields.h"
 #include "model/tables.h"
+#include "platform/files.h"
 #include "text/textfile.h"
 
 namespace app {
@@ -20,7 +21,7 @@ std::string sheetNameFor(const std::string& importName);
 
 class Velkamorin : public model::MainFields {
 public:
-    explicit Velkamorin(model::SharedData& shared, text::FileSystem& fs = text::systemFileSystem());
+    explicit Velkamorin(model::SharedData& shared, text::FileSystem& fs = platform::systemFileSystem());
     Velkamorin(const Velkamorin&) = delete;
     Velkamorin& operator=(const Velkamorin&) = delete;
 

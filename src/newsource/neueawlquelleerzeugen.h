@@ -9,13 +9,14 @@
 #include <string>
 
 #include "model/parameters.h"
+#include "platform/files.h"
 #include "text/textfile.h"
 
 namespace newsource {
 
 class NeueAwlQuelleErzeugen : public model::ParameterForm {
 public:
-    explicit NeueAwlQuelleErzeugen(text::FileSystem& fs = text::systemFileSystem());
+    explicit NeueAwlQuelleErzeugen(text::FileSystem& fs = platform::systemFileSystem());
 
     // Of the parameter fields, the language is shown only (the generator writes "de-DE") and
     // the acknowledge DB is never read.

@@ -25,9 +25,10 @@ bool isWorkbook(std::string_view firstBytes);
 
 /// The workbook for rows 1..count of R (count within 0..DSET_MAX; the caller reports larger
 /// ones), each with the alarm parameters p as the import file's alarm line uses them.
-/// Throws text::FileError when the workbook cannot be built (named after `path`).
-std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const importfile::RowParams& p,
-                       const std::string& path = "DiscreteAlarms.xlsx");
+/// Built in a temporary file of fs. Throws text::FileError when the workbook cannot be built
+/// (named after `path`).
+std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::int32_t count,
+                       const importfile::RowParams& p, const std::string& path = "DiscreteAlarms.xlsx");
 
 /// sheetBytes, saved atomically as `path` through fs. Throws text::FileError.
 void saveSheet(text::FileSystem& fs, const std::string& path, const model::WCC_RAM_TYPE& R, std::int32_t count,
