@@ -635,6 +635,85 @@ TEST(AtomicWriter, InterruptedSaveRemovesItsTemporaryFile) {
     }
 }
 
+// A file system whose in-place writes are cut short by a signal, half way through.
+class InterruptedInPlace final : public platform::SystemFileSystem {
+public:
+    explicit InterruptedInPlace(int sig) : sig_(sig) {}
+
+protected:
+    std::unique_ptr<platform::Target> inPlace(const std::string&, std::unique_ptr<platform::Target> t) override {
+        return std::make_unique<Cut>(sig_, std::move(t));
+    }
+
+private:
+    class Cut final : public platform::Target {
+    public:
+        Cut(int sig, std::unique_ptr<platform::Target> real) : sig_(sig), real_(std::move(real)) {}
+        std::uint64_t size() override { return real_->size(); }
+        std::size_t readAt(char* b, std::size_t n, std::uint64_t at) override { return real_->readAt(b, n, at); }
+        void writeAt(const char* data, std::size_t n, std::uint64_t at) override {
+            real_->writeAt(data, n / 2, at);
+            ::raise(sig_);
+            real_->writeAt(data + n / 2, n - n / 2, at + n / 2);
+        }
+        bool reserve(std::uint64_t n) override { return real_->reserve(n); }
+        void truncate(std::uint64_t n) override { real_->truncate(n); }
+        void sync() override { real_->sync(); }
+        void guard(const std::string* earlier) override { real_->guard(earlier); }
+
+    private:
+        int sig_;
+        std::unique_ptr<platform::Target> real_;
+    };
+    int sig_;
+};
+
+// SIGINT or SIGTERM leaves nothing behind: a temporary file (of a save, or one a library
+// writes) is removed, a file written in place gets its earlier content back.
+TEST(AtomicWriter, AnInterruptionLeavesNothingBehind) {
+    for (const int sig : {SIGINT, SIGTERM}) {
+        struct sigaction current {};
+        ::sigaction(sig, nullptr, &current);
+        if (current.sa_handler == SIG_IGN) {
+            std::printf("skipped signal %d: ignored in this process\n", sig);
+            continue;
+        }
+        {
+            SCOPED_TRACE("a temporary file, signal " + std::to_string(sig));
+            testutil::TempDir dir;
+            const int status = inChild([&] {
+                ::setenv("TMPDIR", dir.path().c_str(), 1);
+                const auto file = systemFileSystem().createTemporary(".xlsx");
+                file->write("PK", 2);
+                if (testutil::countEntries(dir.path()) != 1) return 1;
+                ::raise(sig);
+                return 2;
+            });
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+            EXPECT_EQ(testutil::countEntries(dir.path()), 0);
+        }
+        {
+            SCOPED_TRACE("a file written in place, signal " + std::to_string(sig));
+            testutil::TempDir dir;
+            const std::string path = dir.file("quelle.awl");
+            const std::string earlier = "earlier, " + std::string(100000, 'e');
+            testutil::writeFile(path, earlier);
+            fs::create_hard_link(path, dir.file("link.awl"));
+            const int status = inChild([&] {
+                InterruptedInPlace interrupted(sig);
+                BufferedWriter out(interrupted.create(path));
+                out.write(std::string(200000, 'n'));
+                out.close();
+                return 2;
+            });
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+            const std::string left = testutil::readFile(path);
+            EXPECT_TRUE(left == earlier) << left.size() << " bytes left, " << earlier.size() << " before";
+            EXPECT_EQ(testutil::countEntries(dir.path()), 2);
+        }
+    }
+}
+
 TEST(AtomicWriter, BeyondTheFileSizeLimitTheSaveFailsWithAMessage) {
     testutil::TempDir dir;
     const std::string path = dir.file("ziel.awl");
