@@ -561,12 +561,11 @@ namespace {
 // missing, a name with a line end or another control character is quoted.
 TEST_F(Cli, FileNamesInMessagesStayOneLine) {
     ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
-    ASSERT_EQ(run({"new-source", "zeile\nzwei.AWL"}).status, 0);
     struct Case {
         std::vector<std::string> args;
         std::string err;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"import", "", "de.AWL"}, "velkamorin-cli: Dateiname fehlt\n"},
         {{"import", "o.csv", ""}, "velkamorin-cli: Dateiname fehlt\n"},
         {{"analyse", ""}, "velkamorin-cli: Dateiname fehlt\n"},
@@ -575,9 +574,13 @@ TEST_F(Cli, FileNamesInMessagesStayOneLine) {
          "velkamorin-cli: \"tab\\tund\\rwagen\\x01.AWL\": No such file or directory\n"},
         {{"import", "kein\nOrdner/o.csv", "de.AWL"},
          "velkamorin-cli: \"kein\\nOrdner/o.csv\": No such file or directory\n"},
-        {{"import", "zeile\nzwei.AWL", "de.AWL"},
-         "velkamorin-cli: Ausgabe »\"zeile\\nzwei.AWL\"« ist eine AWL-Quelle: Abbruch\n"},
     };
+    // Windows takes no control character in a name: no such source can be made there.
+    if (!ON_WINDOWS) {
+        ASSERT_EQ(run({"new-source", "zeile\nzwei.AWL"}).status, 0);
+        cases.push_back({{"import", "zeile\nzwei.AWL", "de.AWL"},
+                         "velkamorin-cli: Ausgabe »\"zeile\\nzwei.AWL\"« ist eine AWL-Quelle: Abbruch\n"});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1] + " " + c.args.back());
         const Result r = run(c.args);
@@ -589,7 +592,7 @@ TEST_F(Cli, FileNamesInMessagesStayOneLine) {
             EXPECT_EQ(r.err, c.err);
         }
     }
-    EXPECT_EQ(testutil::countEntries(dir.path()), 2);
+    EXPECT_EQ(testutil::countEntries(dir.path()), ON_WINDOWS ? 1 : 2);
 }
 
 // A name for the program's own standard output writes there, whatever it leads to: a pipe
