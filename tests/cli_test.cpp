@@ -675,4 +675,32 @@ TEST_F(Cli, TwoSavesOfOneFileWaitForEachOther) {
     }
 }
 
+// On a small disk that fills up, the earlier file stays as it was, whether the save renames
+// a new file over it or writes it in place (a second hard name), and nothing is left beside it.
+TEST_F(Cli, AFullDiskKeepsTheEarlierFile) {
+    if (ON_WINDOWS) GTEST_SKIP() << "a tmpfs is mounted on Linux only";
+    const std::string small = dir.file("klein");
+    std::filesystem::create_directory(small);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + small + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { (void)!std::system(("umount '" + at + "'").c_str()); }
+    } unmount{small};
+    ASSERT_EQ(run({"new-source", "gross.AWL", "--ack-write-bit", "2048", "--count", "2048"}).status, 0);
+    std::string earlier(20000, '\0');
+    for (std::size_t i = 0; i < earlier.size(); ++i) earlier[i] = static_cast<char>(i * 7 + i / 251);
+    for (const bool second : {true, false}) {
+        SCOPED_TRACE(second ? "written in place" : "replaced");
+        testutil::writeFile(small + "/alt.txt", earlier);
+        if (second) std::filesystem::create_hard_link(small + "/alt.txt", small + "/alt2.txt");
+        const Result r = run({"import", "klein/alt.txt", "gross.AWL"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "velkamorin-cli: klein/alt.txt: No space left on device\n");
+        EXPECT_TRUE(testutil::readFile(small + "/alt.txt") == earlier);
+        EXPECT_EQ(testutil::countEntries(small), second ? 2 : 1);
+        std::filesystem::remove(small + "/alt2.txt");
+    }
+}
+
 }  // namespace
