@@ -37,7 +37,7 @@ public:
 /// first), and the earlier content is written back after any failure. Only when that too
 /// fails does the message add " (Datei möglicherweise unvollständig)" and name a backup
 /// copy, which is then kept.
-std::unique_ptr<text::OutputFile> saveInPlace(std::string shown, std::unique_ptr<Target> target, text::FileSystem& fs);
+std::unique_ptr<text::OutputFile> saveInPlace(std::unique_ptr<Target> target, text::FileSystem& fs);
 
 /// The real file system. Its first save takes over SIGINT and SIGTERM where they have their
 /// default action (a temporary file under way is removed, a file written in place gets its

@@ -33,8 +33,7 @@ private:
 
 class InPlaceFile final : public text::OutputFile {
 public:
-    InPlaceFile(std::string shown, std::unique_ptr<Target> target, text::FileSystem& fs)
-        : shown_(std::move(shown)), target_(std::move(target)), fs_(fs) {}
+    InPlaceFile(std::unique_ptr<Target> target, text::FileSystem& fs) : target_(std::move(target)), fs_(fs) {}
     void write(const char* data, std::size_t n) override { content_.append(data, n); }
     void commit() override {
         // Everything that can fail without changing the target comes first: reading the
@@ -87,7 +86,6 @@ private:
             target_->writeAt(bytes.data() + at, std::min(CHUNK, bytes.size() - at), at);
     }
 
-    std::string shown_;
     std::unique_ptr<Target> target_;
     text::FileSystem& fs_;
     std::string content_;
@@ -95,8 +93,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<text::OutputFile> saveInPlace(std::string shown, std::unique_ptr<Target> target, text::FileSystem& fs) {
-    return std::make_unique<InPlaceFile>(std::move(shown), std::move(target), fs);
+std::unique_ptr<text::OutputFile> saveInPlace(std::unique_ptr<Target> target, text::FileSystem& fs) {
+    return std::make_unique<InPlaceFile>(std::move(target), fs);
 }
 
 }  // namespace platform

@@ -469,8 +469,7 @@ std::unique_ptr<text::OutputFile> SystemFileSystem::create(const std::string& pa
         Fd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC));
         if (fd.get() < 0) throwFileError(path, errno);
         lockFile(fd.get(), path);
-        return saveInPlace(text::shownName(path), inPlace(path, std::make_unique<PosixTarget>(path, std::move(fd))),
-                           *this);
+        return saveInPlace(inPlace(path, std::make_unique<PosixTarget>(path, std::move(fd))), *this);
     };
     Fd lock;
     if (exists) {

@@ -317,7 +317,10 @@ public:
         info.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes);
         if (::SetFileInformationByHandle(h_.get(), FileAllocationInfo, &info, sizeof info)) return true;
         const DWORD err = ::GetLastError();
-        if (err == ERROR_INVALID_FUNCTION || err == ERROR_NOT_SUPPORTED || err == ERROR_INVALID_PARAMETER) return false;
+        // Wine, for one, has not implemented it.
+        if (err == ERROR_INVALID_FUNCTION || err == ERROR_NOT_SUPPORTED || err == ERROR_INVALID_PARAMETER ||
+            err == ERROR_CALL_NOT_IMPLEMENTED)
+            return false;
         throwWinError(path_, err);
     }
     void truncate(std::uint64_t bytes) override {
@@ -443,8 +446,7 @@ std::unique_ptr<text::OutputFile> SystemFileSystem::create(const std::string& pa
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h.valid()) throwWinError(path, ::GetLastError());
         lockFile(h.get(), path);
-        return saveInPlace(text::shownName(path), inPlace(path, std::make_unique<WindowsTarget>(path, h.release())),
-                           *this);
+        return saveInPlace(inPlace(path, std::make_unique<WindowsTarget>(path, h.release())), *this);
     };
     Handle lock;
     if (exists) {
