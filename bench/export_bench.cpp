@@ -153,7 +153,7 @@ void BM_IconvBaseline(benchmark::State& state) {
         }
         ::iconv_close(cd);
         ::close(fd);
-        text::BufferedWriter wr(text::systemFileSystem().create(s.baselinePath));
+        text::BufferedWriter wr(platform::systemFileSystem().create(s.baselinePath));
         wr.write(output);
         wr.close();
     }

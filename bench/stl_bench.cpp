@@ -45,7 +45,7 @@ struct Files {
                 for (; chars < 80; ++chars) t += "ä";
                 return t;
             };
-            text::BufferedWriter out(text::systemFileSystem().create(source));
+            text::BufferedWriter out(platform::systemFileSystem().create(source));
             stlsource::writeSource(out, v, rule);
             out.close();
             sources.push_back(source);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/tables.h"
+#include "platform/files.h"
 #include "text/textfile.h"
 
 namespace fuzzutil {
@@ -67,6 +68,10 @@ public:
     }
     std::unique_ptr<text::OutputFile> create(const std::string& path) override {
         return std::make_unique<Output>(*this, path);
+    }
+    // A library that writes only to a named file gets a real one.
+    std::unique_ptr<text::TemporaryFile> createTemporary(const std::string& suffix) override {
+        return platform::systemFileSystem().createTemporary(suffix);
     }
 
     bool committed = false;  ///< a save completed since clearSaved()

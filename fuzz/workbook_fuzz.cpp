@@ -18,6 +18,7 @@
 #include "exportfile/wccin.h"
 #include "fuzzutil.h"
 #include "model/tables.h"
+#include "platform/files.h"
 #include "workbook/workbook.h"
 
 namespace {
@@ -166,7 +167,7 @@ void checkRewrite(const workbook::Sheet& s) {
 
     std::string bytes;
     try {
-        bytes = workbook::sheetBytes(R, N, p);
+        bytes = workbook::sheetBytes(platform::systemFileSystem(), R, N, p);
     } catch (const text::FileError&) {
         return;  // a text longer than a cell holds, or no room for the temporary file
     }

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exportfixture.h"
@@ -616,6 +622,156 @@ TEST_F(Cli, FileNamesPassAsBytes) {
     r = run({"import", output, "m\xE4.AWL"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "velkamorin-cli: m\xE4.AWL: No such file or directory\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Every message stays one line with the program's name in front: an empty name is named as
+// missing, a name with a line end or another control character is quoted.
+TEST_F(Cli, FileNamesInMessagesStayOneLine) {
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    std::vector<Case> cases = {
+        {{"import", "", "de.AWL"}, "velkamorin-cli: Dateiname fehlt\n"},
+        {{"import", "o.csv", ""}, "velkamorin-cli: Dateiname fehlt\n"},
+        {{"analyse", ""}, "velkamorin-cli: Dateiname fehlt\n"},
+        {{"import", "o.csv", "neue\nZeile.AWL"}, "velkamorin-cli: \"neue\\nZeile.AWL\": No such file or directory\n"},
+        {{"import", "o.csv", "tab\tund\rwagen\x01.AWL"},
+         "velkamorin-cli: \"tab\\tund\\rwagen\\x01.AWL\": No such file or directory\n"},
+        {{"import", "kein\nOrdner/o.csv", "de.AWL"},
+         "velkamorin-cli: \"kein\\nOrdner/o.csv\": No such file or directory\n"},
+    };
+    // Windows takes no control character in a name: no such source can be made there.
+    if (!ON_WINDOWS) {
+        ASSERT_EQ(run({"new-source", "zeile\nzwei.AWL"}).status, 0);
+        cases.push_back({{"import", "zeile\nzwei.AWL", "de.AWL"},
+                         "velkamorin-cli: Ausgabe »\"zeile\\nzwei.AWL\"« ist eine AWL-Quelle: Abbruch\n"});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args.back());
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        if (ON_WINDOWS && c.err.ends_with("No such file or directory\n")) {
+            EXPECT_EQ(r.err.substr(0, r.err.rfind(": ")), c.err.substr(0, c.err.rfind(": ")));
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        } else {
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+    EXPECT_EQ(testutil::countEntries(dir.path()), ON_WINDOWS ? 1 : 2);
+}
+
+// A name for the program's own standard output writes there, whatever it leads to: a pipe
+// or the file the shell opened.
+TEST_F(Cli, ImportToStandardOutputByName) {
+    if (ON_WINDOWS) GTEST_SKIP() << "/dev/stdout and /dev/fd are POSIX names";
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    ASSERT_EQ(run({"import", "o.csv", "de.AWL"}).status, 0);
+    const std::string expected = file("o.csv");
+    ASSERT_GT(expected.size(), 1000u);
+    for (const std::string name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name);
+        const std::string cmd = "cd '" + dir.path().string() + "' && " VELKAMORIN_CLI_COMMAND " import '" + name +
+                                "' de.AWL 2>.err </dev/null | cat >piped";
+        const int raw = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+        EXPECT_EQ(file(".err"), "");
+        const std::string piped = file("piped");
+        EXPECT_NE(piped.find(expected), std::string::npos) << piped.size() << " bytes through the pipe";
+        EXPECT_NE(piped.find("WinCCflexible Import-Datei: 16 Meldungen geschrieben\n"), std::string::npos);
+
+        // The same into a file the shell opened for appending: after what stood there.
+        testutil::writeFile(dir.file("log"), "vorher\n");
+        const std::string append = "cd '" + dir.path().string() + "' && " VELKAMORIN_CLI_COMMAND " import '" + name +
+                                   "' de.AWL 2>.err </dev/null >>log";
+        const int status = std::system(append.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(file(".err"), "");
+        const std::string log = file("log");
+        EXPECT_EQ(log.rfind("vorher\n", 0), 0u);
+        EXPECT_NE(log.find(expected), std::string::npos) << log.size() << " bytes in the file";
+    }
+}
+
+// Two saves of one file never interleave, whether it is written in place (a second hard
+// name) or replaced: the second waits for the first, and the result is one complete output.
+TEST_F(Cli, TwoSavesOfOneFileWaitForEachOther) {
+    if (ON_WINDOWS) GTEST_SKIP() << "the test holds the lock with flock, which Wine's LockFileEx does not see";
+    ASSERT_EQ(run({"new-source", "a.AWL"}).status, 0);
+    ASSERT_EQ(run({"new-source", "b.AWL", "--ack-write-bit", "2048", "--count", "2048"}).status, 0);
+    ASSERT_EQ(run({"import", "a.csv", "a.AWL"}).status, 0);
+    ASSERT_EQ(run({"import", "b.csv", "b.AWL"}).status, 0);
+    const std::string small = file("a.csv");
+    const std::string large = file("b.csv");
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    const std::string importA = VELKAMORIN_CLI_COMMAND " import o.csv a.AWL >/dev/null 2>&1";
+    const std::string importB = VELKAMORIN_CLI_COMMAND " import o.csv b.AWL >/dev/null 2>&1";
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "written in place" : "replaced");
+        testutil::writeFile(dir.file("o.csv"), "vorher");
+        if (inPlace) std::filesystem::create_hard_link(dir.file("o.csv"), dir.file("o2.csv"));
+
+        // This process holds the file: the program waits until it lets go.
+        const int held = ::open(dir.file("o.csv").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        FILE* waiting = ::popen((cd + importA + "; echo $?").c_str(), "r");
+        ASSERT_NE(waiting, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string meanwhile = file("o.csv");
+        EXPECT_TRUE(meanwhile == "vorher") << meanwhile.size() << " bytes written while the file was held";
+        ::close(held);
+        char status[16] = {};
+        EXPECT_NE(std::fgets(status, sizeof status, waiting), nullptr);
+        ::pclose(waiting);
+        EXPECT_STREQ(status, "0\n");
+        EXPECT_TRUE(file("o.csv") == small);
+
+        // Two at once, again and again.
+        for (int round = 0; round < 12; ++round) {
+            testutil::writeFile(dir.file("o.csv"), "vorher");
+            ASSERT_EQ(std::system((cd + "(" + importA + " & " + importB + "; wait)").c_str()), 0);
+            const std::string got = file("o.csv");
+            EXPECT_TRUE(got == small || got == large) << "round " << round << ": " << got.size() << " bytes";
+            if (inPlace) {
+                EXPECT_TRUE(file("o2.csv") == got);
+            }
+        }
+        std::filesystem::remove(dir.file("o2.csv"));
+    }
+}
+
+// On a small disk that fills up, the earlier file stays as it was, whether the save renames
+// a new file over it or writes it in place (a second hard name), and nothing is left beside it.
+TEST_F(Cli, AFullDiskKeepsTheEarlierFile) {
+    if (ON_WINDOWS) GTEST_SKIP() << "a tmpfs is mounted on Linux only";
+    const std::string small = dir.file("klein");
+    std::filesystem::create_directory(small);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + small + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { (void)!std::system(("umount '" + at + "'").c_str()); }
+    } unmount{small};
+    ASSERT_EQ(run({"new-source", "gross.AWL", "--ack-write-bit", "2048", "--count", "2048"}).status, 0);
+    std::string earlier(20000, '\0');
+    for (std::size_t i = 0; i < earlier.size(); ++i) earlier[i] = static_cast<char>(i * 7 + i / 251);
+    for (const bool second : {true, false}) {
+        SCOPED_TRACE(second ? "written in place" : "replaced");
+        testutil::writeFile(small + "/alt.txt", earlier);
+        if (second) std::filesystem::create_hard_link(small + "/alt.txt", small + "/alt2.txt");
+        const Result r = run({"import", "klein/alt.txt", "gross.AWL"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "velkamorin-cli: klein/alt.txt: No space left on device\n");
+        EXPECT_TRUE(testutil::readFile(small + "/alt.txt") == earlier);
+        EXPECT_EQ(testutil::countEntries(small), second ? 2 : 1);
+        std::filesystem::remove(small + "/alt2.txt");
+    }
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +25,7 @@
 #include "exportfixture.h"
 #include "testutil.h"
 #include "text/textfile.h"
+#include "workbook/workbook.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ using model::FieldColour;
 
 /// The real file system with faults on request. Every fault raises the FileError the real
 /// one would: the path, ": " and the system's description of the error number.
-class FaultyFileSystem final : public text::FileSystem {
+class FaultyFileSystem final : public platform::SystemFileSystem {
 public:
     struct Faults {
         int createErr = 0;                      ///< create fails with this error
@@ -39,6 +42,15 @@ public:
         int commitErr = 0;                      ///< completing the save fails with this error
         int openErr = 0;                        ///< opening for reading fails with this error
         std::optional<std::size_t> readLimit;   ///< reading fails (EIO) once this many bytes were read
+        int temporaryErr = 0;                   ///< making a temporary file fails with this error
+        int temporaryReadErr = 0;               ///< reading a temporary file back fails with this error
+        // The steps of a save in place, on the target itself:
+        int reserveErr = 0;                           ///< setting aside the room fails with this error
+        bool noReserve = false;                       ///< the file system cannot set room aside
+        std::optional<std::size_t> targetWriteLimit;  ///< the target takes this many bytes, then ENOSPC
+        int truncateErr = 0;                          ///< cutting the target fails once with this error
+        int syncErr = 0;                              ///< putting the target on the disk fails once
+        bool noRestore = false;                       ///< after the first fault every change fails (EIO)
     };
     static Faults none() { return {}; }
     static Faults atCreate(int err) { return with(&Faults::createErr, err); }
@@ -46,6 +58,12 @@ public:
     static Faults atCommit(int err) { return with(&Faults::commitErr, err); }
     static Faults atOpen(int err) { return with(&Faults::openErr, err); }
     static Faults afterReading(std::size_t n) { return with(&Faults::readLimit, std::optional<std::size_t>(n)); }
+    template <class T>
+    static Faults with(T Faults::*field, T value) {
+        Faults f;
+        f.*field = value;
+        return f;
+    }
 
     void arm(const Faults& f) {
         faults = f;
@@ -58,24 +76,95 @@ public:
 
     std::unique_ptr<text::InputFile> openRead(const std::string& path) override {
         if (faults.openErr) fail(path, faults.openErr);
-        return std::make_unique<Source>(*this, path, text::systemFileSystem().openRead(path));
+        if (faults.temporaryReadErr && temporaries_.count(path)) fail(path, faults.temporaryReadErr);
+        return std::make_unique<Source>(*this, path, SystemFileSystem::openRead(path));
     }
     std::unique_ptr<text::OutputFile> create(const std::string& path) override {
         if (faults.createErr) fail(path, faults.createErr);
-        return std::make_unique<Sink>(*this, path, text::systemFileSystem().create(path));
+        return std::make_unique<Sink>(*this, path, SystemFileSystem::create(path));
+    }
+    std::unique_ptr<text::TemporaryFile> createTemporary(const std::string& suffix) override {
+        if (faults.temporaryErr) fail(std::filesystem::temp_directory_path().string(), faults.temporaryErr);
+        auto t = SystemFileSystem::createTemporary(suffix);
+        temporaries_.insert(t->name());
+        return t;
+    }
+
+protected:
+    std::unique_ptr<platform::Target> inPlace(const std::string& path,
+                                              std::unique_ptr<platform::Target> target) override {
+        return std::make_unique<FaultyTarget>(*this, path, std::move(target));
     }
 
 private:
-    template <class T>
-    static Faults with(T Faults::*field, T value) {
-        Faults f;
-        f.*field = value;
-        return f;
-    }
     [[noreturn]] void fail(const std::string& path, int err) {
         ++fired;
         text::throwFileError(path, err);
     }
+
+    std::set<std::string> temporaries_;  ///< the names of the temporary files made
+
+    class FaultyTarget final : public platform::Target {
+    public:
+        FaultyTarget(FaultyFileSystem& fs, std::string path, std::unique_ptr<platform::Target> real)
+            : fs_(fs), path_(std::move(path)), real_(std::move(real)) {}
+        std::uint64_t size() override { return real_->size(); }
+        std::size_t readAt(char* buf, std::size_t n, std::uint64_t offset) override {
+            return real_->readAt(buf, n, offset);
+        }
+        void writeAt(const char* data, std::size_t n, std::uint64_t offset) override {
+            change();
+            const auto& limit = fs_.faults.targetWriteLimit;
+            if (limit && !spent_ && written_ + n > *limit) {
+                // The disk takes what still fits, then is full.
+                real_->writeAt(data, *limit - written_, offset);
+                written_ = *limit;
+                spent_ = true;
+                fault(ENOSPC);
+            }
+            real_->writeAt(data, n, offset);
+            written_ += n;
+        }
+        bool reserve(std::uint64_t bytes) override {
+            if (fs_.faults.reserveErr) fault(fs_.faults.reserveErr);
+            if (fs_.faults.noReserve) return false;
+            return real_->reserve(bytes);
+        }
+        void truncate(std::uint64_t bytes) override {
+            change();
+            if (fs_.faults.truncateErr && !truncated_) {
+                truncated_ = true;
+                fault(fs_.faults.truncateErr);
+            }
+            real_->truncate(bytes);
+        }
+        void sync() override {
+            change();
+            if (fs_.faults.syncErr && !synced_) {
+                synced_ = true;
+                fault(fs_.faults.syncErr);
+            }
+            real_->sync();
+        }
+        void guard(const std::string* earlier) override { real_->guard(earlier); }
+
+    private:
+        void change() {
+            if (fs_.faults.noRestore && failed_) fault(EIO);
+        }
+        [[noreturn]] void fault(int err) {
+            failed_ = true;
+            fs_.fail(path_, err);
+        }
+        FaultyFileSystem& fs_;
+        std::string path_;
+        std::unique_ptr<platform::Target> real_;
+        std::size_t written_ = 0;
+        bool spent_ = false;
+        bool truncated_ = false;
+        bool synced_ = false;
+        bool failed_ = false;
+    };
 
     class Sink final : public text::OutputFile {
     public:
@@ -132,7 +221,6 @@ private:
         std::size_t read_ = 0;
     };
 };
-
 std::string describe(const std::string& path, int err) { return path + ": " + std::strerror(err); }
 
 /// The FileError text of one click; empty when it ran through.
@@ -163,6 +251,27 @@ std::vector<std::size_t> byteCounts(std::size_t end) {
 
 const std::string EARLIER = std::string("fr\xFChere Datei\r\n", 16) + std::string(70000, 'e');
 
+/// Points the system's temporary folder (TMPDIR) at `dir` until destroyed, so that a test sees
+/// every temporary file made there.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const testutil::TempDir& dir) {
+        if (const char* old = std::getenv("TMPDIR")) old_ = old;
+        ::setenv("TMPDIR", dir.path().c_str(), 1);
+    }
+    ~TemporaryFolder() {
+        if (old_)
+            ::setenv("TMPDIR", old_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
 /// A writer under faults. `prepare` is run before every attempt; `failed(created)` checks the
 /// window after a failure, `created` telling whether the file had been created.
 struct WriterCheck {
@@ -172,6 +281,10 @@ struct WriterCheck {
     std::function<void()> click;
     std::function<void()> prepare;
     std::function<void(bool created)> failed;
+    std::size_t atLeast = 2 * BUFFER;  ///< the complete file's size at least
+    /// What of a file must be the same in two saves: by default every byte.
+    std::function<std::string(const std::string&)> meaning = [](const std::string& bytes) { return bytes; };
+    std::size_t slack = 0;  ///< how much a later save's size may differ from the first's
 
     void run() const {
         // The complete file first, to know its size; then an earlier file to protect.
@@ -179,7 +292,7 @@ struct WriterCheck {
         prepare();
         ASSERT_EQ(fileErrorOf(click), "");
         const std::string full = testutil::readFile(target);
-        ASSERT_GT(full.size(), 2 * BUFFER) << "the file must cross buffer boundaries";
+        ASSERT_GT(full.size(), atLeast) << "the file must cross buffer boundaries";
         testutil::writeFile(target, EARLIER);
         const int entries = testutil::countEntries(dir.path());
 
@@ -190,7 +303,7 @@ struct WriterCheck {
         };
         std::vector<Attempt> attempts = {{FaultyFileSystem::atCreate(EACCES), EACCES, false},
                                          {FaultyFileSystem::atCommit(EIO), EIO, true}};
-        for (const std::size_t n : byteCounts(full.size()))
+        for (const std::size_t n : byteCounts(full.size() - slack))
             attempts.push_back({FaultyFileSystem::afterWriting(n), ENOSPC, true});
         for (const auto& a : attempts) {
             SCOPED_TRACE(a.faults.writeLimit ? "failing after " + std::to_string(*a.faults.writeLimit) + " bytes"
@@ -207,11 +320,11 @@ struct WriterCheck {
         }
 
         // A disk with exactly enough room takes the whole file.
-        fs.arm(FaultyFileSystem::afterWriting(full.size()));
+        fs.arm(FaultyFileSystem::afterWriting(full.size() + slack));
         prepare();
         EXPECT_EQ(fileErrorOf(click), "");
         EXPECT_EQ(fs.fired, 0);
-        EXPECT_EQ(testutil::readFile(target), full);
+        EXPECT_EQ(meaning(testutil::readFile(target)), meaning(full));
         EXPECT_EQ(testutil::countEntries(dir.path()), entries);
     }
 };
@@ -287,14 +400,16 @@ TEST(FaultInjection, ImportFileWriter) {
     EXPECT_EQ(a.main.ListBox1.lines().back(), "WinCCflexible Import-Datei: 1024 Meldungen geschrieben");
 }
 
-// A target with a second name is written in place, so a failure cannot keep the earlier
-// file: the bytes written stand over the earlier ones (the real writer's message then says
-// the file may be incomplete; here the seam's own fault speaks). The two names must stay
-// one file, nothing may be left beside it, and the next save completes both.
+// A target with a second name is written in place. Whatever fails there — the seam before
+// the target is touched, or any step on the target itself — the earlier file is back byte
+// for byte, the two names stay one file, nothing is left beside it or in the temporary
+// folder, and the next save completes both.
 TEST(FaultInjection, ImportFileWriterInPlace) {
     FaultyFileSystem fs;
     app::Application a(fs);
     testutil::TempDir dir;
+    testutil::TempDir temp;
+    const TemporaryFolder tmpdir(temp);
     ASSERT_TRUE(readNewSource(a, dir.file("quelle.AWL")));
     const std::string target = dir.file("Alarme.csv");
     const std::string second = dir.file("Alarme-zweiter-Name.csv");
@@ -322,35 +437,148 @@ TEST(FaultInjection, ImportFileWriterInPlace) {
     ASSERT_GT(full.size(), EARLIER.size() + BUFFER);
     stillOneFile();
 
+    using F = FaultyFileSystem;
+    using Faults = F::Faults;
     struct Attempt {
-        FaultyFileSystem::Faults faults;
+        Faults faults;
         int err;
-        std::string left;  // the file after the failure
+        std::string what;
     };
-    std::vector<Attempt> attempts = {{FaultyFileSystem::atCreate(EACCES), EACCES, EARLIER},
-                                     {FaultyFileSystem::atCommit(EIO), EIO, full}};
-    for (const std::size_t n : {std::size_t{0}, std::size_t{1}, BUFFER - 1, BUFFER, BUFFER + 1, full.size() - 1})
-        attempts.push_back({FaultyFileSystem::afterWriting(n), ENOSPC,
-                            full.substr(0, n) + (n < EARLIER.size() ? EARLIER.substr(n) : std::string())});
-    for (const auto& at : attempts) {
-        SCOPED_TRACE(at.faults.writeLimit ? "failing after " + std::to_string(*at.faults.writeLimit) + " bytes"
-                                          : std::string(at.err == EIO ? "failing at commit" : "failing at create"));
-        testutil::writeFile(target, EARLIER);  // truncates the one file both names lead to
-        fs.arm(at.faults);
-        EXPECT_EQ(fileErrorOf(click), describe(target, at.err));
-        EXPECT_EQ(fs.fired, 1);
+    std::vector<Attempt> attempts = {{F::atCreate(EACCES), EACCES, "failing at create"},
+                                     {F::atCommit(EIO), EIO, "failing at commit"},
+                                     {F::with(&Faults::syncErr, EIO), EIO, "failing to put it on the disk"}};
+    for (const std::size_t n : byteCounts(full.size()))
+        attempts.push_back({F::afterWriting(n), ENOSPC, "the seam failing after " + std::to_string(n) + " bytes"});
+    for (const std::size_t n : {std::size_t{0}, std::size_t{1}, BUFFER, full.size() - 1}) {
+        Faults f = F::with(&Faults::targetWriteLimit, std::optional<std::size_t>(n));
+        attempts.push_back({f, ENOSPC, "the target full after " + std::to_string(n) + " bytes"});
+        f.noReserve = true;  // then a backup copy is written first
+        attempts.push_back({f, ENOSPC, "without room set aside, full after " + std::to_string(n) + " bytes"});
+    }
+    // The earlier file shorter and longer than the new one: cutting it is a step too.
+    const std::string longer = EARLIER + std::string(full.size(), 'l');
+    for (const std::string& earlier : {EARLIER, longer}) {
+        std::vector<Attempt> these = attempts;
+        // Room is set aside only for a content longer than the earlier one; cutting the
+        // earlier end is only needed for a shorter one.
+        if (earlier == longer)
+            these.push_back({F::with(&Faults::truncateErr, EIO), EIO, "failing to cut the earlier end"});
+        else
+            these.push_back({F::with(&Faults::reserveErr, ENOSPC), ENOSPC, "no room for the new content"});
+        for (const auto& at : these) {
+            SCOPED_TRACE(at.what + ", earlier file of " + std::to_string(earlier.size()) + " bytes");
+            testutil::writeFile(target, earlier);  // truncates the one file both names lead to
+            fs.arm(at.faults);
+            EXPECT_EQ(fileErrorOf(click), describe(target, at.err));
+            EXPECT_EQ(fs.fired, 1);
+            EXPECT_EQ(fs.openFiles, 0);
+            const std::string left = testutil::readFile(target);
+            EXPECT_TRUE(left == earlier) << left.size() << " bytes left, " << earlier.size() << " before";
+            EXPECT_EQ(a.main.ListBox1.lines(),
+                      std::vector<std::string>{"---------- WinCC Flexible Importdatei Schreiben ------- "});
+            stillOneFile();
+            EXPECT_EQ(testutil::countEntries(temp.path()), 0);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+
+    // Only where the earlier content cannot be written back either does the message say the
+    // file may be incomplete, and name the backup copy, which is then kept.
+    for (const bool reserved : {true, false}) {
+        SCOPED_TRACE(reserved ? "room set aside" : "a backup copy first");
+        testutil::writeFile(target, EARLIER);
+        Faults f = F::with(&Faults::targetWriteLimit, std::optional<std::size_t>(BUFFER));
+        f.noReserve = !reserved;
+        f.noRestore = true;
+        fs.arm(f);
+        const std::string what = fileErrorOf(click);
+        std::vector<std::string> kept;
+        for (const auto& e : std::filesystem::directory_iterator(temp.path())) kept.push_back(e.path().string());
+        if (reserved) {
+            EXPECT_EQ(what, describe(target, ENOSPC) + " (Datei möglicherweise unvollständig)");
+            EXPECT_EQ(kept.size(), 0u);
+        } else {
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(what, describe(target, ENOSPC) + " (Datei möglicherweise unvollständig); frühere Fassung in " +
+                                kept[0]);
+            EXPECT_EQ(testutil::readFile(kept[0]), EARLIER);
+            std::filesystem::remove(kept[0]);
+        }
         EXPECT_EQ(fs.openFiles, 0);
-        EXPECT_EQ(testutil::readFile(target), at.left);
-        EXPECT_EQ(a.main.ListBox1.lines(),
-                  std::vector<std::string>{"---------- WinCC Flexible Importdatei Schreiben ------- "});
         stillOneFile();
-        if (::testing::Test::HasFailure()) return;
     }
 
     fs.arm(FaultyFileSystem::afterWriting(full.size()));
     EXPECT_EQ(fileErrorOf(click), "");
     EXPECT_EQ(testutil::readFile(second), full);
     stillOneFile();
+}
+
+// The sheet is built in a temporary file of the seam, then saved as every output is: faults
+// in either keep the earlier file and leave no temporary file in the temporary folder.
+TEST(FaultInjection, SheetWriter) {
+    FaultyFileSystem fs;
+    app::Application a(fs);
+    testutil::TempDir dir;
+    testutil::TempDir temp;
+    const TemporaryFolder tmpdir(temp);
+    ASSERT_TRUE(readNewSource(a, dir.file("quelle.AWL")));
+    const std::string target = dir.file("Alarme.xlsx");
+    const auto click = [&] {
+        a.main.TIA_Tabelle_ButtonClick([&](const std::string&, const std::vector<std::string>&) {
+            return std::optional<model::SaveChoice>(model::SaveChoice{target, 0});
+        });
+    };
+    const auto prepare = [&] {
+        a.main.Listbox1_Clear_ButtonClick();
+        a.main.Feedback_1.text = "vorher";
+    };
+    const auto unchanged = [&] {
+        EXPECT_EQ(a.main.ListBox1.lines(), std::vector<std::string>{"---------- TIA-Tabelle Schreiben ------- "});
+        EXPECT_EQ(a.main.Feedback_1.text, "vorher");
+        EXPECT_EQ(testutil::countEntries(temp.path()), 0);
+    };
+    // The workbook carries the time it was made: two saves agree in their rows.
+    const auto rows = [](const std::string& bytes) {
+        const workbook::Sheet sheet = workbook::readSheet(bytes);
+        std::string r = std::to_string(sheet.alarms.size()) + " rows";
+        for (const workbook::Alarm& al : sheet.alarms)
+            r += "|" + std::to_string(al.id) + " " + al.triggerTag + " " + std::to_string(al.triggerBit) + " " +
+                 (al.texts.empty() ? "" : al.texts.front());
+        return r;
+    };
+    // Its time stamp is compressed with the rest: the size may differ by a few bytes.
+    WriterCheck{fs, dir, target, click, prepare, [&](bool) { unchanged(); }, BUFFER / 4, rows, 64}.run();
+    EXPECT_EQ(a.main.ListBox1.lines().back(), "TIA-Tabelle: 1024 Meldungen geschrieben");
+
+    using Faults = FaultyFileSystem::Faults;
+    const std::string full = testutil::readFile(target);
+    testutil::writeFile(target, EARLIER);
+    for (const int err : {ENOSPC, EACCES}) {
+        SCOPED_TRACE("no temporary file to be had");
+        prepare();
+        fs.arm(FaultyFileSystem::with(&Faults::temporaryErr, err));
+        EXPECT_EQ(fileErrorOf(click), describe(temp.path().string(), err));
+        EXPECT_EQ(fs.fired, 1);
+        EXPECT_EQ(testutil::readFile(target), EARLIER);
+        unchanged();
+    }
+    {
+        SCOPED_TRACE("the temporary file cannot be read back");
+        prepare();
+        fs.arm(FaultyFileSystem::with(&Faults::temporaryReadErr, EIO));
+        const std::string what = fileErrorOf(click);
+        EXPECT_EQ(what.rfind(temp.path().string() + "/velkamorin-", 0), 0u) << what;
+        EXPECT_TRUE(what.ends_with(".xlsx: " + std::string(std::strerror(EIO)))) << what;
+        EXPECT_EQ(fs.fired, 1);
+        EXPECT_EQ(fs.openFiles, 0);
+        EXPECT_EQ(testutil::readFile(target), EARLIER);
+        unchanged();
+    }
+    fs.arm(FaultyFileSystem::none());
+    EXPECT_EQ(fileErrorOf(click), "");
+    EXPECT_EQ(rows(testutil::readFile(target)), rows(full));
+    EXPECT_EQ(rows(full).substr(0, 10), "1024 rows|");
 }
 
 /// A window's source generator under faults: a failure leaves the title line alone in the

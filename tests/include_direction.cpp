@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Holds every source folder to the one-way include order, keeps Qt out of the core, keeps
-// each folder's code in the namespace named after the folder and, given the link lists the
-// build wrote, each target's links to what its files include (PUBLIC: what its headers
-// include). Prints every offending file:line and fails when there is one.
+// Holds every source folder to the one-way include order, keeps Qt out of the core and the
+// operating system's headers in src/platform, keeps each folder's code in the namespace
+// named after the folder and, given the link lists the build wrote, each target's links to
+// what its files include (PUBLIC: what its headers include). Prints every offending
+// file:line and fails when there is one.
 //
 //   include_direction <src folder> [<link list>]
 //   link list lines: <folder> public|private <folder>...
@@ -24,16 +25,17 @@ namespace {
 using Folders = std::set<std::string>;
 
 /// What each folder may include besides itself: ui, cli -> app -> newsource, exportfile ->
-/// workbook -> importfile -> stlsource -> model -> text.
+/// workbook -> importfile -> stlsource -> model -> platform -> text.
 const std::map<std::string, Folders>& allowed() {
     static const std::map<std::string, Folders> table = [] {
         std::map<std::string, Folders> t;
         t["text"] = {};
-        t["model"] = {"text"};
-        t["stlsource"] = {"model", "text"};
-        t["importfile"] = {"stlsource", "model", "text"};
-        t["workbook"] = {"importfile", "model", "text"};
-        const Folders readers = {"workbook", "importfile", "stlsource", "model", "text"};
+        t["platform"] = {"text"};
+        t["model"] = {"platform", "text"};
+        t["stlsource"] = {"model", "platform", "text"};
+        t["importfile"] = {"stlsource", "model", "platform", "text"};
+        t["workbook"] = {"importfile", "model", "platform", "text"};
+        const Folders readers = {"workbook", "importfile", "stlsource", "model", "platform", "text"};
         t["newsource"] = readers;
         t["exportfile"] = readers;
         Folders core = readers;
@@ -50,6 +52,13 @@ const std::map<std::string, Folders>& allowed() {
 }
 
 bool withQt(const std::string& folder) { return folder == "ui" || folder == "velkamorin"; }
+
+/// The operating system's own headers, which only the platform folder includes.
+bool systemHeader(const std::string& path) {
+    static const std::set<std::string> names = {"unistd.h", "fcntl.h",  "dlfcn.h",  "windows.h", "shellapi.h", "io.h",
+                                                "signal.h", "malloc.h", "direct.h", "pwd.h",     "grp.h"};
+    return names.count(path) != 0 || path.rfind("sys/", 0) == 0;
+}
 
 struct Check {
     int faults = 0;
@@ -94,6 +103,10 @@ Uses scanFolder(const fs::path& root, const std::string& folder, Check& check) {
             const std::string path = m[2];
             if (path.find("..") != std::string::npos) {
                 check.fault(where, "include by a relative path: " + path);
+                continue;
+            }
+            if (m[1] == "<" && systemHeader(path) && folder != "platform") {
+                check.fault(where, "system header outside src/platform: " + path);
                 continue;
             }
             if (!path.empty() && path[0] == 'Q' && !withQt(folder)) {

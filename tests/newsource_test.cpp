@@ -291,11 +291,14 @@ TEST(NeueAwlQuelleErzeugen, RefusesToGenerateBeforeANameWasChosen) {
     struct CountingFs : text::FileSystem {
         int creates = 0;
         std::unique_ptr<text::InputFile> openRead(const std::string& p) override {
-            return text::systemFileSystem().openRead(p);
+            return platform::systemFileSystem().openRead(p);
         }
         std::unique_ptr<text::OutputFile> create(const std::string& p) override {
             ++creates;
-            return text::systemFileSystem().create(p);
+            return platform::systemFileSystem().create(p);
+        }
+        std::unique_ptr<text::TemporaryFile> createTemporary(const std::string& suffix) override {
+            return platform::systemFileSystem().createTemporary(suffix);
         }
     } counting;
     NeueAwlQuelleErzeugen w(counting);

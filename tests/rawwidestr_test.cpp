@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace text;
+using platform::systemFileSystem;
 
 namespace {
 

@@ -38,7 +38,7 @@ stlsource::SourceValues exampleValues() {
 }
 
 std::string writeToFile(const std::string& path, const stlsource::SourceValues& v, const stlsource::CommentRule& rule) {
-    text::BufferedWriter out(text::systemFileSystem().create(path));
+    text::BufferedWriter out(platform::systemFileSystem().create(path));
     stlsource::writeSource(out, v, rule);
     out.close();
     return testutil::readFile(path);

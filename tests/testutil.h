@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/files.h"
 #include "text/textfile.h"
 
 namespace testutil {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/textfile.h"
 
-#include "text/library.h"
+#include "platform/library.h"
 
 #include "testutil.h"
 
@@ -22,9 +22,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace text;
+using platform::libraryFunction;
+using platform::systemFileSystem;
 namespace fs = std::filesystem;
 
 namespace {
@@ -74,8 +77,6 @@ struct stat statOf(const std::string& path) {
     return st;
 }
 
-const char* const INCOMPLETE = " (Datei möglicherweise unvollständig)";
-
 /// Lowers the file size limit to `limit` bytes until destroyed; writes beyond it fail with EFBIG.
 class SizeLimit {
 public:
@@ -113,12 +114,11 @@ int inChild(const std::function<int()>& body) {
 
 constexpr uid_t NOBODY = 65534;
 
-/// Runs `body` as the ordinary user nobody in a child process; the child's exit code.
-/// Only root can switch users: otherwise the caller skips.
-int asNobody(const std::function<int()>& body) {
+/// Runs `body` as the ordinary user nobody in a child process, a member of `groups`; the
+/// child's exit code. Only root can switch users: otherwise the caller skips.
+int asNobody(const std::function<int()>& body, const std::vector<gid_t>& groups = {NOBODY}) {
     const int status = inChild([&] {
-        const gid_t group = NOBODY;
-        if (::setgroups(1, &group) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) return 98;
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) return 98;
         return body();
     });
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -449,7 +449,7 @@ TEST(AtomicWriter, AHardLinkedFileIsWrittenInPlace) {
     EXPECT_EQ(testutil::countEntries(dir.path()), 2);
 }
 
-TEST(AtomicWriter, AFailureInPlaceSaysTheFileMayBeIncomplete) {
+TEST(AtomicWriter, AFailureInPlaceKeepsTheEarlierFile) {
     testutil::TempDir dir;
     const std::string path = dir.file("quelle.awl");
     testutil::writeFile(path, "earlier");
@@ -457,15 +457,18 @@ TEST(AtomicWriter, AFailureInPlaceSaysTheFileMayBeIncomplete) {
 
     std::string what;
     {
-        auto file = systemFileSystem().create(path);
         const SizeLimit limit(1000);
+        auto file = systemFileSystem().create(path);
         try {
             file->write(std::string(5000, 'x').data(), 5000);
+            file->commit();
         } catch (const FileError& e) {
             what = e.what();
         }
     }
-    EXPECT_EQ(what, errorText(path, EFBIG) + INCOMPLETE);
+    // The room for the new content is not there: refused before the first byte changed.
+    EXPECT_EQ(what, errorText(path, EFBIG));
+    EXPECT_EQ(testutil::readFile(path), "earlier");
     EXPECT_EQ(statOf(path).st_nlink, 2u);
     EXPECT_EQ(testutil::countEntries(dir.path()), 2);
 
@@ -494,6 +497,73 @@ TEST(AtomicWriter, AFileOfAnotherOwnerKeepsItsOwner) {
     EXPECT_EQ(statOf(path).st_ino, inode);
     EXPECT_EQ(modeOf(path), 0604u);
     EXPECT_EQ(testutil::countEntries(dir.path()), 1);
+}
+
+// A replaced file keeps its group and mode, the set-group-ID bit too, which changing the
+// group clears; where the user may not give the replacement that group, the file is written
+// in place instead and keeps it so.
+TEST(AtomicWriter, TheGroupAndModeAreKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other groups and users";
+    const struct group* users = ::getgrnam("users");
+    if (users == nullptr) GTEST_SKIP() << "no group users here";
+    const gid_t USERS = users->gr_gid;
+    testutil::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const auto check = [](const std::string& path, uid_t uid, gid_t gid, mode_t mode, bool sameInode, ino_t before) {
+        const struct stat st = statOf(path);
+        EXPECT_EQ(st.st_uid, uid);
+        EXPECT_EQ(st.st_gid, gid);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(st.st_ino == before, sameInode);
+        EXPECT_EQ(testutil::readFile(path), "neu");
+    };
+
+    {
+        SCOPED_TRACE("root replaces a file of the group nogroup");
+        const std::string path = dir.file("g.awl");
+        testutil::writeFile(path, "earlier, longer");
+        ASSERT_EQ(::chown(path.c_str(), 0, NOBODY), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 02640), 0);
+        const ino_t before = statOf(path).st_ino;
+        save(path, "neu");
+        check(path, 0, NOBODY, 02640, false, before);
+        EXPECT_EQ(testutil::countEntries(dir.path()), 1);
+    }
+
+    const std::string folder = dir.file("nobody");
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), NOBODY, NOBODY), 0);
+    const std::string member = folder + "/users.awl";  // a group nobody is a member of
+    const std::string foreign = folder + "/root.awl";  // one it is not
+    for (const auto& [path, gid, mode] :
+         {std::tuple{member, USERS, mode_t{02664}}, {foreign, gid_t{0}, mode_t{0664}}}) {
+        testutil::writeFile(path, "earlier, longer");
+        ASSERT_EQ(::chown(path.c_str(), NOBODY, gid), 0);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    }
+    const ino_t memberBefore = statOf(member).st_ino;
+    const ino_t foreignBefore = statOf(foreign).st_ino;
+    const int code = asNobody(
+        [&] {
+            try {
+                save(member, "neu");
+                save(foreign, "neu");
+            } catch (const FileError&) {
+                return 1;
+            }
+            return 0;
+        },
+        {NOBODY, USERS});
+    EXPECT_EQ(code, 0);
+    {
+        SCOPED_TRACE("nobody replaces a file of its group users");
+        check(member, NOBODY, USERS, 02664, false, memberBefore);
+    }
+    {
+        SCOPED_TRACE("nobody writes a file of the group root in place");
+        check(foreign, NOBODY, 0, 0664, true, foreignBefore);
+    }
+    EXPECT_EQ(testutil::countEntries(folder), 2);
 }
 
 TEST(AtomicWriter, AsAnOrdinaryUserAWritableFileInAReadOnlyFolderIsWritten) {
@@ -562,6 +632,85 @@ TEST(AtomicWriter, InterruptedSaveRemovesItsTemporaryFile) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         EXPECT_EQ(testutil::countEntries(dir.path()), 1);
         EXPECT_EQ(testutil::readFile(path), "earlier");
+    }
+}
+
+// A file system whose in-place writes are cut short by a signal, half way through.
+class InterruptedInPlace final : public platform::SystemFileSystem {
+public:
+    explicit InterruptedInPlace(int sig) : sig_(sig) {}
+
+protected:
+    std::unique_ptr<platform::Target> inPlace(const std::string&, std::unique_ptr<platform::Target> t) override {
+        return std::make_unique<Cut>(sig_, std::move(t));
+    }
+
+private:
+    class Cut final : public platform::Target {
+    public:
+        Cut(int sig, std::unique_ptr<platform::Target> real) : sig_(sig), real_(std::move(real)) {}
+        std::uint64_t size() override { return real_->size(); }
+        std::size_t readAt(char* b, std::size_t n, std::uint64_t at) override { return real_->readAt(b, n, at); }
+        void writeAt(const char* data, std::size_t n, std::uint64_t at) override {
+            real_->writeAt(data, n / 2, at);
+            ::raise(sig_);
+            real_->writeAt(data + n / 2, n - n / 2, at + n / 2);
+        }
+        bool reserve(std::uint64_t n) override { return real_->reserve(n); }
+        void truncate(std::uint64_t n) override { real_->truncate(n); }
+        void sync() override { real_->sync(); }
+        void guard(const std::string* earlier) override { real_->guard(earlier); }
+
+    private:
+        int sig_;
+        std::unique_ptr<platform::Target> real_;
+    };
+    int sig_;
+};
+
+// SIGINT or SIGTERM leaves nothing behind: a temporary file (of a save, or one a library
+// writes) is removed, a file written in place gets its earlier content back.
+TEST(AtomicWriter, AnInterruptionLeavesNothingBehind) {
+    for (const int sig : {SIGINT, SIGTERM}) {
+        struct sigaction current {};
+        ::sigaction(sig, nullptr, &current);
+        if (current.sa_handler == SIG_IGN) {
+            std::printf("skipped signal %d: ignored in this process\n", sig);
+            continue;
+        }
+        {
+            SCOPED_TRACE("a temporary file, signal " + std::to_string(sig));
+            testutil::TempDir dir;
+            const int status = inChild([&] {
+                ::setenv("TMPDIR", dir.path().c_str(), 1);
+                const auto file = systemFileSystem().createTemporary(".xlsx");
+                file->write("PK", 2);
+                if (testutil::countEntries(dir.path()) != 1) return 1;
+                ::raise(sig);
+                return 2;
+            });
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+            EXPECT_EQ(testutil::countEntries(dir.path()), 0);
+        }
+        {
+            SCOPED_TRACE("a file written in place, signal " + std::to_string(sig));
+            testutil::TempDir dir;
+            const std::string path = dir.file("quelle.awl");
+            const std::string earlier = "earlier, " + std::string(100000, 'e');
+            testutil::writeFile(path, earlier);
+            fs::create_hard_link(path, dir.file("link.awl"));
+            const int status = inChild([&] {
+                InterruptedInPlace interrupted(sig);
+                BufferedWriter out(interrupted.create(path));
+                out.write(std::string(200000, 'n'));
+                out.close();
+                return 2;
+            });
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+            const std::string left = testutil::readFile(path);
+            EXPECT_TRUE(left == earlier) << left.size() << " bytes left, " << earlier.size() << " before";
+            EXPECT_EQ(testutil::countEntries(dir.path()), 2);
+        }
     }
 }
 

@@ -106,12 +106,12 @@ TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
             f.MeldeAnzahl_Edit.setText(std::to_string(N));
             f.WinFlex_AlarmsName_Edit.setText(dir.file("import.csv"));
             d.WCC_FINAME_DEFINED = true;
-            importfile::writeImportFile(f, d, text::systemFileSystem());
+            importfile::writeImportFile(f, d, platform::systemFileSystem());
             auto fromImport = std::make_unique<WINCCIN>();
             readImportFile(testutil::readFile(dir.file("import.csv")), *fromImport);
 
             const std::string path = dir.file("alarms.xlsx");
-            workbook::saveSheet(text::systemFileSystem(), path, d.RAM, N, importfile::rowParamsOf(f), header);
+            workbook::saveSheet(platform::systemFileSystem(), path, d.RAM, N, importfile::rowParamsOf(f), header);
             const std::string bytes = testutil::readFile(path);
             ASSERT_TRUE(workbook::isWorkbook(bytes));
             testutil::MemoryInput in(bytes, 1000);
@@ -186,7 +186,7 @@ TEST(Workbook, ThirdPartyReaderSeesSheetHeadersAndCells) {
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.texts);
         const std::string path = dir.file("alarms.xlsx");
-        workbook::saveSheet(text::systemFileSystem(), path, d.RAM, 2, PARAMS[0].p, layout.header);
+        workbook::saveSheet(platform::systemFileSystem(), path, d.RAM, 2, PARAMS[0].p, layout.header);
         const std::string cmd = python + " " + dir.file("dump.py") + " " + path + " > " + dir.file("dump.txt");
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         std::istringstream dump(testutil::readFile(dir.file("dump.txt")));
@@ -265,8 +265,11 @@ TEST(Workbook, AFailedWriteIsOneGermanMessageAndTheLibraryStaysQuiet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto [message, printed] =
-            failedWrite([&] { workbook::sheetBytes(d.RAM, c.count, PARAMS[0].p, "/ziel/Alarme.xlsx"); }, c.fileMax);
+        const auto [message, printed] = failedWrite(
+            [&] {
+                workbook::sheetBytes(platform::systemFileSystem(), d.RAM, c.count, PARAMS[0].p, "/ziel/Alarme.xlsx");
+            },
+            c.fileMax);
         EXPECT_EQ(message.substr(0, c.prefix.size()), c.prefix) << message;
         EXPECT_GE(message.size(), c.prefix.size() + c.suffix.size());
         EXPECT_EQ(message.substr(message.size() - std::min(message.size(), c.suffix.size())), c.suffix) << message;

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "app/application.h"
-#include "text/memory.h"
+#include "platform/memory.h"
 #include "ui/startup.h"
 
 int main(int argc, char* argv[]) {
@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
     }
     const int clicks = argc > 2 ? std::atoi(argv[2]) : 6;
     // As the program does.
-    text::preferLargeHeap();
+    platform::preferLargeHeap();
     QApplication qapp(argc, argv);
     ui::setUpApplication(qapp);
     app::Application application;

@@ -8,12 +8,13 @@
 #include "exportfile/wcclesenform.h"
 #include "model/tables.h"
 #include "newsource/neueawlquelleerzeugen.h"
+#include "platform/files.h"
 #include "text/textfile.h"
 
 namespace app {
 
 struct Application {
-    explicit Application(text::FileSystem& fs = text::systemFileSystem())
+    explicit Application(text::FileSystem& fs = platform::systemFileSystem())
         : sourceOutputs(fs, text::FileKind::StlSource),
           main(shared, fs),
           newSource(sourceOutputs),

@@ -33,6 +33,9 @@ public:
         : fs_(fs), writes_(writes), inputs_(inputs) {}
     std::unique_ptr<text::InputFile> openRead(const std::string& path) override { return fs_.openRead(path); }
     std::unique_ptr<text::OutputFile> create(const std::string& path) override;
+    std::unique_ptr<text::TemporaryFile> createTemporary(const std::string& suffix) override {
+        return fs_.createTemporary(suffix);
+    }
     bool sameFile(const std::string& a, const std::string& b) override { return fs_.sameFile(a, b); }
 
 private:
@@ -49,6 +52,9 @@ public:
     KindCheckedFiles(text::FileSystem& fs, text::FileKind writes) : fs_(fs), writes_(writes) {}
     std::unique_ptr<text::InputFile> openRead(const std::string& path) override { return fs_.openRead(path); }
     std::unique_ptr<text::OutputFile> create(const std::string& path) override;
+    std::unique_ptr<text::TemporaryFile> createTemporary(const std::string& suffix) override {
+        return fs_.createTemporary(suffix);
+    }
     bool sameFile(const std::string& a, const std::string& b) override { return fs_.sameFile(a, b); }
 
 private:

@@ -11,6 +11,7 @@
 
 #include "model/mainfields.h"
 #include "model/tables.h"
+#include "platform/files.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
 #include "workbook/workbook.h"
@@ -31,7 +32,7 @@ const std::vector<SheetType>& sheetTypes();
 
 class Velkamorin : public model::MainFields {
 public:
-    explicit Velkamorin(model::SharedData& shared, text::FileSystem& fs = text::systemFileSystem());
+    explicit Velkamorin(model::SharedData& shared, text::FileSystem& fs = platform::systemFileSystem());
     Velkamorin(const Velkamorin&) = delete;
     Velkamorin& operator=(const Velkamorin&) = delete;
 

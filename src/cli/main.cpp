@@ -17,6 +17,8 @@
 
 #include "app/application.h"
 #include "cli/arguments.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "text/encoding.h"
 #include "text/stringc.h"
 #include "text/textfile.h"
@@ -393,7 +395,7 @@ void checkOperands(const Subcommand& sub, const std::vector<std::string>& operan
     const std::size_t needed = sub.operands.size();
     if (operands.size() < needed) throw cli::UsageError(std::string(sub.operands[operands.size()]) + " fehlt");
     if (operands.size() > needed && !sub.repeatsLast)
-        throw cli::UsageError("überzähliges Argument »" + operands[needed] + "«");
+        throw cli::UsageError("überzähliges Argument »" + text::shownName(operands[needed]) + "«");
 }
 
 int run(const std::vector<std::string>& words) {
@@ -423,15 +425,15 @@ int run(const std::vector<std::string>& words) {
     if (sub->operands.front() == "AUSGABE") {
         const std::string& output = args.operands[0];
         for (std::size_t i = 1; i < args.operands.size(); ++i)
-            if (text::systemFileSystem().sameFile(output, args.operands[i])) {
-                complain("Ausgabe »" + output + "« ist zugleich eine Eingabe: Abbruch");
+            if (platform::systemFileSystem().sameFile(output, args.operands[i])) {
+                complain("Ausgabe »" + text::shownName(output) + "« ist zugleich eine Eingabe: Abbruch");
                 return ExitUsage;
             }
         const text::FileKind writes = command == "import"      ? text::FileKind::AlarmList
                                       : command == "tia-sheet" ? text::FileKind::Workbook
                                                                : text::FileKind::StlSource;
-        if (const auto other = app::otherKind(text::systemFileSystem(), output, writes)) {
-            complain("Ausgabe »" + output + "« ist " + *other + ": Abbruch");
+        if (const auto other = app::otherKind(platform::systemFileSystem(), output, writes)) {
+            complain("Ausgabe »" + text::shownName(output) + "« ist " + *other + ": Abbruch");
             return ExitUsage;
         }
     }
@@ -467,8 +469,8 @@ int run(const std::vector<std::string>& words) {
 
 int main(int argc, char* argv[]) {
     // Linux: the bytes the system gave (a file name need not be UTF-8); Windows: UTF-8.
-    const std::vector<std::string> words = text::commandLineWords(argc, argv);
-    text::binaryStandardStreams();
+    const std::vector<std::string> words = platform::commandLineWords(argc, argv);
+    platform::binaryStandardStreams();
     int status = ExitUsage;
     try {
         status = run(words);

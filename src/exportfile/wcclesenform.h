@@ -11,6 +11,7 @@
 #include "exportfile/wccin.h"
 #include "model/parameters.h"
 #include "model/tables.h"
+#include "platform/files.h"
 #include "text/textfile.h"
 
 namespace exportfile {
@@ -20,7 +21,7 @@ inline constexpr std::int32_t ExportLinesMax = model::DSET_MAX;
 
 class WccLesenForm : public model::ParameterForm {
 public:
-    explicit WccLesenForm(model::SharedData& shared, text::FileSystem& fs = text::systemFileSystem());
+    explicit WccLesenForm(model::SharedData& shared, text::FileSystem& fs = platform::systemFileSystem());
     WccLesenForm(const WccLesenForm&) = delete;
     WccLesenForm& operator=(const WccLesenForm&) = delete;
 

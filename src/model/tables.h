@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/memory.h"
+#include "platform/memory.h"
 
 namespace model {
 
@@ -53,13 +53,13 @@ private:
             return;
         }
         if (rows_.capacity() == 0) {
-            if constexpr (Max >= ManyRows) text::preferLargeHeap();
+            if constexpr (Max >= ManyRows) platform::preferLargeHeap();
             rows_.reserve(Max + 1);
             if constexpr (Exact > 0)
                 for (std::size_t k = 0; k < reached_; ++k) rows_.push_back(std::move(inline_[k]));
         }
         if (rows_.size() <= ManyRows && i >= ManyRows)
-            text::preferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
+            platform::preferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
         rows_.resize(i + 1);
         reached_ = i + 1;
     }

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "model/parameters.h"
+#include "platform/files.h"
 #include "text/textfile.h"
 
 namespace newsource {
 
 class NeueAwlQuelleErzeugen : public model::ParameterForm {
 public:
-    explicit NeueAwlQuelleErzeugen(text::FileSystem& fs = text::systemFileSystem());
+    explicit NeueAwlQuelleErzeugen(text::FileSystem& fs = platform::systemFileSystem());
 
     // Of the parameter fields, the acknowledge DB is never read.
     model::EditField AWL_Name_Edit{"<Datei>.AWL", 699};

@@ -1,13 +1,53 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/textfile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 namespace text {
 
-void throwFileError(const std::string& path, int err) { throw FileError(path + ": " + std::strerror(err)); }
+void throwFileError(const std::string& path, int err) {
+    if (path.empty()) throw FileError(NO_FILE_NAME);
+    throw FileError(shownName(path) + ": " + std::strerror(err));
+}
+
+std::string shownName(const std::string& path) {
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; };
+    if (std::none_of(path.begin(), path.end(), control)) return path;
+    std::string s = "\"";
+    for (const char c : path) {
+        switch (c) {
+            case '\n':
+                s += "\\n";
+                break;
+            case '\r':
+                s += "\\r";
+                break;
+            case '\t':
+                s += "\\t";
+                break;
+            case '"':
+                s += "\\\"";
+                break;
+            case '\\':
+                s += "\\\\";
+                break;
+            default:
+                if (control(c)) {
+                    static const char hex[] = "0123456789abcdef";
+                    const auto u = static_cast<unsigned char>(c);
+                    s += "\\x";
+                    s += hex[u >> 4];
+                    s += hex[u & 15];
+                } else {
+                    s += c;
+                }
+        }
+    }
+    return s + '"';
+}
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace text {
 
@@ -19,8 +18,17 @@ struct FileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/// Throws FileError with `path + ": " + strerror(err)`.
+/// Throws FileError with `shownName(path) + ": " + strerror(err)`; an empty name throws
+/// "Dateiname fehlt" instead.
 [[noreturn]] void throwFileError(const std::string& path, int err);
+
+/// A file name as messages show it: unchanged, unless it holds a control character (a line
+/// end, a tab); then in double quotes with such characters, quotes and backslashes escaped
+/// as in C, so that the message stays one line.
+std::string shownName(const std::string& path);
+
+/// The text of a FileError for a file name that is empty.
+inline constexpr const char* NO_FILE_NAME = "Dateiname fehlt";
 
 /// Raw byte source of one open file.
 class InputFile {
@@ -42,6 +50,21 @@ public:
     virtual void commit() = 0;
 };
 
+/// A new file in the system's temporary folder, for a library that writes only to a named
+/// file. Removed when the object goes, and when SIGINT or SIGTERM (Windows: Ctrl+C) ends the
+/// process while it exists.
+class TemporaryFile {
+public:
+    virtual ~TemporaryFile() = default;
+    virtual const std::string& name() const = 0;
+    /// Appends all n bytes or throws FileError.
+    virtual void write(const char* data, std::size_t n) = 0;
+    /// Puts what was written on the disk. Throws FileError.
+    virtual void sync() = 0;
+    /// Leaves the file where it is when the object goes (it then holds something to keep).
+    virtual void keep() = 0;
+};
+
 /// The seam between the operations and the operating system; tests swap in failing ones.
 class FileSystem {
 public:
@@ -50,30 +73,22 @@ public:
     /// with "<path>: Keine reguläre Datei", a folder with EISDIR.
     virtual std::unique_ptr<InputFile> openRead(const std::string& path) = 0;
     /// Starts saving `path`. An existing target that is not writable, or a folder, is refused
-    /// here; a new file gets the mode 0666 less the umask, a replaced one keeps its mode.
-    /// Through a symbolic link (also a dangling one) the file it points to is saved. A target
-    /// with several hard links, of another owner, or in a folder that takes no new file is
-    /// written in place; a failure there adds " (Datei möglicherweise unvollständig)" to the
-    /// message. A device or FIFO is written directly.
+    /// here; a new file gets the mode 0666 less the umask, a replaced one keeps its mode,
+    /// owner and group as far as the user may set them. Through a symbolic link (also a
+    /// dangling one) the file it points to is saved. A target with several hard links, of
+    /// another owner or a group the user cannot give, or in a folder that takes no new file
+    /// is written in place: its earlier content stays until the new one is complete and comes
+    /// back after any failure; only where even that fails does the message add
+    /// " (Datei möglicherweise unvollständig)". Two saves of one target never interleave: the
+    /// second waits for the first. A device, a FIFO or a standard stream (/dev/stdout,
+    /// /dev/fd/N) is written directly.
     virtual std::unique_ptr<OutputFile> create(const std::string& path) = 0;
+    /// Makes a TemporaryFile whose name ends in `suffix`. Throws FileError.
+    virtual std::unique_ptr<TemporaryFile> createTemporary(const std::string& suffix) = 0;
     /// True when both names lead to one existing file (same device and inode, links
     /// followed), however they are spelt. A name that cannot be looked up is no file.
     virtual bool sameFile(const std::string& a, const std::string& b) { return a == b; }
 };
-
-/// The real file system. On POSIX its first save takes over SIGINT and SIGTERM where they
-/// have their default action (a temporary file under way is removed before the process
-/// ends) and ignores SIGXFSZ (a write beyond the size limit fails with EFBIG); on Windows
-/// it takes names as UTF-8, replaces with ReplaceFileW/MoveFileExW, and removes a
-/// temporary file under way on Ctrl+C.
-FileSystem& systemFileSystem();
-
-/// A program's arguments after its name: on POSIX the bytes the system gave, on Windows
-/// the wide command line in UTF-8.
-std::vector<std::string> commandLineWords(int argc, char* argv[]);
-
-/// Standard output and error as bytes: no CR LF translation on Windows, nothing to do on POSIX.
-void binaryStandardStreams();
 
 /// Buffered reading of an InputFile, byte by byte or by 8-bit text lines.
 class BufferedReader {

@@ -23,7 +23,7 @@
 #include <cmath>
 #include <exception>
 
-#include <sys/stat.h>
+#include "platform/files.h"
 
 namespace ui {
 
@@ -48,11 +48,6 @@ namespace {
 /// The compact dialog font the designed layout was drawn for, in pixels.
 constexpr int DESIGN_FONT_PIXELS = 12;
 
-bool exists(const std::string& bytes) {
-    struct stat st {};
-    return ::lstat(bytes.c_str(), &st) == 0;
-}
-
 /// The bytes of the path of a drop that names exactly one local file; nothing for several
 /// files, a folder, a remote URL or plain text. The URL carries the name's bytes
 /// percent-encoded, so a name that is not UTF-8 arrives as it is on the disk.
@@ -62,8 +57,7 @@ std::optional<std::string> droppedFile(const QMimeData* data) {
     if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
     const QByteArray path = QByteArray::fromPercentEncoding(urls.front().path(QUrl::FullyEncoded).toLatin1());
     if (path.isEmpty()) return std::nullopt;
-    struct stat st {};
-    if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
+    if (platform::isFolder(path.toStdString())) return std::nullopt;
     return path.toStdString();
 }
 
@@ -71,7 +65,7 @@ std::optional<std::string> droppedFile(const QMimeData* data) {
 
 std::string fileNameBytes(const QString& path) {
     const std::string encoded = QFile::encodeName(path).toStdString();
-    if (encoded.empty() || exists(encoded)) return encoded;
+    if (encoded.empty() || platform::exists(encoded)) return encoded;
     // Walk the path a component at a time, so that a folder in Latin-1 is found as well as a
     // file; a component that exists in neither form (a new file) keeps its UTF-8 form.
     std::string resolved;
@@ -83,9 +77,9 @@ std::string fileNameBytes(const QString& path) {
         std::string chosen = utf8;
         bool latin1 = !part.isEmpty();
         for (const QChar c : part) latin1 = latin1 && c.unicode() <= 0xFF;
-        if (latin1 && !exists(resolved + utf8)) {
+        if (latin1 && !platform::exists(resolved + utf8)) {
             const std::string l1 = part.toLatin1().toStdString();
-            if (l1 != utf8 && exists(resolved + l1)) chosen = l1;
+            if (l1 != utf8 && platform::exists(resolved + l1)) chosen = l1;
         }
         resolved += chosen;
     }

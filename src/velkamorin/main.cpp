@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/application.h"
-#include "text/memory.h"
+#include "platform/memory.h"
 #include "ui/startup.h"
 
 int main(int argc, char* argv[]) {
@@ -19,7 +19,7 @@ int main(int argc, char* argv[]) {
     }
     // Ready before Qt starts: the pages its start touches are then large ones, and the first
     // source read fills what is left of them instead of faulting in pages of its own.
-    text::preferLargeHeap();
+    platform::preferLargeHeap();
     QApplication qapp(argc, argv);
     ui::setUpApplication(qapp);
 

@@ -6,14 +6,14 @@
 // defines VELKAMORIN_<LIBRARY> as that file name; where it could not read one, the library is
 // linked as usual and the functions are taken directly.
 
-#include "text/library.h"
+#include "platform/library.h"
 
 namespace workbook {
 
 /// The function `symbol` of `library`, typed as F; throws FileError when it cannot be had.
 template <class F>
 F loaded(const char* library, const char* symbol) {
-    return reinterpret_cast<F>(text::libraryFunction(library, symbol));
+    return reinterpret_cast<F>(platform::libraryFunction(library, symbol));
 }
 
 /// One library's table of functions, filled at its first use; a library that could not be

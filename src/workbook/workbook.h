@@ -30,10 +30,12 @@ enum class TextHeader { Event, Alarm };
 
 /// The workbook for rows 1..count of R (count within 0..DSET_MAX; the caller reports larger
 /// ones), each with the alarm parameters p as the import file's alarm line uses them.
-/// Throws text::FileError when the workbook cannot be built (naming the temporary workbook
-/// that failed, or `path` and the alarm whose text does not fit a cell).
-std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const importfile::RowParams& p,
-                       const std::string& path = "DiscreteAlarms.xlsx", TextHeader header = TextHeader::Event);
+/// Built in a temporary file of fs. Throws text::FileError when the workbook cannot be built
+/// (naming the temporary workbook that failed, or `path` and the alarm whose text does not fit
+/// a cell).
+std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::int32_t count,
+                       const importfile::RowParams& p, const std::string& path = "DiscreteAlarms.xlsx",
+                       TextHeader header = TextHeader::Event);
 
 /// sheetBytes, saved atomically as `path` through fs. Throws text::FileError.
 void saveSheet(text::FileSystem& fs, const std::string& path, const model::WCC_RAM_TYPE& R, std::int32_t count,

@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 #include "workbook/loaded.h"
 #include "workbook/workbook.h"
@@ -66,27 +63,6 @@ std::string cellText(std::string_view s) {
     }
     return out;
 }
-
-/// A temporary file for libxlsxwriter, which writes to a named file only; removed when done.
-class TempFile {
-public:
-    explicit TempFile(const std::string& target) {
-        std::error_code ec;
-        std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-        if (ec) dir = "/tmp";
-        name_ = (dir / "velkamorin-XXXXXX.xlsx").string();
-        const int fd = ::mkstemps(name_.data(), 5);
-        if (fd < 0) text::throwFileError(target, errno);
-        ::close(fd);
-    }
-    ~TempFile() { std::remove(name_.c_str()); }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
-};
 
 #ifdef VELKAMORIN_XLSXWRITER
 #define XLSX(f) WORKBOOK_LOADED(VELKAMORIN_XLSXWRITER, f)
@@ -170,18 +146,20 @@ private:
 
 }  // namespace
 
-std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const importfile::RowParams& p,
-                       const std::string& path, TextHeader header) {
+std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::int32_t count,
+                       const importfile::RowParams& p, const std::string& path, TextHeader header) {
     const std::int32_t N = count < 0 ? 0 : count > model::DSET_MAX ? model::DSET_MAX : count;
     const std::int32_t langs = R.SPRACHE_CNT < 0                 ? 0
                                : R.SPRACHE_CNT > model::LANG_MAX ? model::LANG_MAX
                                                                  : R.SPRACHE_CNT;
 
-    TempFile tmp(path);
+    // libxlsxwriter writes to a named file only: one of the system's temporary folder,
+    // removed however this ends.
+    const std::unique_ptr<text::TemporaryFile> tmp = fs.createTemporary(".xlsx");
     const LibraryPrintsDropped quiet;
     lxw_workbook_options options{};
-    lxw_workbook* wb = xlsx().newWorkbook(tmp.name().c_str(), &options);
-    if (wb == nullptr) fail(path, tmp.name(), LXW_ERROR_MEMORY_MALLOC_FAILED, 0, 0);
+    lxw_workbook* wb = xlsx().newWorkbook(tmp->name().c_str(), &options);
+    if (wb == nullptr) fail(path, tmp->name(), LXW_ERROR_MEMORY_MALLOC_FAILED, 0, 0);
     lxw_worksheet* ws = xlsx().addWorksheet(wb, std::string(SHEET_NAME).c_str());
     lxw_error err = ws == nullptr ? LXW_ERROR_MEMORY_MALLOC_FAILED : LXW_NO_ERROR;
     std::int32_t errAlarm = 0;  // the alarm whose row failed
@@ -241,17 +219,18 @@ std::string sheetBytes(const model::WCC_RAM_TYPE& R, std::int32_t count, const i
     }
     errno = 0;
     keep(xlsx().close(wb));
-    if (err != LXW_NO_ERROR) fail(path, tmp.name(), err, errAlarm, errno);
+    if (err != LXW_NO_ERROR) fail(path, tmp->name(), err, errAlarm, errno);
 
-    std::ifstream in(tmp.name(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) throw text::FileError("Temporäre Arbeitsmappe " + tmp.name() + ": nicht lesbar");
+    std::string bytes;
+    const std::unique_ptr<text::InputFile> in = fs.openRead(tmp->name());
+    char buf[1 << 16];
+    while (const std::size_t n = in->read(buf, sizeof buf)) bytes.append(buf, n);
     return bytes;
 }
 
 void saveSheet(text::FileSystem& fs, const std::string& path, const model::WCC_RAM_TYPE& R, std::int32_t count,
                const importfile::RowParams& p, TextHeader header) {
-    const std::string bytes = sheetBytes(R, count, p, path, header);
+    const std::string bytes = sheetBytes(fs, R, count, p, path, header);
     text::BufferedWriter out(fs.create(path));
     out.write(bytes);
     out.close();

@@ -412,7 +412,7 @@ TEST(FileDialog, LatinOneNamesOnTheDiskAreFoundByTheirBytes) {
     std::filesystem::create_directory(std::filesystem::path(folder));
     {
         stlsource::SourceValues v{"92", "Alarms", "16", "de-DE", "1", "T", "0", false, "", "0", false, "16", true};
-        text::BufferedWriter out(text::systemFileSystem().create(source));
+        text::BufferedWriter out(platform::systemFileSystem().create(source));
         stlsource::writeSource(out, v, stlsource::placeholderComment);
         out.close();
     }

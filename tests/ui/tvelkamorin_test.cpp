@@ -170,7 +170,7 @@ TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
         stlsource::SourceValues v{
             "92", "Alarms", "16", "de-DE", "1", "PT_Störmeldungen  1", "0", true, "PT_Quittierung-OP  1",
             "0",  true,     "16", true};
-        text::BufferedWriter out(text::systemFileSystem().create(src));
+        text::BufferedWriter out(platform::systemFileSystem().create(src));
         stlsource::writeSource(out, v, stlsource::placeholderComment);
         out.close();
     }

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace text {
+namespace platform {
 
 /// Asks the system to back [p, p + bytes) with large pages where it can: a table of
 /// thousands of rows is then made with a few page faults instead of thousands. A hint only;
@@ -16,4 +16,4 @@ void preferLargePages(void* p, std::size_t bytes);
 /// that fills none keeps the small pages that suit it.
 void preferLargeHeap();
 
-}  // namespace text
+}  // namespace platform

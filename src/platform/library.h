@@ -4,11 +4,11 @@
 
 #include <string>
 
-namespace text {
+namespace platform {
 
 /// Loads the shared library `name` (as the system's loader finds it) once per process and
-/// returns the address of its function `symbol`. Throws FileError "<name>: <reason>" when the
+/// returns the address of its function `symbol`. Throws text::FileError "<name>: <reason>" when the
 /// library or the function cannot be had.
 void* libraryFunction(const std::string& name, const char* symbol);
 
-}  // namespace text
+}  // namespace platform

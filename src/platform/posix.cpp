@@ -1,0 +1,603 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The POSIX half of the seam (Linux): files, signals, library loading, heap set-up.
+#ifndef _WIN32
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/library.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+
+namespace platform {
+
+namespace {
+
+using text::FileError;
+using text::throwFileError;
+
+class PosixInputFile final : public text::InputFile {
+public:
+    PosixInputFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    ~PosixInputFile() override { ::close(fd_); }
+    std::size_t read(char* buf, std::size_t n) override {
+        for (;;) {
+            const ssize_t got = ::read(fd_, buf, n);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) throwFileError(path_, errno);
+        }
+    }
+
+private:
+    std::string path_;
+    int fd_;
+};
+
+std::string dirOf(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+std::string baseOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// What a signal handler must undo: the temporary files of the saves under way, and the
+// files being written in place with their earlier content. Fixed buffers and lock-free
+// flags, the only things a handler may touch. A save beyond the slots still works; only an
+// interruption would leave its temporary file behind.
+constexpr int SLOT_FREE = 0;
+constexpr int SLOT_FILLING = 1;
+constexpr int SLOT_ARMED = 2;
+struct TempSlot {
+    std::atomic<int> state{SLOT_FREE};
+    char name[PATH_MAX] = {};
+};
+struct RestoreSlot {
+    std::atomic<int> state{SLOT_FREE};
+    int fd = -1;
+    const char* bytes = nullptr;
+    std::size_t size = 0;
+};
+// Constant-initialised: their pages are touched only by a save, not by every start.
+constinit TempSlot tempSlots[8];
+constinit RestoreSlot restoreSlots[4];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+int armTemp(const std::string& name) {
+    if (name.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < static_cast<int>(std::size(tempSlots)); ++i) {
+        int expected = SLOT_FREE;
+        if (!tempSlots[i].state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
+        std::memcpy(tempSlots[i].name, name.c_str(), name.size() + 1);
+        tempSlots[i].state.store(SLOT_ARMED);
+        return i;
+    }
+    return -1;
+}
+
+void disarmTemp(int& slot) {
+    if (slot >= 0) tempSlots[slot].state.store(SLOT_FREE);
+    slot = -1;
+}
+
+int armRestore(int fd, const std::string& earlier) {
+    for (int i = 0; i < static_cast<int>(std::size(restoreSlots)); ++i) {
+        int expected = SLOT_FREE;
+        if (!restoreSlots[i].state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
+        restoreSlots[i].fd = fd;
+        restoreSlots[i].bytes = earlier.data();
+        restoreSlots[i].size = earlier.size();
+        restoreSlots[i].state.store(SLOT_ARMED);
+        return i;
+    }
+    return -1;
+}
+
+void disarmRestore(int& slot) {
+    if (slot >= 0) restoreSlots[slot].state.store(SLOT_FREE);
+    slot = -1;
+}
+
+void cleanUpAndDie(int sig) {
+    for (auto& s : tempSlots)
+        if (s.state.load() == SLOT_ARMED) ::unlink(s.name);
+    // pwrite and ftruncate may be called here; the write the signal broke off is not resumed.
+    for (auto& r : restoreSlots) {
+        if (r.state.load() != SLOT_ARMED) continue;
+        std::size_t done = 0;
+        while (done < r.size) {
+            const ssize_t put = ::pwrite(r.fd, r.bytes + done, r.size - done, static_cast<off_t>(done));
+            if (put <= 0 && errno != EINTR) break;
+            if (put > 0) done += static_cast<std::size_t>(put);
+        }
+        if (::ftruncate(r.fd, static_cast<off_t>(r.size)) == 0) ::fsync(r.fd);
+    }
+    // The handler was reset on entry: the signal, once this returns, ends the process as
+    // it would have without us.
+    ::raise(sig);
+}
+
+// Only signals at their default action are taken over: one the program ignores (as after
+// nohup) or handles itself stays so.
+void installSignalHandlers() {
+    for (const int sig : {SIGINT, SIGTERM}) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
+        struct sigaction sa {};
+        sa.sa_handler = cleanUpAndDie;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        ::sigaction(sig, &sa, nullptr);
+    }
+    // Beyond the file size limit a write then fails with EFBIG, which is reported and
+    // cleaned up, instead of killing the process without a word.
+    struct sigaction old {};
+    if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL)
+        ::signal(SIGXFSZ, SIG_IGN);
+}
+
+void installSignalHandlersOnce() {
+    static const bool installed = (installSignalHandlers(), true);
+    (void)installed;
+}
+
+// A fresh file in `dir`, created with O_EXCL so no other file is ever reused. The mode given
+// here passes through the umask like that of any newly created file.
+int createFresh(const std::string& stem, const std::string& suffix, mode_t mode, std::string& name) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        name = stem + std::to_string(counter++) + suffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The temporary twin of a target, beside it. A name near the system's length limit must
+// not fail for its temporary twin alone.
+int createTemp(const std::string& target, mode_t mode, std::string& name) {
+    return createFresh(dirOf(target) + "/." + baseOf(target).substr(0, 200) + "." + std::to_string(::getpid()) + ".",
+                       "", mode, name);
+}
+
+bool writeAll(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+        const ssize_t put = ::write(fd, data, n);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += put;
+        n -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// One save at a time per file: a second save of the same file (in this or another process)
+// waits until the first has ended. A lock held far longer than any save takes is reported.
+void lockFile(int fd, const std::string& path) {
+    using namespace std::chrono;
+    const auto giveUp = steady_clock::now() + seconds(30);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+        if (errno == EINTR) continue;
+        // A file system without locks (some network shares) saves as before.
+        if (errno != EWOULDBLOCK) return;
+        if (steady_clock::now() > giveUp)
+            throw FileError(text::shownName(path) + ": wird von einem anderen Programm gespeichert");
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+}
+
+/// An owned descriptor.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept {
+        reset(other.release());
+        return *this;
+    }
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Writes the save's bytes to a temporary file renamed over the target at commit, or straight
+// into a device, FIFO or standard stream.
+class PosixOutputFile final : public text::OutputFile {
+public:
+    // The temporary file `tmp` (open as fd), renamed over `target` at commit; `lock` held until then.
+    PosixOutputFile(std::string path, std::string target, std::string tmp, int fd, Fd lock)
+        : path_(std::move(path)), target_(std::move(target)), tmp_(std::move(tmp)), fd_(fd), lock_(std::move(lock)) {
+        slot_ = armTemp(tmp_);
+    }
+    // A device, FIFO or stream, written as it comes.
+    PosixOutputFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    ~PosixOutputFile() override { discard(); }
+    void write(const char* data, std::size_t n) override {
+        if (!writeAll(fd_, data, n)) fail(errno);
+    }
+    void commit() override {
+        const bool replace = !tmp_.empty();
+        if (replace && ::fsync(fd_) != 0) fail(errno);
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) fail(errno);
+        if (replace && ::rename(tmp_.c_str(), target_.c_str()) != 0) fail(errno);
+        disarmTemp(slot_);
+        tmp_.clear();
+        lock_.reset();
+    }
+
+    // Sets the replaced file's owner, group and mode on the temporary file; false when the
+    // user may not give it that group (the save then goes in place instead).
+    bool takeOver(const struct stat& st) {
+        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+            if (errno == EPERM) return false;
+            fail(errno);
+        }
+        // After fchown, which clears the set-user and set-group bits.
+        if (::fchmod(fd_, st.st_mode & 07777) != 0) fail(errno);
+        return true;
+    }
+
+private:
+    // A failed save leaves nothing behind.
+    [[noreturn]] void fail(int err) {
+        discard();
+        throwFileError(path_, err);
+    }
+    void discard() noexcept {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (!tmp_.empty()) ::unlink(tmp_.c_str());
+        disarmTemp(slot_);
+        tmp_.clear();
+    }
+
+private:
+    std::string path_;
+    std::string target_;
+    std::string tmp_;
+    int fd_ = -1;
+    int slot_ = -1;
+    Fd lock_;
+};
+
+// A target written in place: opened for reading and writing, locked for the save.
+class PosixTarget final : public Target {
+public:
+    PosixTarget(std::string path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+    ~PosixTarget() override { disarmRestore(slot_); }
+    std::uint64_t size() override {
+        struct stat st {};
+        if (::fstat(fd_.get(), &st) != 0) throwFileError(path_, errno);
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+    std::size_t readAt(char* buf, std::size_t n, std::uint64_t offset) override {
+        for (;;) {
+            const ssize_t got = ::pread(fd_.get(), buf, n, static_cast<off_t>(offset));
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) throwFileError(path_, errno);
+        }
+    }
+    void writeAt(const char* data, std::size_t n, std::uint64_t offset) override {
+        while (n > 0) {
+            const ssize_t put = ::pwrite(fd_.get(), data, n, static_cast<off_t>(offset));
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                throwFileError(path_, errno);
+            }
+            data += put;
+            n -= static_cast<std::size_t>(put);
+            offset += static_cast<std::uint64_t>(put);
+        }
+    }
+    bool reserve(std::uint64_t bytes) override {
+#ifdef __linux__
+        // Blocks set aside beyond the end without moving it: the file reads as before.
+        if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0) return true;
+        const int err = errno;
+#else
+        const int err = ::posix_fallocate(fd_.get(), 0, static_cast<off_t>(bytes));
+        if (err == 0) return true;
+#endif
+        if (err == EOPNOTSUPP || err == ENOSYS || err == EINVAL) return false;
+        throwFileError(path_, err);
+    }
+    void truncate(std::uint64_t bytes) override {
+        if (::ftruncate(fd_.get(), static_cast<off_t>(bytes)) != 0) throwFileError(path_, errno);
+    }
+    void sync() override {
+        if (::fsync(fd_.get()) != 0) throwFileError(path_, errno);
+    }
+    void guard(const std::string* earlier) override {
+        disarmRestore(slot_);
+        if (earlier != nullptr) slot_ = armRestore(fd_.get(), *earlier);
+    }
+
+private:
+    std::string path_;
+    Fd fd_;
+    int slot_ = -1;
+};
+
+class PosixTemporaryFile final : public text::TemporaryFile {
+public:
+    explicit PosixTemporaryFile(const std::string& suffix) {
+        std::error_code ec;
+        std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+        if (ec) dir = "/tmp";
+        const std::string stem = (dir / ("velkamorin-" + std::to_string(::getpid()) + "-")).string();
+        std::string name;
+        const int fd = createFresh(stem, suffix, 0600, name);
+        if (fd < 0) throwFileError(dir.string(), errno);
+        fd_.reset(fd);
+        name_ = std::move(name);
+        slot_ = armTemp(name_);
+    }
+    ~PosixTemporaryFile() override {
+        fd_.reset();
+        if (!kept_) ::unlink(name_.c_str());
+        disarmTemp(slot_);
+    }
+    const std::string& name() const override { return name_; }
+    void write(const char* data, std::size_t n) override {
+        if (!writeAll(fd_.get(), data, n)) throwFileError(name_, errno);
+    }
+    void sync() override {
+        if (::fsync(fd_.get()) != 0) throwFileError(name_, errno);
+    }
+    void keep() override {
+        kept_ = true;
+        disarmTemp(slot_);
+    }
+
+private:
+    std::string name_;
+    Fd fd_;
+    int slot_ = -1;
+    bool kept_ = false;
+};
+
+// Follows a chain of symbolic links to the name it ends at, which need not exist: saving
+// through a dangling link creates the file the link points to.
+std::string followLinks(const std::string& path) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string to(PATH_MAX, '\0');
+        const ssize_t len = ::readlink(p.c_str(), to.data(), to.size());
+        if (len < 0 || static_cast<std::size_t>(len) >= to.size()) return p;
+        to.resize(static_cast<std::size_t>(len));
+        p = to.front() == '/' ? to : dirOf(p) + "/" + to;
+    }
+    return p;  // a loop: looking it up reports ELOOP
+}
+
+// The descriptor a name for one of the process's own open files stands for (/dev/stdout,
+// /dev/fd/1, /proc/self/fd/1), or -1. Writing there means writing to that stream, wherever
+// it leads (a pipe, a terminal, a file the shell opened for appending).
+int streamOf(const std::string& path) {
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (path.rfind(prefix, 0) != 0 || path.size() == prefix.size() || path.size() > prefix.size() + 9) continue;
+        int fd = 0;
+        for (std::size_t i = prefix.size(); i < path.size(); ++i) {
+            if (path[i] < '0' || path[i] > '9') return -1;
+            fd = fd * 10 + (path[i] - '0');
+        }
+        return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<text::InputFile> SystemFileSystem::openRead(const std::string& path) {
+    if (path.empty()) throw FileError(text::NO_FILE_NAME);
+    // O_NONBLOCK: a FIFO without a writer must not hold the open; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throwFileError(path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
+        const bool dir = S_ISDIR(st.st_mode);
+        const bool notRegular = st.st_mode != 0 && !S_ISREG(st.st_mode);
+        ::close(fd);
+        // Linux opens a folder for reading; refuse it here rather than at the first read.
+        if (dir) throwFileError(path, EISDIR);
+        // A device or FIFO may never end (/dev/zero); the system has no error number for it.
+        if (notRegular) throw FileError(text::shownName(path) + ": Keine reguläre Datei");
+        throwFileError(path, err);
+    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throwFileError(path, err);
+    }
+    return std::make_unique<PosixInputFile>(path, fd);
+}
+
+std::unique_ptr<text::OutputFile> SystemFileSystem::create(const std::string& path) {
+    installSignalHandlersOnce();
+    if (path.empty()) throw FileError(text::NO_FILE_NAME);
+    if (const int stream = streamOf(path); stream >= 0) {
+        const int fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) throwFileError(path, errno);
+        return std::make_unique<PosixOutputFile>(path, fd);
+    }
+    // Saving through a link replaces the file it points to, not the link.
+    const std::string target = followLinks(path);
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    // A name the system cannot even look up (too long, a file as folder) fails here.
+    if (!exists && errno != ENOENT) throwFileError(path, errno);
+    const auto inPlaceSave = [&] {
+        Fd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+        if (fd.get() < 0) throwFileError(path, errno);
+        lockFile(fd.get(), path);
+        return saveInPlace(inPlace(path, std::make_unique<PosixTarget>(path, std::move(fd))), *this);
+    };
+    Fd lock;
+    if (exists) {
+        if (S_ISDIR(st.st_mode)) throwFileError(path, EISDIR);
+        // Root passes access(); a file without any write bit is still meant to be read-only.
+        if (::access(target.c_str(), W_OK) != 0) throwFileError(path, errno);
+        if ((st.st_mode & 0222) == 0) throwFileError(path, EACCES);
+        // A device or a FIFO is the destination itself: replacing it by a regular file
+        // would break it for everyone else. A FIFO without a reader fails at once (ENXIO)
+        // instead of holding the program until one comes; the writes then wait as usual.
+        if (!S_ISREG(st.st_mode)) {
+            Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+            if (fd.get() < 0 || ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+                throwFileError(path, errno);
+            return std::make_unique<PosixOutputFile>(path, fd.release());
+        }
+        // A new file would split a hard link or take the file from its owner.
+        if (st.st_nlink > 1 || st.st_uid != ::geteuid()) return inPlaceSave();
+        // The file replaced is locked as the one written in place is: the second save
+        // renames only after the first has.
+        lock.reset(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (lock.get() >= 0) lockFile(lock.get(), path);
+    }
+    std::string name;
+    const int fd = createTemp(target, exists ? 0600 : 0666, name);
+    if (fd < 0) {
+        const int err = errno;
+        // A folder that takes no new file may still hold a file we may write.
+        if (exists && (err == EACCES || err == EPERM || err == EROFS)) {
+            lock.reset();
+            return inPlaceSave();
+        }
+        throwFileError(path, err);
+    }
+    auto out = std::make_unique<PosixOutputFile>(path, target, name, fd, std::move(lock));
+    if (exists && !out->takeOver(st)) {
+        out.reset();
+        return inPlaceSave();
+    }
+    return out;
+}
+
+std::unique_ptr<text::TemporaryFile> SystemFileSystem::createTemporary(const std::string& suffix) {
+    installSignalHandlersOnce();
+    return std::make_unique<PosixTemporaryFile>(suffix);
+}
+
+bool SystemFileSystem::sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+SystemFileSystem& systemFileSystem() {
+    static SystemFileSystem fs;
+    return fs;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> commandLineWords(int argc, char* argv[]) {
+    // The words stay the bytes the system gave: a file name need not be UTF-8.
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void binaryStandardStreams() {}  // POSIX streams never translate line ends
+
+void preferLargePages(void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    // Only whole large pages inside the range; the pages around it are left as they are.
+    constexpr std::uintptr_t Large = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (begin + Large - 1) & ~(Large - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(Large - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+void preferLargeHeap() {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    // glibc grows its heap with brk: have it take room for a full table set at its next
+    // growth, make it grow now, and ask for large pages there. Without this, filling the
+    // tables costs a page fault per 4 KiB.
+    static bool done = false;
+    if (done) return;
+    done = true;
+    constexpr std::size_t Ahead = std::size_t{64} << 20;
+    if (::mallopt(M_TOP_PAD, static_cast<int>(Ahead)) != 1) return;  // another allocator
+    // The tables' blocks too come from there rather than from mappings of their own.
+    ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(Ahead / 4));
+    const auto top = [] { return reinterpret_cast<std::uintptr_t>(::sbrk(0)); };
+    const std::uintptr_t before = top();
+    void* blocks[8] = {};
+    std::size_t n = 0;
+    while (n < std::size(blocks) && top() - before < Ahead) blocks[n++] = std::malloc(std::size_t{64} << 10);
+    const auto from = reinterpret_cast<std::uintptr_t>(blocks[0]);
+    // Only a block of the brk heap itself; a sanitizer's allocator serves from elsewhere.
+    if (from != 0 && from < top() && top() - from < 2 * Ahead && top() - before >= Ahead)
+        preferLargePages(blocks[0], top() - from);
+    for (std::size_t i = 0; i < n; ++i) std::free(blocks[i]);
+#endif
+}
+
+void* libraryFunction(const std::string& name, const char* symbol) {
+    // Never closed: the functions stay in use until the process ends.
+    void* const library = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* why = ::dlerror();
+        throw text::FileError(name + ": " + (why != nullptr ? why : "nicht ladbar"));
+    }
+    ::dlerror();
+    void* const f = ::dlsym(library, symbol);
+    if (f == nullptr) throw text::FileError(name + ": " + symbol + " fehlt");
+    return f;
+}
+
+}  // namespace platform
+
+#endif  // !_WIN32
