@@ -184,9 +184,25 @@ TEST_F(Cli, AnalyseReportsTheExport) {
                   "Trigger: \"T\" Länge Bereich 64 Gesamt 64 Quittier.Lesen \"H\"  Bereich 64\n"
                   "Plausibilitätscheck fertig ----\n");
 
-    // Inconsistent languages: no suggestion, exit 1.
+    // A text in a column the column line does not name: read without it, said once, exit 1.
     alarms[3].texts.push_back("en-US=x");
-    testutil::writeFile(dir.file("bad.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+    alarms[5].texts.push_back("en-US=y");
+    testutil::writeFile(dir.file("extra.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+    const Result extra = run({"analyse", "extra.txt"});
+    EXPECT_EQ(extra.status, 1);
+    EXPECT_TRUE(
+        extra.out.ends_with("Plausibilitätscheck fertig ----\n"
+                            "2 Feldinfo-, Hilfe- oder andere Texte ohne Platz nicht übernommen, zuerst Zeile 9\n"))
+        << extra.out;
+    EXPECT_EQ(extra.err,
+              "velkamorin-cli: 2 Feldinfo-, Hilfe- oder andere Texte ohne Platz nicht übernommen, zuerst Zeile 9\n");
+
+    // Inconsistent languages (no column line: the texts are the run after "Protokolliert"): no
+    // suggestion, exit 1.
+    alarms[5].texts.pop_back();
+    std::vector<std::string> noColumnLine = exportfixture::exportLines(alarms, {"de-DE"});
+    noColumnLine.erase(noColumnLine.begin() + 4);
+    testutil::writeFile(dir.file("bad.txt"), exportfixture::utf16File(noColumnLine));
     const Result bad = run({"analyse", "bad.txt"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.out.find("unterschiedliche Anzahl der Sprachen in den Zeilen\n"

@@ -370,7 +370,8 @@ TEST_F(ExportWindow, PickListsWithoutASuggestion) {
     EXPECT_FALSE(w.Land_ComboBox.visible);
     EXPECT_EQ(w.Land_ComboBox.items, std::vector<std::string>{"-"});
 
-    std::vector<Alarm> alarms = {Alarm(1, "T", 0).text("de-DE=a"), Alarm(2, "T", 1)};
+    // Under the column Text[de-DE] a row whose cell says en-US: the languages do not agree.
+    std::vector<Alarm> alarms = {Alarm(1, "T", 0).text("de-DE=a"), Alarm(2, "T", 1).text("en-US=b")};
     read(alarms);
     EXPECT_EQ(w.Feedback_1.text, " die Erstellung eines Vorschlags ist nicht möglich");
     EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
@@ -430,7 +431,8 @@ TEST_F(ExportWindow, FirstAlarmNumberZeroGetsAPlaceholder) {
     ASSERT_EQ(w.MeldeAnzahl_Edit.text(), "32");
     const auto l = lines(generate());
     ASSERT_GT(l.size(), 53u);
-    EXPECT_EQ(l[21], "   stoer_0008 : BOOL ; //Text 8");
+    // Bit 8 holds alarm 5: its element (number 8 in a source starting at 0) gets its text.
+    EXPECT_EQ(l[21], "   stoer_0008 : BOOL ; //Text 5");
     EXPECT_EQ(l[29], "   stoer_0000 : BOOL ; //stoertext 0000");
     EXPECT_EQ(l[53], "  END_STRUCT ;");  // 32 elements, no acknowledge elements
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "exportfile/analyse.h"
+#include "exportfile/sheetrows.h"
 #include "exportfile/wccin.h"
 #include "importfile/importfile.h"
 #include "model/mainfields.h"
@@ -114,7 +115,7 @@ TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
         ASSERT_EQ(s.alarms.size(), static_cast<std::size_t>(N));
 
         auto W = std::make_unique<WINCCIN>();
-        workbook::storeRows(s, *W);
+        exportfile::storeRows(s, *W);
         for (std::int32_t k = 1; k <= N; ++k) {
             const std::int32_t id = FIRST + k - 1;
             SCOPED_TRACE(id);

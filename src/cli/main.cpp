@@ -385,7 +385,8 @@ int run(const std::vector<std::string>& words) {
     else if (command == "export-to-source")
         status = exportToSource(a, args);
     else
-        status = readExport(a.exportWindow, args.operands[0]) ? 0 : ExitError;
+        // Exit 0 only for a list read whole: what was not read has been reported.
+        status = readExport(a.exportWindow, args.operands[0]) && a.exportWindow.readLosses() == 0 ? 0 : ExitError;
     if (status == ExitError) complain(stoppingMessage(windowOf(a, command)));
     return status;
 }
