@@ -212,6 +212,78 @@ TEST_F(Cli, AnalyseReportsTheExport) {
     EXPECT_EQ(bad.err, "velkamorin-cli:  die Erstellung eines Vorschlags ist nicht möglich\n");
 }
 
+TEST_F(Cli, AnalyseTakesEveryFormOfListAndFailsOnWhatItCannotRead) {
+    using exportfixture::Alarm;
+    using exportfixture::Form;
+    std::vector<Alarm> alarms;
+    for (int i = 1; i <= 16; ++i) alarms.push_back(Alarm(i, "T", i - 1).text("de-DE=Störung " + std::to_string(i)));
+    const std::vector<std::string> lines = exportfixture::exportLines(alarms, {"de-DE"});
+    std::vector<std::string> beyond = lines;
+    beyond.push_back(exportfixture::alarmLine(Alarm(10001, "T", 16).text("de-DE=x")));
+    beyond.push_back(exportfixture::alarmLine(Alarm(20000, "T", 17).text("de-DE=y")));
+    std::vector<std::string> twice = lines;
+    twice.push_back(exportfixture::alarmLine(Alarm(1, "T", 0).text("de-DE=z")));
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33);
+    const struct {
+        const char* what;
+        std::string bytes;
+        int status;
+        std::string out;  ///< a line standard output holds
+        std::string err;  ///< standard error, empty for none
+    } cases[] = {
+        {"UTF-8 without BOM", exportfixture::encoded(lines, Form::Utf8), 0, "de-DE: 16 Meldetexte\n", ""},
+        {"UTF-16BE with BOM", exportfixture::encoded(lines, Form::Utf16BeBom), 0, "de-DE: 16 Meldetexte\n", ""},
+        {"a PNG image", png, 1, "Keine Alarmliste: keine Textdatei\n",
+         "velkamorin-cli: WinCC flexible Exportdatei lesen mit Fehler beendet: keine Alarmliste\n"},
+        {"numbers beyond the tables", exportfixture::utf16File(beyond), 1,
+         "2 Alarmzeilen mit Meldenummer außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 22\n",
+         "velkamorin-cli: 2 Alarmzeilen mit Meldenummer außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 22\n"},
+        {"a number twice", exportfixture::utf16File(twice), 1,
+         "1 Alarmzeilen mit schon gelesener Meldenummer ersetzen die frühere, zuerst Meldung 1\n",
+         "velkamorin-cli: 1 Alarmzeilen mit schon gelesener Meldenummer ersetzen die frühere, zuerst Meldung 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::writeFile(dir.file("list.txt"), c.bytes);
+        const Result r = run({"analyse", "list.txt"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(Cli, ExportToSourcePlacesTextsByBitAndWantsTheTriggerTag) {
+    using exportfixture::Alarm;
+    // Alarms 1-8 on bits 8-15, 17-24 on bits 0-7.
+    std::vector<Alarm> alarms;
+    for (int n = 1; n <= 8; ++n) alarms.push_back(Alarm(n, "W", n + 7).text("de-DE=Bit " + std::to_string(n + 7)));
+    for (int n = 17; n <= 24; ++n) alarms.push_back(Alarm(n, "W", n - 17).text("de-DE=Bit " + std::to_string(n - 17)));
+    testutil::writeFile(dir.file("w.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+    Result r = run({"export-to-source", "w.AWL", "w.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Meldenummern der Quelle weichen von der Liste ab: 16 Meldungen, zuerst Meldung 1 (in der "
+                         "Quelle 9)\n"),
+              std::string::npos);
+    const std::string src = file("w.AWL");
+    EXPECT_NE(src.find("   stoer_0009 : BOOL ; //Bit 8\r\n"), std::string::npos);
+    EXPECT_NE(src.find("   stoer_0001 : BOOL ; //Bit 0\r\n"), std::string::npos);
+
+    // Two trigger tags and only the language: no source, the message names the choice.
+    for (int n = 101; n <= 116; ++n) alarms.push_back(Alarm(n, "V", n - 101).text("de-DE=v"));
+    testutil::writeFile(dir.file("two.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+    r = run({"export-to-source", "two.AWL", "two.txt", "--pick-language", "de-DE"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "velkamorin-cli: Triggervariable noch nicht ausgewählt: zuerst Triggervariable wählen (2 in der "
+              "Liste: »W«, »V«)\n");
+    EXPECT_FALSE(exists("two.AWL"));
+    // Picked, the source is written, and the other tag's alarms are said to be left out: exit 1.
+    r = run({"export-to-source", "two.AWL", "two.txt", "--pick-trigger", "V"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "velkamorin-cli: 16 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 1\n");
+    EXPECT_NE(file("two.AWL").find("   stoer_0101 : BOOL ; //v\r\n"), std::string::npos);
+}
+
 TEST_F(Cli, ExportToSourceAndBack) {
     using exportfixture::Alarm;
     std::vector<Alarm> alarms;
