@@ -836,3 +836,19 @@ TEST_F(ExportWindow, BitsAtTheEndOfTheRangeGiveNoSource) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExportWindow, RowsOfOtherClassesInTheBlockAreReported) {
+    std::vector<Alarm> alarms = sixteenAlarms();
+    alarms[4].cls = "Alarms";
+    alarms[9].cls = "Alarms";
+    read(alarms);
+    ASSERT_EQ(w.Meldeklasse_Edit.text(), "Warnung");
+    EXPECT_TRUE(generate());
+    EXPECT_FALSE(w.AWL_Gen_Strt_ButtonClick());
+    EXPECT_EQ(w.Feedback_1.text,
+              "2 Meldungen mit anderer Meldeklasse als »Warnung«: die Quelle trägt eine Meldeklasse, zuerst Meldung 5");
+}
+
+}  // namespace
