@@ -245,7 +245,10 @@ TEST_F(ExportWindow, CutsLinesLongerThanTheBuffer) {
     std::vector<std::string> lines = {exportfixture::alarmLine(Alarm(1, "T", 0).text("de-DE=eins")) + "\t" + filler,
                                       exportfixture::alarmLine(Alarm(2, "T", 1).text("de-DE=zwei")), filler};
     read(exportfixture::utf16File(lines));
-    EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 2 Meldungen");
+    EXPECT_TRUE(rec.saw("WinCC flexible Exportdatei gelesen : 2 Meldungen"));
+    // What the buffer could not hold is not read: said once, with the first line.
+    EXPECT_EQ(w.Feedback_1.text, "2 Zeilen mit 10000 oder mehr Zeichen: nach dem 10000. gekürzt, zuerst Zeile 1");
+    EXPECT_EQ(w.readLosses(), 1);
     EXPECT_EQ(w.winccin().B[1].TXT[1].TXT, "eins");
     EXPECT_EQ(w.winccin().B[2].TRIGGER_STR, "T");
     EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, "zwei");
@@ -771,6 +774,8 @@ TEST_F(ExportWindow, TextsGoToTheElementOfTheirBit) {
         rec.saw("Meldenummern der Quelle weichen von der Liste ab: 16 Meldungen, zuerst Meldung 1 (in der "
                 "Quelle 9)"));
     EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle erzeugt");  // every text placed
+    // A class typed over the suggestion is the user's: every alarm gets it, nothing is mixed.
+    w.Meldeklasse_Edit.setText("Warnung");
     EXPECT_TRUE(w.AWL_Gen_Strt_ButtonClick());
 
     const struct {
@@ -782,8 +787,6 @@ TEST_F(ExportWindow, TextsGoToTheElementOfTheirBit) {
          "8 Meldungen mit Bit außerhalb der Quelle nicht übernommen, zuerst Meldung 17"},
         {"bits before the start bit", [this] { w.TriggerBitNr_Edit.setText("4"); },
          "4 Meldungen mit Bit außerhalb der Quelle nicht übernommen, zuerst Meldung 17"},
-        {"another class in the field", [this] { w.Meldeklasse_Edit.setText("Warnung"); },
-         "16 Meldungen mit anderer Meldeklasse als »Warnung«: die Quelle trägt eine Meldeklasse, zuerst Meldung 1"},
     };
     for (const auto& c : lost) {
         SCOPED_TRACE(c.what);

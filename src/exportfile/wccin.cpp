@@ -237,7 +237,9 @@ Columns columnsOf(std::string_view line) {
         if (++col < 12) continue;
         Columns::Column k;
         k.name.assign(name);
-        if (auto l = bracketed(name, "Text[")) {
+        // A language code as the rows write it: five characters, "de-DE".
+        const auto isCode = [](std::string_view l) { return l.size() == 5 && l[2] == '-'; };
+        if (auto l = bracketed(name, "Text["); l && isCode(*l)) {
             k.language.assign(*l);
             if (c.texts < model::LANG_MAX) {
                 k.kind = ColumnKind::Text;
@@ -358,6 +360,8 @@ bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t
                 }
                 continue;
             }
+            // A text column beyond the languages a row holds is reported as a column.
+            if (c.kind == ColumnKind::Other && !c.language.empty()) continue;
             // A help text column holds at least its language code and "=".
             const std::string_view content = c.kind == ColumnKind::HelpText && isLanguageText(f) ? f.substr(6) : f;
             if (tally && stored && !content.empty() && tally->ignoredTexts++ == 0) tally->ignoredTextsLine = ZEILE;

@@ -197,6 +197,13 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
     std::string& INBUF = shared_.INBUF;
     Columns columns;
     ReadTally tally;
+    std::int32_t cutLines = 0;
+    std::int32_t firstCutLine = 0;
+    const auto reportCut = [&] {
+        if (cutLines > 0)
+            lossMessage(num(cutLines) + " Zeilen mit " + num(text::RAW_WIDESTR_MAX) + " oder mehr Zeichen: nach dem " +
+                        num(text::RAW_WIDESTR_MAX) + ". gekürzt, zuerst Zeile " + num(firstCutLine));
+    };
 
     const auto take = [&](std::string_view line) {
         ZEILE = text::wrap32(std::int64_t{ZEILE} + 1);
@@ -234,7 +241,9 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
     if (enc.encoding == text::Encoding::Utf16Le) {
         text::BufferedReader F(std::move(file));
         while (!F.eof()) {
-            text::MS16READLN(F, text::INRWIDESTR);
+            // A line that filled the buffer lost whatever followed: counted, said once.
+            if (text::MS16READLN(F, text::INRWIDESTR) == text::RAW_WIDESTR_MAX && cutLines++ == 0)
+                firstCutLine = text::wrap32(std::int64_t{ZEILE} + 1);
             text::assignWin16AsUtf8(INBUF, text::INRWIDESTR);
             take(INBUF);
         }
@@ -255,6 +264,7 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
     }
 
     if (failed) {
+        reportCut();
         reportTally(tally);
         ERROR_MSG("WinCC flexible Exportdatei lesen mit Fehler beendet");
         return false;
@@ -268,6 +278,7 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
             why = "keine Zeile mit Meldetyp \"D\" (gelesen als " + std::string(encodingName(enc.encoding)) + ")";
         else
             why = num(alarmCount) + " Zeilen mit Meldetyp \"D\", keine davon mit gültiger Meldung";
+        reportCut();
         reportTally(tally);
         lossMessage("Keine Alarmliste: " + why);
         ERROR_MSG("WinCC flexible Exportdatei lesen mit Fehler beendet: keine Alarmliste");
@@ -275,6 +286,7 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
     }
     analyseRead("WinCC flexible Exportdatei gelesen : " + num(alarmCount) + " Meldungen");
     // After the analysis, which empties the list: the counts stay in view.
+    reportCut();
     reportTally(tally);
     return winccin_.VORSCHLAG_MOEGLICH;
 }
@@ -366,6 +378,7 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
     };
     Count otherTag, outside, sameBit, renumbered, otherClass, broken;
     std::int32_t renumberedTo = 0;
+    const std::string* blockClass = nullptr;
     const bool textsKnown = L <= static_cast<std::size_t>(model::LANG_MAX);
     for (const TWCCIN_ROW& r : winccin_.B) {
         if (r.ALARM_NR < 0) continue;
@@ -384,7 +397,9 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
         const std::int32_t E = stlsource::elementNumber(S, k);
         if (E != r.ALARM_NR && renumbered.n == 0) renumberedTo = E;
         if (E != r.ALARM_NR) renumbered.add(r.ALARM_NR);
-        if (r.ALARM_CLASS_STR != v.alarmClass) otherClass.add(r.ALARM_NR);
+        // The source carries one class: the block's first (the one the suggestion shows).
+        if (!blockClass) blockClass = &r.ALARM_CLASS_STR;
+        if (r.ALARM_CLASS_STR != *blockClass) otherClass.add(r.ALARM_NR);
     }
     std::unordered_map<std::int32_t, std::string> byElement;
     byElement.reserve(static_cast<std::size_t>(N));
@@ -424,7 +439,7 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
     lost(otherTag, " Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung ");
     lost(outside, " Meldungen mit Bit außerhalb der Quelle nicht übernommen, zuerst Meldung ");
     lost(sameBit, " Meldungen auf schon belegtem Bit: der frühere Text ersetzt, zuerst Meldung ");
-    lost(otherClass, " Meldungen mit anderer Meldeklasse als »" + v.alarmClass +
+    lost(otherClass, " Meldungen mit anderer Meldeklasse als »" + (blockClass ? *blockClass : v.alarmClass) +
                          "«: die Quelle trägt eine Meldeklasse, zuerst Meldung ");
     if (readLosses_ > 0) {
         ERROR_MSG("Export-Datei nicht vollständig gelesen: " + firstLoss_);
