@@ -248,7 +248,9 @@ TEST_F(ExportWindow, CutsLinesLongerThanTheBuffer) {
     EXPECT_TRUE(rec.saw("WinCC flexible Exportdatei gelesen : 2 Meldungen"));
     // What the buffer could not hold is not read: said once, with the first line.
     EXPECT_EQ(w.Feedback_1.text, "2 Zeilen mit 10000 oder mehr Zeichen: nach dem 10000. gekürzt, zuerst Zeile 1");
-    EXPECT_EQ(w.readLosses(), 1);
+    // The filler after the first text is a field of its own, no language text.
+    EXPECT_TRUE(rec.saw("Formatfehler: kein Text"));
+    EXPECT_EQ(w.readLosses(), 2);
     EXPECT_EQ(w.winccin().B[1].TXT[1].TXT, "eins");
     EXPECT_EQ(w.winccin().B[2].TRIGGER_STR, "T");
     EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, "zwei");
