@@ -247,7 +247,7 @@ TEST_F(ExportWindow, CutsLinesLongerThanTheBuffer) {
     read(exportfixture::utf16File(lines));
     EXPECT_TRUE(rec.saw("WinCC flexible Exportdatei gelesen : 2 Meldungen"));
     // What the buffer could not hold is not read: said once, with the first line.
-    EXPECT_EQ(w.Feedback_1.text, "2 Zeilen mit 10000 oder mehr Zeichen: nach dem 10000. gekürzt, zuerst Zeile 1");
+    EXPECT_EQ(w.Feedback_1.text, "2 Zeilen mit 10000 oder mehr Zeichen gekürzt, zuerst Zeile 1");
     // The filler after the first text is a field of its own, no language text.
     EXPECT_TRUE(rec.saw("Formatfehler: kein Text"));
     EXPECT_EQ(w.readLosses(), 2);
@@ -255,6 +255,30 @@ TEST_F(ExportWindow, CutsLinesLongerThanTheBuffer) {
     EXPECT_EQ(w.winccin().B[2].TRIGGER_STR, "T");
     EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, "zwei");
     EXPECT_EQ(shared.INBUF, std::string(10000, 'x'));  // the last line, cut to the buffer
+}
+
+TEST_F(ExportWindow, EightBitAndUtf8LinesAreCutAsUtf16OnesAre) {
+    // A line of 50000 bytes: kept up to the units a UTF-16 line holds, the rest passed over,
+    // said once; the next line is read as usual.
+    const struct {
+        exportfixture::Form form;
+        std::string filler;
+    } cases[] = {{exportfixture::Form::Cp1252, std::string(50000, 'x')}, {exportfixture::Form::Utf8, [] {
+                                                                              std::string s;
+                                                                              for (int i = 0; i < 25000; ++i) s += "ä";
+                                                                              return s;
+                                                                          }()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.form));
+        rec.all.clear();
+        const std::vector<Alarm> alarms = {Alarm(1, "T", 0).text("de-DE=" + c.filler),
+                                           Alarm(2, "T", 1).text("de-DE=zwei")};
+        read(exportfixture::encoded(exportfixture::exportLines(alarms, {"de-DE"}), c.form));
+        EXPECT_TRUE(rec.saw("WinCC flexible Exportdatei gelesen : 2 Meldungen"));
+        EXPECT_EQ(w.Feedback_1.text, "1 Zeilen mit 10000 oder mehr Zeichen gekürzt, zuerst Zeile 6");
+        EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, "zwei");
+        EXPECT_EQ(w.winccin().B[1].TRIGGER_STR, "T");
+    }
 }
 
 TEST_F(ExportWindow, FileErrorsPropagateWithTheModelReset) {

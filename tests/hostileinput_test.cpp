@@ -123,7 +123,7 @@ std::vector<std::string> noList(const std::string& reason, const std::vector<std
     l.push_back(NO_LIST);
     return l;
 }
-const std::string CUT_LINE = "1 Zeilen mit 10000 oder mehr Zeichen: nach dem 10000. gekürzt, zuerst Zeile 6";
+const std::string CUT_LINE = "1 Zeilen mit 10000 oder mehr Zeichen gekürzt, zuerst Zeile 6";
 const std::string TAGS_OVER =
     "Zu viele Triggervariablen: maximal 100 erfasst; 1 weitere mit 1 Meldungen nicht erfasst, zuerst Meldung 101";
 const std::vector<std::string> ONE_ALARM_READ =

@@ -105,6 +105,43 @@ bool isAlarmLine(std::string_view line) {
 
 std::string num(std::int32_t v) { return std::to_string(v); }
 
+/// One 8-bit or UTF-8 text line (ended by CR LF, LF or a lone CR; 0x1A ends the file) of at
+/// most `cap` bytes, cut at a character's start; `cut` tells that more was passed over. False
+/// when no line was left. Memory stays bounded whatever the file holds.
+bool readLineCapped(text::BufferedReader& F, std::string& line, std::size_t cap, bool& cut) {
+    line.clear();
+    cut = false;
+    std::string_view b = F.buffered();
+    if (b.empty()) return false;
+    for (;;) {
+        if (b.empty()) return true;  // the file ends inside the line
+        const std::size_t end = b.find_first_of("\r\n\x1a");
+        const std::size_t take = std::min(end, b.size());
+        if (!cut && take <= cap - line.size()) {
+            line.append(b.data(), take);
+        } else if (!cut) {
+            cut = true;
+            // Not inside a UTF-8 sequence: back to the start of the character that did not fit.
+            std::size_t k = cap - line.size();
+            while (k > 0 && (static_cast<unsigned char>(b[k]) & 0xC0) == 0x80) --k;
+            line.append(b.data(), k);
+        }
+        if (end == std::string_view::npos) {
+            F.skip(b.size());
+            b = F.buffered();
+            continue;
+        }
+        const char c = b[end];
+        F.skip(end + 1);
+        if (c == '\x1a') {
+            for (std::string_view r = F.buffered(); !r.empty(); r = F.buffered()) F.skip(r.size());
+        } else if (c == '\r' && F.buffered().substr(0, 1) == "\n") {
+            F.skip(1);
+        }
+        return true;
+    }
+}
+
 }  // namespace
 
 WccLesenForm::WccLesenForm(model::SharedData& shared, text::FileSystem& fs) : shared_(shared), fs_(fs) {
@@ -201,8 +238,8 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
     std::int32_t firstCutLine = 0;
     const auto reportCut = [&] {
         if (cutLines > 0)
-            lossMessage(num(cutLines) + " Zeilen mit " + num(text::RAW_WIDESTR_MAX) + " oder mehr Zeichen: nach dem " +
-                        num(text::RAW_WIDESTR_MAX) + ". gekürzt, zuerst Zeile " + num(firstCutLine));
+            lossMessage(num(cutLines) + " Zeilen mit " + num(text::RAW_WIDESTR_MAX) +
+                        " oder mehr Zeichen gekürzt, zuerst Zeile " + num(firstCutLine));
     };
 
     const auto take = [&](std::string_view line) {
@@ -253,7 +290,12 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
             bytes = std::make_unique<text::Utf16AsUtf8>(std::move(bytes), true);
         text::BufferedReader F(std::move(bytes));
         std::string raw;
-        while (F.readLine8(raw)) {
+        // Up to the units of a UTF-16 line, in bytes of the widest character.
+        const std::size_t cap =
+            static_cast<std::size_t>(text::RAW_WIDESTR_MAX) * (enc.encoding == text::Encoding::EightBit ? 1 : 4);
+        bool cut = false;
+        while (readLineCapped(F, raw, cap, cut)) {
+            if (cut && cutLines++ == 0) firstCutLine = text::wrap32(std::int64_t{ZEILE} + 1);
             if (enc.encoding == text::Encoding::EightBit) {
                 text::assignCp1252AsUtf8(INBUF, raw);
                 take(INBUF);
