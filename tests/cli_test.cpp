@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -249,6 +250,72 @@ TEST_F(Cli, AnalyseTakesEveryFormOfListAndFailsOnWhatItCannotRead) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
         EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(Cli, ListsOfOtherToolsAndTheirLosses) {
+    using exportfixture::Alarm;
+    const std::string fixed =
+        "\tMeldenummer\tMeldeklasse\tTrigger-Variable\tBitnummer Trigger-Variable\tQuittiervariable Lesen\t"
+        "Bit Quittiervariable Lesen\tQuittiervariable Schreiben\tBit Quittiervariable Schreiben\tMeldegruppe\t"
+        "Protokolliert";
+    // A spreadsheet's "Unicode text" in UTF-8: nothing quoted.
+    std::string unquoted = "//Meldetyp" + fixed + "\tText[de-DE]\n";
+    for (int n = 1; n <= 16; ++n)
+        unquoted += "D\t" + std::to_string(n) + "\tAlarms\tT\t" + std::to_string(n - 1) + "\t\t\t\t\t\t0\tde-DE=Öl " +
+                    std::to_string(n) + "\n";
+    // This program's own import file: a triple of columns per language.
+    std::string triples = "//Meldetyp" + fixed +
+                          "\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]\tText[en-US]\tFeldinfo[02]\tHilfetext[en-US]";
+    std::vector<std::string> tripleLines = {triples};
+    for (int n = 1; n <= 16; ++n)
+        tripleLines.push_back("\"D\"\t\"" + std::to_string(n) + "\"\t\"Alarms\"\t\"T\"\t\"" + std::to_string(n - 1) +
+                              "\"\t\t\t\t\t\t\"0\"\t\"de-DE=Text\"\t\t\"de-DE=\"\t\"en-US=text\"\t\t\"en-US=\"");
+    // 625 trigger tags, one alarm each.
+    std::vector<Alarm> many;
+    for (int n = 1; n <= 625; ++n) many.push_back(Alarm(n, "T" + std::to_string(n), 0).text("de-DE=x"));
+    // Two classes in one block.
+    std::vector<Alarm> classes;
+    for (int n = 1; n <= 16; ++n) {
+        classes.push_back(Alarm(n, "T", n - 1).text("de-DE=x"));
+        if (n > 12) classes.back().cls = "Warnings";
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+        int status;
+        std::string out;  ///< a line standard output holds
+        std::string err;
+        std::vector<std::string> more = {};  ///< further arguments
+    } cases[] = {
+        {"unquoted UTF-8", unquoted, 0, "de-DE: 16 Meldetexte\n", ""},
+        {"column triples",
+         exportfixture::utf16File(tripleLines),
+         0,
+         "2 unterschiedliche Sprachen\nde-DE: 16 Meldetexte\nen-US: 16 Meldetexte\n",
+         "",
+         {"--pick-language", "en-US"}},
+        {"625 trigger tags", exportfixture::utf16File(exportfixture::exportLines(many, {"de-DE"})), 1,
+         "Zu viele Triggervariablen: maximal 100 erfasst; 525 weitere mit 525 Meldungen nicht erfasst, zuerst "
+         "Meldung 101\n",
+         "velkamorin-cli: Export-Datei nicht vollständig gelesen: Zu viele Triggervariablen: maximal 100 erfasst; 525 "
+         "weitere mit 525 Meldungen nicht erfasst, zuerst Meldung 101\n"},
+        {"two classes in the block", exportfixture::utf16File(exportfixture::exportLines(classes, {"de-DE"})), 1,
+         "AWL-Quelle erzeugt\n",
+         "velkamorin-cli: 4 Meldungen mit anderer Meldeklasse als »Alarms«: die Quelle trägt eine Meldeklasse, "
+         "zuerst Meldung 13\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::writeFile(dir.file("list.txt"), c.bytes);
+        std::vector<std::string> args = {"export-to-source", "out.AWL", "list.txt", "--pick-trigger", "1"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_LT(std::count(r.out.begin(), r.out.end(), '\n'), 625);  // never a line per alarm
+        EXPECT_EQ(r.err, c.err);
+        std::remove(dir.file("out.AWL").c_str());
     }
 }
 
