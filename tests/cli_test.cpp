@@ -629,6 +629,22 @@ TEST_F(Cli, ImportOverASourceNotReadIsRefused) {
     }
 }
 
+TEST_F(Cli, TabInASheetTextBecomesABlankInTheSource) {
+    if (ON_WINDOWS) GTEST_SKIP() << "the Windows build has no workbook libraries";
+    ASSERT_EQ(run({"new-source", "a.AWL"}).status, 0);
+    std::string src = file("a.AWL");
+    src.replace(src.find("// stoertext 0001"), 17, "// Motor\tlinks");
+    testutil::writeFile(dir.file("a.AWL"), src);
+    ASSERT_EQ(run({"tia-sheet", "s.xlsx", "a.AWL"}).status, 0);
+    const Result r = run({"export-to-source", "b.AWL", "s.xlsx"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(
+        r.out.ends_with("AWL-Quelle erzeugt\n"
+                        "1 Texte mit Tabulator oder Zeilenumbruch: durch Leerzeichen ersetzt, zuerst Meldung 1\n"))
+        << r.out;
+    EXPECT_NE(file("b.AWL").find("   stoer_0001 : BOOL ; //Motor links\r\n"), std::string::npos);
+}
+
 TEST_F(Cli, TiaSheetRoundTripEveryLanguage) {
     if (ON_WINDOWS) {
         // The Windows build has no workbook libraries: it says so.
