@@ -281,6 +281,31 @@ TEST_F(ExportWindow, EightBitAndUtf8LinesAreCutAsUtf16OnesAre) {
     }
 }
 
+TEST_F(ExportWindow, BytesWithoutACharacterAreCounted) {
+    const std::vector<std::string> lines =
+        exportfixture::exportLines({Alarm(1, "T", 0).text("de-DE=a"), Alarm(2, "T", 1).text("de-DE=b")}, {"de-DE"});
+    // 0x81 and 0x8D have no character in Windows-1252; a lone high surrogate none in UTF-16.
+    std::string eightBit = exportfixture::encoded(lines, exportfixture::Form::Cp1252);
+    eightBit.insert(eightBit.find("de-DE=b") + 7, "\x81\x8D");
+    std::string be = exportfixture::encoded(lines, exportfixture::Form::Utf16BeBom);
+    const std::string b("\0=\0b", 4);
+    be.insert(be.find(b) + 4, std::string("\xD8\x3D", 2));
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string message;
+        std::string text;
+    } cases[] = {{"Windows-1252", eightBit, "2 Zeichen ohne Entsprechung nicht gelesen, zuerst Zeile 7", "b"},
+                 {"UTF-16BE", be, "1 UTF-16-Einheiten ohne Zeichen als ? gelesen", "b?"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        read(c.bytes);
+        EXPECT_EQ(w.Feedback_1.text, c.message);
+        EXPECT_EQ(w.readLosses(), 1);
+        EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, c.text);
+    }
+}
+
 TEST_F(ExportWindow, FileErrorsPropagateWithTheModelReset) {
     read(sixteenAlarms());
     ASSERT_TRUE(w.winccin().VORSCHLAG_MOEGLICH);

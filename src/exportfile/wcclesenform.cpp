@@ -204,6 +204,8 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
         return false;
     }
     WINCC_IN_INIT(winccin_, SELECTED_TRIGGER, SELECTED_LANG);
+    readLosses_ = 0;
+    firstLoss_.clear();
 
     auto file = std::make_unique<SniffedFile>(fs_.openRead(WinFlex_AlarmsName_Edit.text()));
     exportRead_ = WinFlex_AlarmsName_Edit.text();
@@ -213,8 +215,6 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
     resetFilledColours();
 
     ListBox1.add("Start ..");
-    readLosses_ = 0;
-    firstLoss_.clear();
     if (workbook::isWorkbook(file->head())) {
         readSheet(*file);
         return winccin_.VORSCHLAG_MOEGLICH;
@@ -236,7 +236,14 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
     ReadTally tally;
     std::int32_t cutLines = 0;
     std::int32_t firstCutLine = 0;
+    std::size_t noCharacter = 0;  // bytes or units that stand for no character
+    std::int32_t firstNoCharacterLine = 0;
+    std::size_t halfPairs = 0;  // UTF-16 units without a character, read as "?"
     const auto reportCut = [&] {
+        if (noCharacter > 0)
+            lossMessage(std::to_string(noCharacter) + " Zeichen ohne Entsprechung nicht gelesen, zuerst Zeile " +
+                        num(firstNoCharacterLine));
+        if (halfPairs > 0) lossMessage(std::to_string(halfPairs) + " UTF-16-Einheiten ohne Zeichen als ? gelesen");
         if (cutLines > 0)
             lossMessage(num(cutLines) + " Zeilen mit " + num(text::RAW_WIDESTR_MAX) +
                         " oder mehr Zeichen gekürzt, zuerst Zeile " + num(firstCutLine));
@@ -286,8 +293,12 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
         }
     } else {
         std::unique_ptr<text::InputFile> bytes = std::move(file);
-        if (enc.encoding == text::Encoding::Utf16Be)
-            bytes = std::make_unique<text::Utf16AsUtf8>(std::move(bytes), true);
+        const text::Utf16AsUtf8* units = nullptr;
+        if (enc.encoding == text::Encoding::Utf16Be) {
+            auto u = std::make_unique<text::Utf16AsUtf8>(std::move(bytes), true);
+            units = u.get();
+            bytes = std::move(u);
+        }
         text::BufferedReader F(std::move(bytes));
         std::string raw;
         // Up to the units of a UTF-16 line, in bytes of the widest character.
@@ -297,12 +308,18 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
         while (readLineCapped(F, raw, cap, cut)) {
             if (cut && cutLines++ == 0) firstCutLine = text::wrap32(std::int64_t{ZEILE} + 1);
             if (enc.encoding == text::Encoding::EightBit) {
+                // The five codes Windows-1252 leaves empty have no character to be read as.
+                if (const std::size_t n = text::unreadableCount(raw, text::CP1252); n > 0) {
+                    if (noCharacter == 0) firstNoCharacterLine = text::wrap32(std::int64_t{ZEILE} + 1);
+                    noCharacter += n;
+                }
                 text::assignCp1252AsUtf8(INBUF, raw);
                 take(INBUF);
             } else {
                 take(raw);
             }
         }
+        if (units) halfPairs = units->replaced();
     }
 
     if (failed) {
