@@ -337,7 +337,8 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
             why = "keine Zeile mit Meldetyp \"D\" (gelesen als " + std::string(encodingName(enc.encoding)) + ")";
         else
             why = num(alarmCount) + " Zeilen mit Meldetyp \"D\", keine davon mit gültiger Meldung";
-        reportCut();
+        // In a file that is no text, characters and lines mean nothing: the reason says it all.
+        if (!binary) reportCut();
         reportTally(tally);
         lossMessage("Keine Alarmliste: " + why);
         ERROR_MSG("WinCC flexible Exportdatei lesen mit Fehler beendet: keine Alarmliste");
