@@ -3,7 +3,9 @@
 // trigger tag and language picked and an STL source generated, which the main window's
 // reader must read back with the export's texts.
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,13 +150,15 @@ void checkAnalysis(const WINCCIN& W) {
 bool holdsLineBreak(std::string_view s) { return s.find_first_of("\r\n\x1a") != std::string_view::npos; }
 
 /// The generated source read back in the main window gives one bit per trigger element,
-/// with the alarm number of the element and the export's text (as far as Windows-1252
-/// holds it) as its alarm text. Only a source whose texts hold no line end and no
-/// END_STRUCT can be read back whole.
+/// with the alarm number of the element and, as its alarm text, the text of the list's alarm
+/// on that element's bit of the chosen trigger tag (as far as Windows-1252 holds it, TABs
+/// and line breaks as blanks). Only a source whose texts hold no 0x1A and no END_STRUCT can
+/// be read back whole.
 void checkReadBack(Window& w) {
     const WINCCIN& W = w.winccin();
     const std::int32_t N = text::integerValue(w.MeldeAnzahl_Edit.text());
     const std::int32_t S = text::integerValue(w.Edit_Meldenummer.text());
+    const std::int32_t start = text::integerValue(w.TriggerBitNr_Edit.text());
     if (N < 1 || N > model::DSET_MAX) return;
     for (const model::EditField* f :
          {&w.TriggerDB_Nr_Edit, &w.Meldeklasse_Edit, &w.MeldeAnzahl_Edit, &w.Sprache_Edit, &w.Edit_Meldenummer,
@@ -162,16 +166,27 @@ void checkReadBack(Window& w) {
           &w.QuittierbitSchreiben_Edit})
         if (holdsLineBreak(f->text())) return;
 
+    // The rows of the chosen tag by their trigger bit; of two on one bit the later one.
+    std::map<std::int32_t, const TWCCIN_ROW*> byBit;
+    for (std::int32_t n = 1; n <= model::DSET_MAX; ++n) {
+        const TWCCIN_ROW& r = W.B[static_cast<std::size_t>(n)];
+        if (r.ALARM_NR >= 0 && r.TRIGGER_IDX == w.SELECTED_TRIGGER) byBit[r.TRIGGER_NR] = &r;
+    }
     const auto L = static_cast<std::size_t>(w.SELECTED_LANG);
-    const auto comment = [&](std::int32_t E) -> std::string {
-        if (E >= 1 && E <= model::DSET_MAX && L <= static_cast<std::size_t>(model::LANG_MAX)) {
-            const std::string& t = W.B[static_cast<std::size_t>(E)].TXT[L].TXT;
+    // Element k stands for bit start + (k xor 8), and carries the number S + (k xor 8).
+    const auto comment = [&](std::int32_t k) -> std::string {
+        const std::int64_t bit = std::int64_t{start} + (k ^ 8);
+        const auto it = bit <= INT32_MAX ? byBit.find(static_cast<std::int32_t>(bit)) : byBit.end();
+        if (it != byBit.end() && L <= static_cast<std::size_t>(model::LANG_MAX)) {
+            std::string t = it->second->TXT[L].TXT;
+            for (char& c : t)
+                if (c == '\t' || c == '\r' || c == '\n') c = ' ';
             if (!t.empty()) return t;
         }
-        return "stoertext " + text::STRLNULLINT(E, 4);
+        return "stoertext " + text::STRLNULLINT(fuzzutil::wrap(std::int64_t{S} + (k ^ 8)), 4);
     };
     for (std::int32_t k = 0; k < N; ++k) {
-        const std::string c = comment(fuzzutil::wrap(std::int64_t{S} + (k ^ 8)));
+        const std::string c = comment(k);
         if (holdsLineBreak(c) || c.find("END_STRUCT") != std::string::npos) return;
     }
 
@@ -189,7 +204,7 @@ void checkReadBack(Window& w) {
         const std::int32_t E = fuzzutil::wrap(std::int64_t{S} + (k ^ 8));
         check(a.MNR == E, "a read-back element has the number it was written with");
         // The source holds the text in Windows-1252: a character outside the table came back as "?".
-        const std::string inSource = text::CP1252TOUTF8STRING(text::UTF8TOCP1252STRING(comment(E)));
+        const std::string inSource = text::CP1252TOUTF8STRING(text::UTF8TOCP1252STRING(comment(k)));
         check(a.TEXT == fuzzutil::trimmed(inSource), "a read-back element has the export's text");
     }
 }
@@ -209,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkRows(W);
     if (W.VORSCHLAG_MOEGLICH) {
         checkAnalysis(W);
-        check(w.SELECTED_TRIGGER == 1, "a finished analysis selects the first trigger block");
+        check(w.SELECTED_TRIGGER == (W.TRIGGER.CNT == 1 ? 1 : 0), "only a single trigger block is chosen at once");
         check(w.ComboBox1.items.size() == static_cast<std::size_t>(W.TRIGGER.CNT) + 1,
               "the trigger list offers every tag");
         const bool automatic = W.TRIGGER.CNT == 1 && W.LANG_CNT == 1;
@@ -236,14 +251,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const bool chosen = w.SELECTED_TRIGGER >= 1 && w.SELECTED_LANG >= 1;
-    const bool withinCapacity = text::integerValue(w.MeldeAnzahl_Edit.text()) <= model::DSET_MAX;
+    const std::int32_t count = text::integerValue(w.MeldeAnzahl_Edit.text());
+    const bool withinCapacity = count >= 1 && count <= model::DSET_MAX;
     check(fs.committed == (chosen && withinCapacity),
           "a source is generated exactly when trigger and language are chosen and the count fits");
-    if (chosen && !withinCapacity)
+    if (chosen && count > model::DSET_MAX)
         check(w.Feedback_1.text == stlsource::CountOverMax && w.Feedback_1.colour == model::FieldColour::Red,
               "a count above the capacity is refused with its message");
     if (!fs.committed) return 0;
-    check(w.Feedback_1.text == "AWL-Quelle erzeugt", "the generator reports its file");
+    const auto& said = w.ListBox1.lines();
+    check(std::find(said.begin(), said.end(), "AWL-Quelle erzeugt") != said.end(), "the generator reports its file");
     const std::string& src = fs.saved;
     static const std::string tail = "  END_STRUCT ;\r\n\r\n\r\nBEGIN\r\nEND_DATA_BLOCK\r\n\r\n\r\n";
     check(src.rfind("DATA_BLOCK DB ", 0) == 0, "a source starts with its block");

@@ -163,6 +163,36 @@ def export_seeds():
     write("exportreader", "export_unicode.txt", data.replace("🙂".encode("utf-16-le"), b"\x3d\xd8", 1))
 
 
+    # The encodings a list is saved in: decided from the first bytes.
+    lines = [alarm_line(n, "PT_Stör", n - 1, [f"de-DE=Störung {n} €", f"en-US=Fault {n}"]) for n in range(1, 9)]
+    text = "\r\n".join(["// Liste", "\t".join(COLUMNS + ["Text[de-DE]", "Text[en-US]"])] + lines) + "\r\n"
+    write("exportreader", "export_utf8_bom.txt", b"\xef\xbb\xbf" + text.encode("utf-8"))
+    write("exportreader", "export_utf8.txt", text.encode("utf-8"))
+    write("exportreader", "export_utf16be_bom.txt", b"\xfe\xff" + text.encode("utf-16-be"))
+    write("exportreader", "export_utf16be.txt", text.encode("utf-16-be"))
+    write("exportreader", "export_cp1252.txt", text.encode("cp1252"))
+    write("exportreader", "export_png.bin", b"\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0")
+
+    # Column lines: the import file's triples per language (German and English names), more
+    # text columns than languages fit, names that are no language, and unquoted fields with
+    # doubled quotes as a spreadsheet saves them.
+    def triples(texts):
+        return [c for t in texts for c in (q(t), "", q(t[:6]))]
+    for name, head, tail in [("export_tripel.txt", "//Meldetyp", ("Feldinfo[{j:02}]", "Hilfetext[{l}]")),
+                             ("export_alarm_type.txt", "//Alarm type", ("Field info[{j:02}]", "Infotext[{l}]"))]:
+        langs = ["de-DE", "en-US", "fr-FR"]
+        cols = [head] + COLUMNS[1:] + [c for j, l in enumerate(langs, 1)
+                                       for c in (f"Text[{l}]", tail[0].format(j=j), tail[1].format(l=l))]
+        body = ["\t".join([q("D"), q(n), q("Alarms"), q("T"), q(n - 1), "", "", "", "", "", q("0")] +
+                          triples([f"{l}=Text {n}" for l in langs])) for n in range(1, 5)]
+        write("exportreader", name, ("\r\n".join(["\t".join(cols)] + body) + "\r\n").encode("utf-16-le"))
+    cols = COLUMNS + [f"Text[{chr(97 + i) * 2}-LL]" for i in range(11)] + ["Text[xx]", "Bemerkung", "Hilfetext[de-DE]"]
+    body = ["\t".join(["D", str(n), "Alarms", "T", str(n - 1), "", "", "", "", "", "0"] +
+                      [f"Text {i}" for i in range(11)] + ["x", "Notiz", "de-DE=Hilfe"]) for n in range(1, 4)]
+    body.append('D\t4\tAlarms\tT\t3\t\t\t\t\t\t0\t"Motor ""A"""\t"5" Rohr"\tBit\t\t"')
+    write("exportreader", "export_kopfspalten.txt", ("\n".join(["\t".join(cols)] + body) + "\n").encode("utf-8"))
+
+
 # ---- texts for the conversions and the scanners -------------------------------------------
 
 def conversion_seeds():

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include "exportfile/analyse.h"
+#include "exportfile/sheetrows.h"
 #include "exportfile/wccin.h"
 #include "fuzzutil.h"
 #include "model/tables.h"
@@ -198,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t trigger = 0;
     std::int32_t lang = 0;
     exportfile::WINCC_IN_INIT(W, trigger, lang);
-    workbook::storeRows(s, W);
+    exportfile::storeRows(s, W);
     const auto ignore = [](const std::string&) {};
     const bool analysed = exportfile::ANALYSE_WINCCIN(W, trigger, {[] {}, ignore, ignore});
     check(analysed, "the analysis accepts the languages of a sheet");

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -216,9 +217,25 @@ TEST_F(Cli, AnalyseReportsTheExport) {
                   "Trigger: \"T\" Länge Bereich 64 Gesamt 64 Quittier.Lesen \"H\"  Bereich 64\n"
                   "Plausibilitätscheck fertig ----\n");
 
-    // Inconsistent languages: no suggestion, exit 1.
+    // A text in a column the column line does not name: read without it, said once, exit 1.
     alarms[3].texts.push_back("en-US=x");
-    testutil::writeFile(dir.file("bad.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+    alarms[5].texts.push_back("en-US=y");
+    testutil::writeFile(dir.file("extra.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+    const Result extra = run({"analyse", "extra.txt"});
+    EXPECT_EQ(extra.status, 1);
+    EXPECT_TRUE(
+        extra.out.ends_with("Plausibilitätscheck fertig ----\n"
+                            "2 Feldinfo-, Hilfe- oder andere Texte ohne Platz nicht übernommen, zuerst Zeile 9\n"))
+        << extra.out;
+    EXPECT_EQ(extra.err,
+              "velkamorin-cli: 2 Feldinfo-, Hilfe- oder andere Texte ohne Platz nicht übernommen, zuerst Zeile 9\n");
+
+    // Inconsistent languages (no column line: the texts are the run after "Protokolliert"): no
+    // suggestion, exit 1.
+    alarms[5].texts.pop_back();
+    std::vector<std::string> noColumnLine = exportfixture::exportLines(alarms, {"de-DE"});
+    noColumnLine.erase(noColumnLine.begin() + 4);
+    testutil::writeFile(dir.file("bad.txt"), exportfixture::utf16File(noColumnLine));
     const Result bad = run({"analyse", "bad.txt"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.out.find("unterschiedliche Anzahl der Sprachen in den Zeilen\n"
@@ -229,6 +246,148 @@ TEST_F(Cli, AnalyseReportsTheExport) {
               "velkamorin-cli: unterschiedliche Anzahl der Sprachen in den Zeilen\n"
               "velkamorin-cli: unterschiedliche Sprachen in gleichen Spalten\n"
               "velkamorin-cli:  die Erstellung eines Vorschlags ist nicht möglich\n");
+}
+
+TEST_F(Cli, AnalyseTakesEveryFormOfListAndFailsOnWhatItCannotRead) {
+    using exportfixture::Alarm;
+    using exportfixture::Form;
+    std::vector<Alarm> alarms;
+    for (int i = 1; i <= 16; ++i) alarms.push_back(Alarm(i, "T", i - 1).text("de-DE=Störung " + std::to_string(i)));
+    const std::vector<std::string> lines = exportfixture::exportLines(alarms, {"de-DE"});
+    std::vector<std::string> beyond = lines;
+    beyond.push_back(exportfixture::alarmLine(Alarm(10001, "T", 16).text("de-DE=x")));
+    beyond.push_back(exportfixture::alarmLine(Alarm(20000, "T", 17).text("de-DE=y")));
+    std::vector<std::string> twice = lines;
+    twice.push_back(exportfixture::alarmLine(Alarm(1, "T", 0).text("de-DE=z")));
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33);
+    const struct {
+        const char* what;
+        std::string bytes;
+        int status;
+        std::string out;  ///< a line standard output holds
+        std::string err;  ///< standard error, empty for none
+    } cases[] = {
+        {"UTF-8 without BOM", exportfixture::encoded(lines, Form::Utf8), 0, "de-DE: 16 Meldetexte\n", ""},
+        {"UTF-16BE with BOM", exportfixture::encoded(lines, Form::Utf16BeBom), 0, "de-DE: 16 Meldetexte\n", ""},
+        {"a PNG image", png, 1, "Keine Alarmliste: keine Textdatei\n",
+         "velkamorin-cli: Keine Alarmliste: keine Textdatei\n"
+         "velkamorin-cli: WinCC flexible Exportdatei lesen mit Fehler beendet: keine Alarmliste\n"},
+        {"numbers beyond the tables", exportfixture::utf16File(beyond), 1,
+         "2 Alarmzeilen mit Meldenummer außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 22\n",
+         "velkamorin-cli: 2 Alarmzeilen mit Meldenummer außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 22\n"},
+        {"a number twice", exportfixture::utf16File(twice), 1,
+         "1 Alarmzeilen mit schon gelesener Meldenummer ersetzen die frühere, zuerst Meldung 1\n",
+         "velkamorin-cli: 1 Alarmzeilen mit schon gelesener Meldenummer ersetzen die frühere, zuerst Meldung 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::writeFile(dir.file("list.txt"), c.bytes);
+        const Result r = run({"analyse", "list.txt"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(Cli, ListsOfOtherToolsAndTheirLosses) {
+    using exportfixture::Alarm;
+    const std::string fixed =
+        "\tMeldenummer\tMeldeklasse\tTrigger-Variable\tBitnummer Trigger-Variable\tQuittiervariable Lesen\t"
+        "Bit Quittiervariable Lesen\tQuittiervariable Schreiben\tBit Quittiervariable Schreiben\tMeldegruppe\t"
+        "Protokolliert";
+    // A spreadsheet's "Unicode text" in UTF-8: nothing quoted.
+    std::string unquoted = "//Meldetyp" + fixed + "\tText[de-DE]\n";
+    for (int n = 1; n <= 16; ++n)
+        unquoted += "D\t" + std::to_string(n) + "\tAlarms\tT\t" + std::to_string(n - 1) + "\t\t\t\t\t\t0\tde-DE=Öl " +
+                    std::to_string(n) + "\n";
+    // This program's own import file: a triple of columns per language.
+    std::string triples = "//Meldetyp" + fixed +
+                          "\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]\tText[en-US]\tFeldinfo[02]\tHilfetext[en-US]";
+    std::vector<std::string> tripleLines = {triples};
+    for (int n = 1; n <= 16; ++n)
+        tripleLines.push_back("\"D\"\t\"" + std::to_string(n) + "\"\t\"Alarms\"\t\"T\"\t\"" + std::to_string(n - 1) +
+                              "\"\t\t\t\t\t\t\"0\"\t\"de-DE=Text\"\t\t\"de-DE=\"\t\"en-US=text\"\t\t\"en-US=\"");
+    // 625 trigger tags, one alarm each.
+    std::vector<Alarm> many;
+    for (int n = 1; n <= 625; ++n) many.push_back(Alarm(n, "T" + std::to_string(n), 0).text("de-DE=x"));
+    // Two classes in one block.
+    std::vector<Alarm> classes;
+    for (int n = 1; n <= 16; ++n) {
+        classes.push_back(Alarm(n, "T", n - 1).text("de-DE=x"));
+        if (n > 12) classes.back().cls = "Warnings";
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+        int status;
+        std::string out;  ///< a line standard output holds
+        std::string err;
+        std::vector<std::string> more = {};  ///< further arguments
+    } cases[] = {
+        {"unquoted UTF-8", unquoted, 0, "de-DE: 16 Meldetexte\n", ""},
+        {"column triples",
+         exportfixture::utf16File(tripleLines),
+         0,
+         "2 unterschiedliche Sprachen\nde-DE: 16 Meldetexte\nen-US: 16 Meldetexte\n",
+         "",
+         {"--pick-language", "en-US"}},
+        {"625 trigger tags", exportfixture::utf16File(exportfixture::exportLines(many, {"de-DE"})), 1,
+         "Zu viele Triggervariablen: maximal 100 erfasst; 525 weitere mit 525 Meldungen nicht erfasst, zuerst "
+         "Meldung 101\n",
+         "velkamorin-cli: Zu viele Triggervariablen: maximal 100 erfasst; 525 weitere mit 525 Meldungen nicht "
+         "erfasst, zuerst Meldung 101\n"
+         "velkamorin-cli: 624 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 2\n"
+         "velkamorin-cli: Export-Datei nicht vollständig gelesen: Zu viele Triggervariablen: maximal 100 erfasst; 525 "
+         "weitere mit 525 Meldungen nicht erfasst, zuerst Meldung 101\n"},
+        {"two classes in the block", exportfixture::utf16File(exportfixture::exportLines(classes, {"de-DE"})), 1,
+         "AWL-Quelle erzeugt\n",
+         "velkamorin-cli: 4 Meldungen mit anderer Meldeklasse als »Alarms«: die Quelle trägt eine Meldeklasse, "
+         "zuerst Meldung 13\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::writeFile(dir.file("list.txt"), c.bytes);
+        std::vector<std::string> args = {"export-to-source", "out.AWL", "list.txt", "--pick-trigger", "1"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_LT(std::count(r.out.begin(), r.out.end(), '\n'), 625);  // never a line per alarm
+        EXPECT_EQ(r.err, c.err);
+        std::remove(dir.file("out.AWL").c_str());
+    }
+}
+
+TEST_F(Cli, ExportToSourcePlacesTextsByBitAndWantsTheTriggerTag) {
+    using exportfixture::Alarm;
+    // Alarms 1-8 on bits 8-15, 17-24 on bits 0-7.
+    std::vector<Alarm> alarms;
+    for (int n = 1; n <= 8; ++n) alarms.push_back(Alarm(n, "W", n + 7).text("de-DE=Bit " + std::to_string(n + 7)));
+    for (int n = 17; n <= 24; ++n) alarms.push_back(Alarm(n, "W", n - 17).text("de-DE=Bit " + std::to_string(n - 17)));
+    testutil::writeFile(dir.file("w.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+    Result r = run({"export-to-source", "w.AWL", "w.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Meldenummern der Quelle weichen von der Liste ab: 16 Meldungen, zuerst Meldung 1 (in der "
+                         "Quelle 9)\n"),
+              std::string::npos);
+    const std::string src = file("w.AWL");
+    EXPECT_NE(src.find("   stoer_0009 : BOOL ; //Bit 8\r\n"), std::string::npos);
+    EXPECT_NE(src.find("   stoer_0001 : BOOL ; //Bit 0\r\n"), std::string::npos);
+
+    // Two trigger tags and only the language: no source, the message names the choice.
+    for (int n = 101; n <= 116; ++n) alarms.push_back(Alarm(n, "V", n - 101).text("de-DE=v"));
+    testutil::writeFile(dir.file("two.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+    r = run({"export-to-source", "two.AWL", "two.txt", "--pick-language", "de-DE"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "velkamorin-cli: Triggervariable noch nicht ausgewählt: zuerst Triggervariable wählen (2 in der "
+              "Liste: »W«, »V«)\n");
+    EXPECT_FALSE(exists("two.AWL"));
+    // Picked, the source is written, and the other tag's alarms are said to be left out: exit 1.
+    r = run({"export-to-source", "two.AWL", "two.txt", "--pick-trigger", "V"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "velkamorin-cli: 16 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 1\n");
+    EXPECT_NE(file("two.AWL").find("   stoer_0101 : BOOL ; //v\r\n"), std::string::npos);
 }
 
 TEST_F(Cli, ExportToSourceAndBack) {
@@ -524,6 +683,22 @@ TEST_F(Cli, ImportOverASourceNotReadIsRefused) {
         SCOPED_TRACE(output);
         EXPECT_EQ(run({"import", output, "en.AWL"}).status, 0);
     }
+}
+
+TEST_F(Cli, TabInASheetTextBecomesABlankInTheSource) {
+    if (ON_WINDOWS) GTEST_SKIP() << "the Windows build has no workbook libraries";
+    ASSERT_EQ(run({"new-source", "a.AWL"}).status, 0);
+    std::string src = file("a.AWL");
+    src.replace(src.find("// stoertext 0001"), 17, "// Motor\tlinks");
+    testutil::writeFile(dir.file("a.AWL"), src);
+    ASSERT_EQ(run({"tia-sheet", "s.xlsx", "a.AWL"}).status, 0);
+    const Result r = run({"export-to-source", "b.AWL", "s.xlsx"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(
+        r.out.ends_with("AWL-Quelle erzeugt\n"
+                        "1 Texte mit Tabulator oder Zeilenumbruch: durch Leerzeichen ersetzt, zuerst Meldung 1\n"))
+        << r.out;
+    EXPECT_NE(file("b.AWL").find("   stoer_0001 : BOOL ; //Motor links\r\n"), std::string::npos);
 }
 
 TEST_F(Cli, TiaSheetRoundTripEveryLanguage) {

@@ -149,7 +149,8 @@ TEST(ExportAnalysis, LanguageErrorsStopBeforeTheTags) {
          {"E:unterschiedliche Sprachen in gleichen Spalten"}},
         {"an eleventh language",
          {ten, other},
-         {"E:Anzahl der Sprachen überschritten: nur die ersten 10 registriert",
+         {"E:Anzahl der Sprachen überschritten: nur die ersten 10 registriert; 1 Texte weiterer Sprachen, zuerst "
+          "zz-ZZ",
           "E:unterschiedliche Sprachen in gleichen Spalten"}},
     };
     for (const auto& c : cases) {
@@ -188,11 +189,26 @@ TEST(ExportAnalysis, EmptyModelAndRowsWithoutTexts) {
 }
 
 TEST(ExportAnalysis, HundredAndFirstTagIsLeftOut) {
+    // 625 tags of each kind over 700 alarms: each kind is one line with its counts, never one
+    // line per alarm.
     std::vector<Alarm> alarms;
-    for (int n = 1; n <= 102; ++n) alarms.emplace_back(n, "T" + std::to_string(n), 0);
+    for (int n = 1; n <= 700; ++n) {
+        const std::string tag = std::to_string(n <= 625 ? n : n - 75);
+        alarms.push_back(Alarm(n, "T" + tag, 0).read("R" + tag, 0).write("W" + tag, 0));
+    }
     const AnalysisRun run(alarms);
     EXPECT_TRUE(run.result);
-    EXPECT_EQ(std::count(run.log.begin(), run.log.end(), "E:Zu viele Triggervariablen: maximal 100 erfasst"), 2);
+    std::vector<std::string> errors;
+    for (const auto& l : run.log)
+        if (l.rfind("E:", 0) == 0) errors.push_back(l);
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{
+                  "E:Zu viele Triggervariablen: maximal 100 erfasst; 525 weitere mit 600 Meldungen nicht erfasst, "
+                  "zuerst Meldung 101",
+                  "E:Zu viele Quittiervariablen Lesen: maximal 100 erfasst; 525 weitere mit 600 Meldungen nicht "
+                  "erfasst, zuerst Meldung 101",
+                  "E:Zu viele Quittiervariablen Schreiben: maximal 100 erfasst; 525 weitere mit 600 Meldungen nicht "
+                  "erfasst, zuerst Meldung 101"}));
     EXPECT_EQ(run.W->TRIGGER.CNT, 100);
     EXPECT_EQ(run.W->B[100].TRIGGER_IDX, 100);
     EXPECT_EQ(run.W->B[101].TRIGGER_IDX, 0);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "exportfile/wcclesenform.h"
@@ -244,11 +245,65 @@ TEST_F(ExportWindow, CutsLinesLongerThanTheBuffer) {
     std::vector<std::string> lines = {exportfixture::alarmLine(Alarm(1, "T", 0).text("de-DE=eins")) + "\t" + filler,
                                       exportfixture::alarmLine(Alarm(2, "T", 1).text("de-DE=zwei")), filler};
     read(exportfixture::utf16File(lines));
-    EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 2 Meldungen");
+    EXPECT_TRUE(rec.saw("WinCC flexible Exportdatei gelesen : 2 Meldungen"));
+    // What the buffer could not hold is not read: said once, with the first line.
+    EXPECT_EQ(w.Feedback_1.text, "2 Zeilen mit 10000 oder mehr Zeichen gekürzt, zuerst Zeile 1");
+    // The filler after the first text is a field of its own, no language text.
+    EXPECT_TRUE(rec.saw("Formatfehler: kein Text"));
+    EXPECT_EQ(w.readLosses(), 2);
     EXPECT_EQ(w.winccin().B[1].TXT[1].TXT, "eins");
     EXPECT_EQ(w.winccin().B[2].TRIGGER_STR, "T");
     EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, "zwei");
     EXPECT_EQ(shared.INBUF, std::string(10000, 'x'));  // the last line, cut to the buffer
+}
+
+TEST_F(ExportWindow, EightBitAndUtf8LinesAreCutAsUtf16OnesAre) {
+    // A line of 50000 bytes: kept up to the units a UTF-16 line holds, the rest passed over,
+    // said once; the next line is read as usual.
+    const struct {
+        exportfixture::Form form;
+        std::string filler;
+    } cases[] = {{exportfixture::Form::Cp1252, std::string(50000, 'x')}, {exportfixture::Form::Utf8, [] {
+                                                                              std::string s;
+                                                                              for (int i = 0; i < 25000; ++i) s += "ä";
+                                                                              return s;
+                                                                          }()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.form));
+        rec.all.clear();
+        const std::vector<Alarm> alarms = {Alarm(1, "T", 0).text("de-DE=" + c.filler),
+                                           Alarm(2, "T", 1).text("de-DE=zwei")};
+        read(exportfixture::encoded(exportfixture::exportLines(alarms, {"de-DE"}), c.form));
+        EXPECT_TRUE(rec.saw("WinCC flexible Exportdatei gelesen : 2 Meldungen"));
+        EXPECT_EQ(w.Feedback_1.text, "1 Zeilen mit 10000 oder mehr Zeichen gekürzt, zuerst Zeile 6");
+        EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, "zwei");
+        EXPECT_EQ(w.winccin().B[1].TRIGGER_STR, "T");
+    }
+}
+
+TEST_F(ExportWindow, BytesWithoutACharacterAreCounted) {
+    const std::vector<std::string> lines =
+        exportfixture::exportLines({Alarm(1, "T", 0).text("de-DE=a"), Alarm(2, "T", 1).text("de-DE=b")}, {"de-DE"});
+    // 0x81 and 0x8D have no character in Windows-1252; a lone high surrogate none in UTF-16.
+    std::string eightBit = exportfixture::encoded(lines, exportfixture::Form::Cp1252);
+    eightBit.insert(eightBit.find("de-DE=b") + 7, "\x81\x8D");
+    std::string be = exportfixture::encoded(lines, exportfixture::Form::Utf16BeBom);
+    const std::string b("\0=\0b", 4);
+    be.insert(be.find(b) + 4, std::string("\xD8\x3D", 2));
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string message;
+        std::string text;
+    } cases[] = {{"Windows-1252", eightBit, "2 Zeichen ohne Entsprechung nicht gelesen, zuerst Zeile 7", "b"},
+                 {"UTF-16BE", be, "1 UTF-16-Einheiten ohne Zeichen als ? gelesen", "b?"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        read(c.bytes);
+        EXPECT_EQ(w.Feedback_1.text, c.message);
+        EXPECT_EQ(w.readLosses(), 1);
+        EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, c.text);
+    }
 }
 
 TEST_F(ExportWindow, FileErrorsPropagateWithTheModelReset) {
@@ -370,7 +425,8 @@ TEST_F(ExportWindow, PickListsWithoutASuggestion) {
     EXPECT_FALSE(w.Land_ComboBox.visible);
     EXPECT_EQ(w.Land_ComboBox.items, std::vector<std::string>{"-"});
 
-    std::vector<Alarm> alarms = {Alarm(1, "T", 0).text("de-DE=a"), Alarm(2, "T", 1)};
+    // Under the column Text[de-DE] a row whose cell says en-US: the languages do not agree.
+    std::vector<Alarm> alarms = {Alarm(1, "T", 0).text("de-DE=a"), Alarm(2, "T", 1).text("en-US=b")};
     read(alarms);
     EXPECT_EQ(w.Feedback_1.text, " die Erstellung eines Vorschlags ist nicht möglich");
     EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
@@ -558,3 +614,295 @@ TEST_F(ExportWindow, RefusesToWriteTheSourceOverTheExportRead) {
     EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle erzeugt");
     EXPECT_NE(testutil::readFile(path), bytes);
 }
+
+namespace {
+
+using exportfixture::Form;
+
+/// Sixteen alarms with umlauts and a euro sign in their texts, in two languages.
+std::vector<std::string> listWithUmlauts() {
+    std::vector<Alarm> alarms;
+    for (int n = 1; n <= 16; ++n)
+        alarms.push_back(Alarm(n, "PT_Stör", n - 1)
+                             .text("de-DE=Störung " + std::to_string(n) + " Öl 5 €")
+                             .text("en-US=fault " + std::to_string(n)));
+    return exportfixture::exportLines(alarms, {"de-DE", "en-US"});
+}
+
+TEST_F(ExportWindow, EveryEncodingReadsAlike) {
+    const struct {
+        Form form;
+        const char* what;
+    } cases[] = {{Form::Utf16LeBom, "UTF-16LE with BOM"}, {Form::Utf16Le, "UTF-16LE"},
+                 {Form::Utf16BeBom, "UTF-16BE with BOM"}, {Form::Utf16Be, "UTF-16BE"},
+                 {Form::Utf8Bom, "UTF-8 with BOM"},       {Form::Utf8, "UTF-8"},
+                 {Form::Cp1252, "Windows-1252"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        read(exportfixture::encoded(listWithUmlauts(), c.form));
+        EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 16 Meldungen");
+        EXPECT_EQ(w.readLosses(), 0);
+        EXPECT_EQ(w.winccin().LANG_CNT, 2);
+        EXPECT_EQ(w.Edit_Triggervariable.text(), "PT_Stör");
+        const auto& r = w.winccin().B[7];
+        EXPECT_EQ(r.ALARM_NR, 7);
+        EXPECT_EQ(r.TRIGGER_NR, 6);
+        // UTF-16 as the import file writes it holds units up to U+00FF only: the euro is "?"
+        // there; every other form keeps it.
+        const bool latin1 = c.form == Form::Utf16LeBom || c.form == Form::Utf16Le || c.form == Form::Utf16BeBom ||
+                            c.form == Form::Utf16Be;
+        EXPECT_EQ(r.TXT[1].TXT, latin1 ? "Störung 7 Öl 5 ?" : "Störung 7 Öl 5 €");
+        EXPECT_EQ(r.TXT[2].LAND, "en-US");
+        EXPECT_EQ(r.TXT[2].TXT, "fault 7");
+    }
+}
+
+TEST_F(ExportWindow, UnquotedAndDoubledQuoteFieldsAreTaken) {
+    const std::string head = exportfixture::headerLines({"de-DE"})[4];
+    const struct {
+        const char* what;
+        std::string line;
+        std::string text;
+    } cases[] = {
+        {"a spreadsheet's unquoted fields", "D\t3\tAlarms\tPT\t2\t\t\t\t\t\t0\tde-DE=Motor 3", "Motor 3"},
+        {"a quoted text with doubled quotes", "D\t3\tAlarms\tPT\t2\t\t\t\t\t\t0\t\"de-DE=Motor \"\"A\"\"\"",
+         "Motor \"A\""},
+        {"a quote written unchanged", "\"D\"\t\"3\"\t\"Alarms\"\t\"PT\"\t\"2\"\t\t\t\t\t\t\"0\"\t\"de-DE=5\" Rohr\"",
+         "5\" Rohr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        read(exportfixture::encoded({head, c.line}, Form::Utf8));
+        EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 1 Meldungen");
+        const auto& r = w.winccin().B[3];
+        EXPECT_EQ(r.ALARM_CLASS_STR, "Alarms");
+        EXPECT_EQ(r.TRIGGER_STR, "PT");
+        EXPECT_EQ(r.TRIGGER_NR, 2);
+        EXPECT_EQ(r.TXT[1].LAND, "de-DE");
+        EXPECT_EQ(r.TXT[1].TXT, c.text);
+    }
+}
+
+TEST_F(ExportWindow, ColumnLineNamesEveryLanguagesColumn) {
+    // The layout of this program's own import file and of WinCC flexible: a triple of text,
+    // field info and help text per language, German or English column names.
+    const std::string fixed =
+        "\tMeldenummer\tMeldeklasse\tTrigger-Variable\tBitnummer Trigger-Variable\tQuittiervariable Lesen\t"
+        "Bit Quittiervariable Lesen\tQuittiervariable Schreiben\tBit Quittiervariable Schreiben\tMeldegruppe\t"
+        "Protokolliert";
+    const struct {
+        const char* what;
+        std::string columns;
+        std::string help;  ///< the help text of alarm 2 in German
+        std::string loss;  ///< the message for what was not taken, or empty
+    } cases[] = {
+        {"German names, empty help texts",
+         "//Meldetyp" + fixed +
+             "\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]\tText[en-US]\tFeldinfo[02]\tHilfetext[en-US]",
+         "de-DE=", ""},
+        {"English names",
+         "//Alarm type" + fixed +
+             "\tText[de-DE]\tField info[01]\tInfotext[de-DE]\tText[en-US]\tField info[02]\tInfotext[en-US]",
+         "de-DE=", ""},
+        {"a help text that has no place",
+         "//Meldetyp" + fixed +
+             "\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]\tText[en-US]\tFeldinfo[02]\tHilfetext[en-US]",
+         "de-DE=Ventil prüfen", "1 Feldinfo-, Hilfe- oder andere Texte ohne Platz nicht übernommen, zuerst Zeile 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = {"// Kopf", c.columns};
+        for (int n = 1; n <= 3; ++n) {
+            const std::string nr = std::to_string(n);
+            lines.push_back("\"D\"\t\"" + nr + "\"\t\"Alarms\"\t\"T\"\t\"" + std::to_string(n - 1) +
+                            "\"\t\t\t\t\t\t\"0\"\t\"de-DE=Text " + nr + "\"\t\t\"" + (n == 2 ? c.help : "de-DE=") +
+                            "\"\t\"en-US=text " + nr + "\"\t\t\"en-US=\"");
+        }
+        read(exportfixture::utf16File(lines));
+        EXPECT_EQ(w.winccin().LANG_CNT, 2);
+        EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, "Text 2");
+        EXPECT_EQ(w.winccin().B[2].TXT[2].LAND, "en-US");
+        EXPECT_EQ(w.winccin().B[2].TXT[2].TXT, "text 2");
+        EXPECT_TRUE(rec.saw("en-US: 3 Meldetexte"));
+        EXPECT_FALSE(rec.saw("Formatfehler: kein Text"));
+        EXPECT_EQ(w.readLosses(), c.loss.empty() ? 0 : 1);
+        EXPECT_TRUE(c.loss.empty() || rec.saw(c.loss)) << c.loss;
+        rec.all.clear();
+    }
+}
+
+TEST_F(ExportWindow, AListWithoutAlarmsIsAnErrorWithItsReason) {
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33);
+    const std::string elf(
+        "\x7F"
+        "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3E\0\x01\0\0\0",
+        24);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"an empty file", "", "Keine Alarmliste: keine Zeile mit Meldetyp \"D\" (gelesen als Windows-1252)"},
+        {"a UTF-8 text", "Einkaufsliste\r\nÄpfel\r\n",
+         "Keine Alarmliste: keine Zeile mit Meldetyp \"D\" (gelesen als UTF-8)"},
+        {"a PNG image", png, "Keine Alarmliste: keine Textdatei"},
+        {"a program", elf + std::string(200, '\0'), "Keine Alarmliste: keine Textdatei"},
+        {"alarm lines without their fields", "\"D\";\"1\";\"Alarms\"\r\n\"D\";\"2\";\"Alarms\"\r\n",
+         "Keine Alarmliste: 2 Zeilen mit Meldetyp \"D\", keine davon mit gültiger Meldung"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.all.clear();
+        read(c.bytes);
+        EXPECT_TRUE(rec.saw(c.reason));
+        EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei lesen mit Fehler beendet: keine Alarmliste");
+        EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+        EXPECT_FALSE(w.winccin().VORSCHLAG_MOEGLICH);
+        EXPECT_GT(w.readLosses(), 0);
+    }
+}
+
+TEST_F(ExportWindow, DroppedLinesAreCountedOnce) {
+    // Line numbers: five header lines, then the alarms from line 6.
+    std::vector<Alarm> alarms = sixteenAlarms();
+    const struct {
+        const char* what;
+        std::vector<Alarm> extra;
+        std::string message;
+    } cases[] = {
+        {"numbers beyond the tables",
+         {Alarm(10001, "DB_Stoer", 0), Alarm(0, "DB_Stoer", 1), Alarm(-4, "DB_Stoer", 2), Alarm(20000, "DB_Stoer", 3)},
+         "4 Alarmzeilen mit Meldenummer außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 22"},
+        {"a number given twice",
+         {Alarm(3, "DB_Stoer", 2), Alarm(5, "DB_Stoer", 4)},
+         "2 Alarmzeilen mit schon gelesener Meldenummer ersetzen die frühere, zuerst Meldung 3"},
+        {"a negative bit",
+         {Alarm(17, "DB_Stoer", -1)},
+         "1 Alarmzeilen mit negativer Bitnummer nicht gelesen, zuerst Zeile 22"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Alarm> all = alarms;
+        for (Alarm a : c.extra) {
+            a.write("DB_Stoer", a.bit + 16).text("de-DE=extra " + std::to_string(a.nr));
+            a.cls = "Warnung";
+            all.push_back(a);
+        }
+        rec.all.clear();
+        read(all);
+        EXPECT_EQ(std::count(rec.all.begin(), rec.all.end(), c.message), 1);
+        EXPECT_EQ(w.Feedback_1.text, c.message);
+        EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+        EXPECT_EQ(w.readLosses(), 1);
+        // The other alarms keep their numbers and bits: the suggestion is the one of the sixteen.
+        EXPECT_EQ(w.Edit_Meldenummer.text(), "1");
+        EXPECT_EQ(w.MeldeAnzahl_Edit.text(), "16");
+        // The source is written, and says that the list was not read whole.
+        const auto src = generate();
+        EXPECT_TRUE(hasLine(src, "   stoer_0001 : BOOL ; //Meldung 1"));
+        EXPECT_EQ(w.Feedback_1.text, "Export-Datei nicht vollständig gelesen: " + c.message);
+    }
+}
+
+TEST_F(ExportWindow, TextsGoToTheElementOfTheirBit) {
+    // Alarms 1-8 on bits 8-15 and 17-24 on bits 0-7 of one word, as a common generator numbers
+    // them: the source numbers the bits 1-16, and every text stands on its bit's element.
+    std::vector<Alarm> alarms;
+    for (int n = 1; n <= 8; ++n) alarms.push_back(Alarm(n, "W", n + 7).text("de-DE=Bit " + std::to_string(n + 7)));
+    for (int n = 17; n <= 24; ++n) alarms.push_back(Alarm(n, "W", n - 17).text("de-DE=Bit " + std::to_string(n - 17)));
+    read(alarms);
+    ASSERT_EQ(w.Edit_Meldenummer.text(), "1");
+    ASSERT_EQ(w.MeldeAnzahl_Edit.text(), "16");
+    rec.all.clear();
+    const auto src = generate();
+    ASSERT_TRUE(src);
+    // Element E of a source starting at 1 stands for bit E - 1.
+    for (int e = 1; e <= 16; ++e)
+        EXPECT_TRUE(
+            hasLine(src, "   stoer_" + sourcefixture::fourDigits(e) + " : BOOL ; //Bit " + std::to_string(e - 1)))
+            << e;
+    EXPECT_TRUE(
+        rec.saw("Meldenummern der Quelle weichen von der Liste ab: 16 Meldungen, zuerst Meldung 1 (in der "
+                "Quelle 9)"));
+    EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle erzeugt");  // every text placed
+    // A class typed over the suggestion is the user's: every alarm gets it, nothing is mixed.
+    w.Meldeklasse_Edit.setText("Warnung");
+    EXPECT_TRUE(w.AWL_Gen_Strt_ButtonClick());
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::string message;
+    } lost[] = {
+        {"bits before a later start bit", [this] { w.TriggerBitNr_Edit.setText("16"); },
+         "16 Meldungen mit Bit außerhalb der Quelle nicht übernommen, zuerst Meldung 1"},
+        {"bits before the start bit", [this] { w.TriggerBitNr_Edit.setText("4"); },
+         "4 Meldungen mit Bit außerhalb der Quelle nicht übernommen, zuerst Meldung 17"},
+    };
+    for (const auto& c : lost) {
+        SCOPED_TRACE(c.what);
+        read(alarms);
+        c.change();
+        rec.all.clear();
+        EXPECT_FALSE(w.AWL_Gen_Strt_ButtonClick());
+        EXPECT_TRUE(rec.saw("AWL-Quelle erzeugt"));
+        EXPECT_EQ(w.Feedback_1.text, c.message);
+        EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+    }
+}
+
+TEST_F(ExportWindow, TwoTriggerTagsWaitForThePick) {
+    std::vector<Alarm> alarms;
+    for (int n = 1; n <= 16; ++n) alarms.push_back(Alarm(n, "Erste", n - 1).text("de-DE=a" + std::to_string(n)));
+    for (int n = 17; n <= 32; ++n) alarms.push_back(Alarm(n, "Zweite", n - 17).text("de-DE=b" + std::to_string(n)));
+    read(alarms);
+    EXPECT_EQ(w.SELECTED_LANG, 0);
+    w.Land_openCombo_OnClick();
+    w.Land_ComboBox.itemIndex = 1;
+    w.Land_ComboBox_OnCloseUp();
+    ASSERT_EQ(w.SELECTED_LANG, 1);
+    EXPECT_FALSE(generate());
+    EXPECT_EQ(w.Feedback_1.text,
+              "Triggervariable noch nicht ausgewählt: zuerst Triggervariable wählen (2 in der "
+              "Liste: »Erste«, »Zweite«)");
+    EXPECT_EQ(w.Trigger_OpenCombo.colour, FieldColour::Red);
+
+    // Picked, the source is written; the other tag's alarms are not in it, and that is said.
+    w.Trigger_openCombo_OnClick();
+    w.ComboBox1.itemIndex = 2;
+    w.ComboBox1_OnCloseUp();
+    const auto src = generate();
+    EXPECT_TRUE(hasLine(src, "   stoer_0017 : BOOL ; //b17"));
+    EXPECT_EQ(w.Feedback_1.text, "16 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 1");
+}
+
+TEST_F(ExportWindow, BitsAtTheEndOfTheRangeGiveNoSource) {
+    // Bit 2147483647: the block would be longer than any count; nothing negative, no empty STRUCT.
+    read({Alarm(1, "T", 0).text("de-DE=a"), Alarm(2, "T", 2147483647).text("de-DE=b")});
+    EXPECT_EQ(w.MeldeAnzahl_Edit.text(), "2147483647");
+    EXPECT_FALSE(w.AWL_Gen_Strt_ButtonClick());
+    EXPECT_FALSE(generate());
+    EXPECT_EQ(w.Feedback_1.text, "Anzahl der Meldungen über 10000: Abbruch");
+
+    w.MeldeAnzahl_Edit.setText("-16");
+    EXPECT_FALSE(generate());
+    EXPECT_EQ(w.Feedback_1.text, "Anzahl Meldungen »-16«: 16 .. 10000 erforderlich, ein Vielfaches von 16");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExportWindow, RowsOfOtherClassesInTheBlockAreReported) {
+    std::vector<Alarm> alarms = sixteenAlarms();
+    alarms[4].cls = "Alarms";
+    alarms[9].cls = "Alarms";
+    read(alarms);
+    ASSERT_EQ(w.Meldeklasse_Edit.text(), "Warnung");
+    EXPECT_TRUE(generate());
+    EXPECT_FALSE(w.AWL_Gen_Strt_ButtonClick());
+    EXPECT_EQ(w.Feedback_1.text,
+              "2 Meldungen mit anderer Meldeklasse als »Warnung«: die Quelle trägt eine Meldeklasse, zuerst Meldung 5");
+}
+
+}  // namespace

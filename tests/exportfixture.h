@@ -90,4 +90,32 @@ inline std::string utf16File(const std::vector<std::string>& lines, std::string_
     return out;
 }
 
+/// The same lines in the other forms a list is saved in: UTF-8 (with or without byte-order
+/// mark), UTF-16 big endian (with or without), UTF-16 little endian without, Windows-1252.
+enum class Form { Utf16LeBom, Utf16Le, Utf16BeBom, Utf16Be, Utf8Bom, Utf8, Cp1252 };
+
+inline std::string encoded(const std::vector<std::string>& lines, Form form) {
+    std::string utf8;
+    for (const auto& l : lines) utf8 += l + "\r\n";
+    std::string le = utf16File(lines);
+    switch (form) {
+        case Form::Utf16LeBom:
+            return le;
+        case Form::Utf16Le:
+            return le.substr(2);
+        case Form::Utf16BeBom:
+        case Form::Utf16Be: {
+            for (std::size_t i = 0; i + 1 < le.size(); i += 2) std::swap(le[i], le[i + 1]);
+            return form == Form::Utf16BeBom ? le : le.substr(2);
+        }
+        case Form::Utf8Bom:
+            return "\xEF\xBB\xBF" + utf8;
+        case Form::Utf8:
+            return utf8;
+        case Form::Cp1252:
+            return text::UTF8TOCP1252STRING(utf8);
+    }
+    return le;
+}
+
 }  // namespace exportfixture

@@ -114,7 +114,18 @@ std::vector<std::string> exportLog(int alarms, const std::vector<std::string>& r
     l.insert(l.end(), report.begin(), report.end());
     return l;
 }
-const std::vector<std::string> NOTHING_READ = exportLog(0, analysis({"0 unterschiedliche Sprachen"}, {}, {}));
+/// A reading that found no alarm: its reason, then the end with an error.
+const std::string NO_LIST = "WinCC flexible Exportdatei lesen mit Fehler beendet: keine Alarmliste";
+std::vector<std::string> noList(const std::string& reason, const std::vector<std::string>& before = {}) {
+    std::vector<std::string> l = {EXP_TITLE, "Start .."};
+    l.insert(l.end(), before.begin(), before.end());
+    l.push_back("Keine Alarmliste: " + reason);
+    l.push_back(NO_LIST);
+    return l;
+}
+const std::string CUT_LINE = "1 Zeilen mit 10000 oder mehr Zeichen gekürzt, zuerst Zeile 6";
+const std::string TAGS_OVER =
+    "Zu viele Triggervariablen: maximal 100 erfasst; 1 weitere mit 1 Meldungen nicht erfasst, zuerst Meldung 101";
 const std::vector<std::string> ONE_ALARM_READ =
     exportLog(1, analysis({"1 unterschiedliche Sprachen", "de-DE: 1 Meldetexte"}, {}, {{"T", 1, 1, 0, 16}}));
 
@@ -282,15 +293,21 @@ std::vector<Row> rows() {
          }},
 
         // Export reader.
-        {"empty export", Reader::Export, "e.txt", bytes([] { return std::string(); }), NOTHING_READ, exportRead(0)},
+        // No alarm found is never a success: the reason is said.
+        {"empty export", Reader::Export, "e.txt", bytes([] { return std::string(); }),
+         noList("keine Zeile mit Meldetyp \"D\" (gelesen als Windows-1252)"), NO_LIST, 0, NO_SUGGESTION},
         {"UTF-16 byte-order mark only", Reader::Export, "e.txt", bytes([] { return std::string("\xFF\xFE"); }),
-         NOTHING_READ, exportRead(0)},
+         noList("keine Zeile mit Meldetyp \"D\" (gelesen als UTF-16LE)"), NO_LIST, 0, NO_SUGGESTION},
         {"UTF-8 byte-order mark only", Reader::Export, "e.txt", bytes([] { return std::string("\xEF\xBB\xBF"); }),
-         NOTHING_READ, exportRead(0)},
-        {"binary bytes as export", Reader::Export, "e.txt", bytes(binary), NOTHING_READ, exportRead(0)},
-        {"Windows-1252 export: one long line without a marker", Reader::Export, "e.txt",
-         bytes([] { return text::UTF8TOCP1252STRING(crlf(oneAlarmLines("de-DE=Motor gestört"))); }), NOTHING_READ,
-         exportRead(0)},
+         noList("keine Zeile mit Meldetyp \"D\" (gelesen als UTF-8)"), NO_LIST, 0, NO_SUGGESTION},
+        {"binary bytes as export", Reader::Export, "e.txt", bytes(binary), noList("keine Textdatei"), NO_LIST, 0,
+         NO_SUGGESTION},
+        {"Windows-1252 export: read in 8 bits", Reader::Export, "e.txt",
+         bytes([] { return text::UTF8TOCP1252STRING(crlf(oneAlarmLines("de-DE=Motor gestört"))); }), ONE_ALARM_READ,
+         exportRead(1), 0,
+         [](app::Application& a, const testutil::TempDir&) {
+             EXPECT_EQ(a.exportWindow.winccin().B[1].TXT[1].TXT, "Motor gestört");
+         }},
         {"odd length: a lone byte after the last line end", Reader::Export, "e.txt",
          bytes([] { return oneAlarm() + "x"; }), ONE_ALARM_READ, exportRead(1)},
         {"odd length: a lone byte after the last line", Reader::Export, "e.txt", bytes([] {
@@ -304,14 +321,22 @@ std::vector<Row> rows() {
              EXPECT_EQ(a.exportWindow.winccin().B[1].TXT[1].TXT, std::string("A\x1A\0B", 4));
          }},
         // The 50 MB line is cut to its first 10000 units, which end inside the text: no
-        // complete text, so the row has none; the next line is read as usual.
+        // complete text, so the row's German text is empty, and the cut is said; the next line
+        // is read as usual.
         {"alarm line of 50 MB", Reader::Export, "e.txt", bytes([] {
              return exportfixture::utf16File(exportfixture::exportLines(
                  {Alarm(1, "T", 0).text("de-DE=" + std::string(25'000'000, 'x')), Alarm(2, "T", 1)}, {"de-DE"}));
          }),
-         exportLog(2, analysis({"0 unterschiedliche Sprachen"}, {}, {{"T", 1, 2, 1, 16}})), exportRead(2), 0,
+         [] {
+             std::vector<std::string> l = exportLog(
+                 2, analysis({"1 unterschiedliche Sprachen", "de-DE: 0 Meldetexte"}, {}, {{"T", 1, 2, 1, 16}}));
+             l.push_back(CUT_LINE);
+             return l;
+         }(),
+         CUT_LINE, 0,
          [](app::Application& a, const testutil::TempDir&) {
-             EXPECT_EQ(a.exportWindow.winccin().B[1].LAND_CNT, 0);
+             EXPECT_EQ(a.exportWindow.winccin().B[1].LAND_CNT, 1);
+             EXPECT_EQ(a.exportWindow.winccin().B[1].TXT[1].TXT, "");
              EXPECT_EQ(a.exportWindow.winccin().B[2].ALARM_NR, 2);
          }},
         {"10001 alarm lines",
@@ -335,7 +360,7 @@ std::vector<Row> rows() {
              std::vector<std::string> langs = {"10 unterschiedliche Sprachen"};
              for (int j = 0; j < 10; ++j) langs.push_back(ELEVEN_LANGUAGES[j] + ": 1 Meldetexte");
              return exportLog(1, analysis(langs, {}, {{"T", 1, 1, 0, 16}}),
-                              {"Anzahl der zulässigen Sprachen überschritten"});
+                              {"1 Textspalten über 10 Sprachen nicht gelesen"});
          }(),
          exportRead(1)},
         {"eleven languages over eleven lines", Reader::Export, "e.txt", bytes([] {
@@ -344,10 +369,13 @@ std::vector<Row> rows() {
                  alarms.push_back(Alarm(n, "T", n - 1).text(ELEVEN_LANGUAGES[n - 1] + "=Text"));
              return exportfixture::utf16File(exportfixture::exportLines(alarms, ELEVEN_LANGUAGES));
          }),
-         exportLog(
-             11, {"Analyse ..", "Anzahl der Sprachen überschritten: nur die ersten 10 registriert",
-                  "unterschiedliche Anzahl der Sprachen in den Zeilen", "unterschiedliche Sprachen in gleichen Spalten",
-                  " die Erstellung eines Vorschlags ist nicht möglich"}),
+         exportLog(11,
+                   {"Analyse ..",
+                    "Anzahl der Sprachen überschritten: nur die ersten 10 registriert; 1 Texte weiterer Sprachen, "
+                    "zuerst fi-FI",
+                    "10 unterschiedliche Sprachen", "unterschiedliche Sprachen in gleichen Spalten",
+                    " die Erstellung eines Vorschlags ist nicht möglich"},
+                   {"1 Textspalten über 10 Sprachen nicht gelesen"}),
          " die Erstellung eines Vorschlags ist nicht möglich"},
         {"101 trigger tags", Reader::Export, "e.txt", bytes([] {
              std::vector<Alarm> alarms;
@@ -357,10 +385,9 @@ std::vector<Row> rows() {
          [] {
              std::vector<Tag> tags;
              for (int n = 1; n <= 100; ++n) tags.push_back({"T" + std::to_string(n), n, n, 0, 16});
-             return exportLog(101, analysis({"0 unterschiedliche Sprachen"},
-                                            {"Zu viele Triggervariablen: maximal 100 erfasst"}, tags));
+             return exportLog(101, analysis({"0 unterschiedliche Sprachen"}, {TAGS_OVER}, tags));
          }(),
-         "Zu viele Triggervariablen: maximal 100 erfasst"},
+         TAGS_OVER},
         {"alarm numbers -1, 0, 10001 and 2147483648", Reader::Export, "e.txt", bytes([] {
              std::vector<std::string> lines = exportfixture::headerLines({"de-DE"});
              for (const int n : {-1, 0, 10001, 7})
@@ -368,7 +395,9 @@ std::vector<Row> rows() {
              lines.back().replace(lines.back().find("\t\"7\"\t"), 5, "\t\"2147483648\"\t");
              return exportfixture::utf16File(lines);
          }),
-         exportLog(4, analysis({"0 unterschiedliche Sprachen"}, {}, {})), exportRead(4), 0,
+         noList("4 Zeilen mit Meldetyp \"D\", keine davon mit gültiger Meldung",
+                {"4 Alarmzeilen mit Meldenummer außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 6"}),
+         NO_LIST, 0,
          [](app::Application& a, const testutil::TempDir&) {
              const auto& B = a.exportWindow.winccin().B;
              EXPECT_TRUE(std::all_of(B.begin() + 1, B.end(), [](const auto& r) { return r.ALARM_NR == -1; }));

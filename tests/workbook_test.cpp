@@ -16,10 +16,13 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "exportfile/analyse.h"
+#include "exportfile/sheetrows.h"
 #include "exportfile/wccin.h"
+#include "exportfile/wcclesenform.h"
 #include "importfile/importfile.h"
 #include "model/mainfields.h"
 #include "stlsource/construction.h"
@@ -125,7 +128,7 @@ TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
             ASSERT_EQ(s.alarms.size(), static_cast<std::size_t>(N));
 
             auto W = std::make_unique<WINCCIN>();
-            workbook::storeRows(s, *W);
+            exportfile::storeRows(s, *W);
             for (std::int32_t k = 1; k <= N; ++k) {
                 const std::int32_t id = FIRST + k - 1;
                 SCOPED_TRACE(id);
@@ -621,6 +624,58 @@ TEST(Workbook, BadCellsDropTheirRowWithAMessage) {
         EXPECT_EQ(s.alarms[1].id, 4);
         EXPECT_EQ(s.alarms[1].triggerBit, 6);
     }
+}
+
+/// A DiscreteAlarms workbook of four alarms with the given IDs and German texts, on trigger
+/// bits 0..3 of tag T.
+std::string sheetOf(const std::vector<std::int32_t>& ids, const std::vector<std::string>& texts) {
+    auto R = std::make_unique<model::WCC_RAM_TYPE>();
+    R->SPRACHE_CNT = 1;
+    R->HEADLINE[1].SPRACHE = "de-DE";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        model::DSET_TYPE& z = R->Z[i + 1];
+        z.MELDENR = ids[i];
+        z.SPRACHE[1].SPRACHE = "de-DE";
+        z.SPRACHE[1].TXT = texts[i];
+    }
+    R->Z_CNT = static_cast<std::int32_t>(ids.size());
+    importfile::RowParams p;
+    p.alarmClass = "Alarms";
+    p.triggerTag = "T";
+    return workbook::sheetBytes(platform::systemFileSystem(), *R, R->Z_CNT, p);
+}
+
+TEST(SheetInTheExportWindow, RowsAreCheckedAsTextLinesAre) {
+    testutil::TempDir dir;
+    model::SharedData shared;
+    exportfile::WccLesenForm w(shared);
+    const auto saw = [&w](const std::string& line) {
+        const auto& l = w.ListBox1.lines();
+        return std::find(l.begin(), l.end(), line) != l.end();
+    };
+    const auto read = [&](const std::string& bytes) {
+        testutil::writeFile(dir.file("alarms.xlsx"), bytes);
+        w.WinFlex_AlarmsName_Edit.setText(dir.file("alarms.xlsx"));
+        w.WinFlex_lesen_ButtonClick();
+    };
+    // IDs 1, 2, 1, 4: the first text of 1 is replaced, and that is said.
+    read(sheetOf({1, 2, 1, 4}, {"eins", "zwei", "eins neu", "vier"}));
+    EXPECT_TRUE(saw("1 Alarmzeilen mit schon gelesener Meldenummer ersetzen die frühere, zuerst Meldung 1"));
+    EXPECT_EQ(w.winccin().B[1].TXT[1].TXT, "eins neu");
+    EXPECT_EQ(w.readLosses(), 1);
+
+    // A TAB or a line break in a cell: a blank in the source comment, said once.
+    read(sheetOf({1, 2, 3, 4}, {"Motor\tlinks", "Zeile 1\nZeile 2", "Ende\r\n", "vier"}));
+    ASSERT_EQ(w.readLosses(), 0);
+    w.MeldeAnzahl_Edit.setText("16");
+    w.AWL_Name_Edit.setText(dir.file("out.awl"));
+    EXPECT_TRUE(w.AWL_Gen_Strt_ButtonClick());
+    const std::string src = testutil::readFile(dir.file("out.awl"));
+    EXPECT_NE(src.find("   stoer_0001 : BOOL ; //Motor links\r\n"), std::string::npos);
+    EXPECT_NE(src.find("   stoer_0002 : BOOL ; //Zeile 1 Zeile 2\r\n"), std::string::npos);
+    EXPECT_NE(src.find("   stoer_0003 : BOOL ; //Ende  \r\n"), std::string::npos);
+    EXPECT_TRUE(saw("3 Texte mit Tabulator oder Zeilenumbruch: durch Leerzeichen ersetzt, zuerst Meldung 1"));
+    EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle erzeugt");
 }
 
 }  // namespace

@@ -453,7 +453,8 @@ int run(const std::vector<std::string>& words) {
     else if (command == "export-to-source")
         status = exportToSource(a, args);
     else
-        status = readExport(a.exportWindow, args.operands[0]) ? 0 : ExitError;
+        // Exit 0 only for a list read whole: what was not read has been reported.
+        status = readExport(a.exportWindow, args.operands[0]) && a.exportWindow.readLosses() == 0 ? 0 : ExitError;
     model::Form& window = windowOf(a, command);
     if (status == ExitError)
         for (const std::string& line : stoppingMessages(window)) complain(line);

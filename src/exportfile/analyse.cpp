@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exportfile/analyse.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "text/wrap.h"
 
@@ -34,6 +37,10 @@ void collectTags(WINCCIN& W, std::int32_t FIRST, std::int32_t LAST, const TagKin
     TWCCIN_VARBLOCK& blk = W.*kind.block;
     blk.CNT = 0;
     std::int32_t last = 0;  // the block of the previous row: rows of one tag usually come together
+    // Rows of tags beyond the capacity: one message at the end, however many.
+    std::int32_t over = 0;
+    std::int32_t firstOver = 0;
+    std::vector<std::string> namesOver;
     for (std::int32_t n = FIRST; n <= LAST; ++n) {
         TWCCIN_ROW& r = W.B[static_cast<std::size_t>(n)];
         if (r.ALARM_NR < 0) continue;
@@ -55,7 +62,8 @@ void collectTags(WINCCIN& W, std::int32_t FIRST, std::int32_t LAST, const TagKin
                 k = ++blk.CNT;
                 blk.V[static_cast<std::size_t>(k)].NAME = name;
             } else {
-                report.ERROR_MSG(kind.tooMany + num(model::VAR_MAX) + " erfasst");
+                if (over++ == 0) firstOver = n;
+                if (std::find(namesOver.begin(), namesOver.end(), name) == namesOver.end()) namesOver.push_back(name);
                 continue;
             }
         }
@@ -63,6 +71,16 @@ void collectTags(WINCCIN& W, std::int32_t FIRST, std::int32_t LAST, const TagKin
         last = k;
         MIN_MAX_BITS(blk, k, r.ALARM_NR, r.*kind.bit);
     }
+    if (over > 0)
+        report.ERROR_MSG(kind.tooMany + num(model::VAR_MAX) + " erfasst; " +
+                         num(static_cast<std::int32_t>(namesOver.size())) + " weitere mit " + num(over) +
+                         " Meldungen nicht erfasst, zuerst Meldung " + num(firstOver));
+}
+
+/// Up to the next multiple of 16 without wrapping: a block near the end of the 32-bit range
+/// keeps the largest value, which every writer refuses as a count, instead of turning negative.
+std::int32_t saturated(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -89,6 +107,8 @@ bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, const AnalysisR
     W.LANG_CNT = 0;
     std::array<std::int32_t, model::LANG_MAX + 1> textCnt{};
 
+    std::int32_t langsOver = 0;
+    std::string firstLangOver;
     rowsInUse([&](TWCCIN_ROW& r) {
         for (std::int32_t j = 1; j <= r.LAND_CNT; ++j) {
             const std::string& code = r.TXT[static_cast<std::size_t>(j)].LAND;
@@ -99,12 +119,14 @@ bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, const AnalysisR
             if (known) continue;
             if (W.LANG_CNT < model::LANG_MAX) {
                 W.LANG[static_cast<std::size_t>(++W.LANG_CNT)].NAME = code;
-            } else {
-                report.ERROR_MSG("Anzahl der Sprachen überschritten: nur die ersten " + num(model::LANG_MAX) +
-                                 " registriert");
+            } else if (langsOver++ == 0) {
+                firstLangOver = code;
             }
         }
     });
+    if (langsOver > 0)
+        report.ERROR_MSG("Anzahl der Sprachen überschritten: nur die ersten " + num(model::LANG_MAX) +
+                         " registriert; " + num(langsOver) + " Texte weiterer Sprachen, zuerst " + firstLangOver);
 
     rowsInUse([&](TWCCIN_ROW& r) {
         if (r.LAND_CNT != W.LANG_CNT) langError = true;
@@ -159,18 +181,18 @@ bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, const AnalysisR
             B = P.BIT_NR_STRT;  // the acknowledge bits follow the alarm bits in the same tag
         } else {
             line += " keine Quittierung aus AG," + std::string(10, ' ');
-            B = text::wrap32(static_cast<std::int64_t>(T.BIT_NR_END) + 1);  // bits counted from bit 0
+            B = saturated(static_cast<std::int64_t>(T.BIT_NR_END) + 1);  // bits counted from bit 0
         }
         // Up to the next multiple of 16; like the integer division it rests on, a negative
         // value stays as it is.
-        if (B % 16 > 0) B = text::wrap32((static_cast<std::int64_t>(B) / 16 + 1) * 16);
+        if (B % 16 > 0) B = saturated((static_cast<std::int64_t>(B) / 16 + 1) * 16);
         T.ASSUMED_BIT_CNT = B;
         T.ASSUMED_BITS_ALL = B;
-        if (T.NAME == P.NAME) T.ASSUMED_BITS_ALL = text::wrap32(2 * static_cast<std::int64_t>(B));
+        if (T.NAME == P.NAME) T.ASSUMED_BITS_ALL = saturated(2 * static_cast<std::int64_t>(B));
         P.ASSUMED_BIT_CNT = P.NAME.empty() ? 0 : B;
         if (!H.NAME.empty() && H.NAME == T.NAME) {
             H.ASSUMED_BIT_CNT = B;
-            T.ASSUMED_BITS_ALL = text::wrap32(static_cast<std::int64_t>(T.ASSUMED_BITS_ALL) + B);
+            T.ASSUMED_BITS_ALL = saturated(static_cast<std::int64_t>(T.ASSUMED_BITS_ALL) + B);
             line += " beinhaltet \"Quittierung Lesen\",";
         } else if (!H.NAME.empty()) {
             H.ASSUMED_BIT_CNT = B;

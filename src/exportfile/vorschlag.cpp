@@ -34,6 +34,8 @@ void WccLesenForm::VORSCHLAG_ERSTELLEN() {
         ComboBox1.add(winccin_.TRIGGER.V[static_cast<std::size_t>(k)].NAME);
     if (winccin_.TRIGGER.CNT >= 1) ComboBox1.itemIndex = 1;
     Trigger_OpenCombo.colour = FieldColour::Yellow;
+    // With several trigger tags the source waits for the user's pick.
+    if (winccin_.TRIGGER.CNT != 1) SELECTED_TRIGGER = 0;
     if (winccin_.TRIGGER.CNT == 1) {
         SELECTED_TRIGGER = 1;
         SET_VORSCHLAG_EDT(1);

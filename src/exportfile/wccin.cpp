@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exportfile/wccin.h"
 
+#include <cctype>
 #include <optional>
 
 #include "text/stringc.h"
@@ -160,73 +161,245 @@ std::int32_t GET_NUMBER_IN_TABS(std::string_view HAYSTACK, std::int32_t STRT, bo
     return next;
 }
 
-bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t ZEILE, const ErrorReport& ERROR_MSG) {
+namespace {
+
+/// The text of a text field as the parser takes it: the field itself when it holds no double
+/// quote (a spreadsheet's "Unicode text"); between its quotes when it is quoted whole, a
+/// doubled quote inside read as one where the spreadsheet doubled every quote; otherwise the
+/// first quoted text in it. `scratch` holds an undoubled text.
+std::string_view textIn(std::string_view field, std::string& scratch) {
+    if (field.find('"') == std::string_view::npos) return field;
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
+        const std::string_view inner = field.substr(1, field.size() - 2);
+        if (inner.find('"') == std::string_view::npos) return inner;
+        bool doubled = true;
+        for (std::size_t i = 0; i < inner.size() && doubled; ++i) {
+            if (inner[i] != '"') continue;
+            doubled = i + 1 < inner.size() && inner[i + 1] == '"';
+            ++i;
+        }
+        if (!doubled) return inner;  // a quote written unchanged inside the text
+        scratch.clear();
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            scratch += inner[i];
+            if (inner[i] == '"') ++i;
+        }
+        return scratch;
+    }
+    return quotedIn(field, false);
+}
+
+std::int32_t textField(std::string_view H, std::int32_t STRT, std::string_view& F, std::string& scratch) {
+    F = {};
+    std::string_view field;
+    std::int32_t next = 0;
+    if (cutField(H, STRT, field, next)) F = textIn(field, scratch);
+    return next;
+}
+
+bool isLanguageText(std::string_view f) { return f.size() >= 6 && f[2] == '-' && f[5] == '='; }
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const auto a = static_cast<unsigned char>(s[i]);
+        const auto b = static_cast<unsigned char>(prefix[i]);
+        if (std::tolower(a) != std::tolower(b)) return false;
+    }
+    return true;
+}
+
+/// "Name[xy]" with the prefix "Name[": the part between the brackets, or nothing.
+std::optional<std::string_view> bracketed(std::string_view name, std::string_view prefix) {
+    if (!startsWithNoCase(name, prefix)) return std::nullopt;
+    const std::size_t close = name.find(']', prefix.size());
+    if (close == std::string_view::npos) return std::nullopt;
+    return name.substr(prefix.size(), close - prefix.size());
+}
+
+}  // namespace
+
+bool isColumnLine(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '"')) ++i;
+    line.remove_prefix(i);
+    return startsWithNoCase(line, "//Meldetyp") || startsWithNoCase(line, "//Alarm type");
+}
+
+Columns columnsOf(std::string_view line) {
+    Columns c;
+    std::int32_t next = 1;
+    std::int32_t col = 0;
+    std::string scratch;
+    while (next > 0) {
+        std::string_view name;
+        next = textField(line, next, name, scratch);
+        if (++col < 12) continue;
+        Columns::Column k;
+        k.name.assign(name);
+        // A language code as the rows write it: five characters, "de-DE".
+        const auto isCode = [](std::string_view l) { return l.size() == 5 && l[2] == '-'; };
+        if (auto l = bracketed(name, "Text["); l && isCode(*l)) {
+            k.language.assign(*l);
+            if (c.texts < model::LANG_MAX) {
+                k.kind = ColumnKind::Text;
+                ++c.texts;
+            } else {
+                ++c.textsOver;
+            }
+        } else if (bracketed(name, "Feldinfo[") || bracketed(name, "Field info[")) {
+            k.kind = ColumnKind::FieldInfo;
+        } else if (auto h = bracketed(name, "Hilfetext[")) {
+            k.kind = ColumnKind::HelpText;
+            k.language.assign(*h);
+        } else if (auto i = bracketed(name, "Infotext[")) {
+            k.kind = ColumnKind::HelpText;
+            k.language.assign(*i);
+        }
+        c.after.push_back(std::move(k));
+    }
+    return c;
+}
+
+bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t ZEILE, const ErrorReport& ERROR_MSG,
+                                 const Columns* columns, ReadTally* tally) {
     const auto missing = [&](const char* what) {
         ERROR_MSG("Zeile " + std::to_string(ZEILE) + what);
         return false;
     };
 
-    // Fields start after the first TAB behind the opening quote of the "D" marker.
+    // Fields start after the first TAB behind the opening quote of the "D" marker; a line
+    // that starts with a bare D and a TAB (unquoted fields) has them from its second field.
     std::int32_t next = 0;
-    const std::int32_t marker = text::POSSUCC("\"D\"", ISTR, 1);
-    if (marker > 0) next = text::POSSUCC("\t", ISTR, marker);
+    if (ISTR.size() >= 2 && ISTR[0] == 'D' && ISTR[1] == '\t') {
+        next = 3;
+    } else {
+        const std::int32_t marker = text::POSSUCC("\"D\"", ISTR, 1);
+        if (marker > 0) next = text::POSSUCC("\t", ISTR, marker);
+    }
 
+    std::string classScratch;
+    std::string triggerScratch;
+    std::string scratch;
     std::string_view f;
     next = numberField(ISTR, next, f);
     if (f.empty()) return missing("Meldenummer nicht gefunden ");
     const std::int32_t alarmNr = text::integerValue(f);
     std::string_view alarmClass;
-    next = quotedField(ISTR, next, false, alarmClass);
+    next = textField(ISTR, next, alarmClass, classScratch);
     if (alarmClass.empty()) return missing("Alarmklasse nicht gefunden ");
     std::string_view trigger;
-    next = quotedField(ISTR, next, false, trigger);
+    next = textField(ISTR, next, trigger, triggerScratch);
     if (trigger.empty()) return missing("TriggerVariable nicht gefunden ");
     next = numberField(ISTR, next, f);
     if (f.empty()) return missing("Trigger-Bit-Nummer nicht gefunden ");
     const std::int32_t triggerNr = text::integerValue(f);
 
-    // The mandatory fields are there: from here on the values go straight into their row.
-    // A line whose number has no row is still read to the end, for its messages.
+    const auto bitOf = [](std::string_view v) { return v.empty() ? 0 : text::integerValue(v); };
+    std::string hmiScratch;
+    std::string plcScratch;
+    std::string groupScratch;
+    std::string_view ackHmi;
+    std::string_view ackPlc;
+    std::string_view group;
+    std::string_view reported;
+    next = textField(ISTR, next, ackHmi, hmiScratch);
+    next = numberField(ISTR, next, f);
+    const std::int32_t ackHmiBit = bitOf(f);
+    next = textField(ISTR, next, ackPlc, plcScratch);
+    next = numberField(ISTR, next, f);
+    const std::int32_t ackPlcBit = bitOf(f);
+    next = textField(ISTR, next, group, groupScratch);
+    next = numberField(ISTR, next, reported);
+
+    // The fields are read: from here on the values go straight into their row. A line whose
+    // number has no row is still read to the end, for its messages.
+    bool stored = alarmNr >= 1 && alarmNr <= model::DSET_MAX;
+    if (tally && !stored && tally->outOfRange++ == 0) tally->outOfRangeLine = ZEILE;
+    // A bit before the tag's first bit does not exist; taken, it would move the numbering of
+    // the whole block. Counted by the reader, and not stored.
+    if (tally && stored && (triggerNr < 0 || ackHmiBit < 0 || ackPlcBit < 0)) {
+        stored = false;
+        if (tally->negativeBit++ == 0) tally->negativeBitLine = ZEILE;
+    }
     std::optional<TWCCIN_ROW> unstored;
-    const bool stored = alarmNr >= 1 && alarmNr <= model::DSET_MAX;
     TWCCIN_ROW& r = stored ? W.B[static_cast<std::size_t>(alarmNr)] : unstored.emplace();
+    if (tally && stored) {
+        if (r.ALARM_NR >= 0) {
+            if (tally->duplicates++ == 0) tally->duplicateNr = alarmNr;
+        } else {
+            ++tally->stored;
+        }
+    }
     r.ALARM_CLASS_STR.assign(alarmClass);
     r.ALARM_NR = alarmNr;
     r.TRIGGER_STR.assign(trigger);
     r.TRIGGER_NR = triggerNr;
+    r.ACK_HMI_STR.assign(ackHmi);
+    r.ACK_HMI_BIT = ackHmiBit;
+    r.ACK_PLC_STR.assign(ackPlc);
+    r.ACK_PLC_BIT = ackPlcBit;
+    r.ALARM_GROUP_STR.assign(group);
+    r.REPORTED_STR.assign(reported);
 
-    const auto bitOf = [](std::string_view v) { return v.empty() ? 0 : text::integerValue(v); };
-    next = quotedField(ISTR, next, false, f);
-    r.ACK_HMI_STR.assign(f);
-    next = numberField(ISTR, next, f);
-    r.ACK_HMI_BIT = bitOf(f);
-    next = quotedField(ISTR, next, false, f);
-    r.ACK_PLC_STR.assign(f);
-    next = numberField(ISTR, next, f);
-    r.ACK_PLC_BIT = bitOf(f);
-    next = quotedField(ISTR, next, false, f);
-    r.ALARM_GROUP_STR.assign(f);
-    next = numberField(ISTR, next, f);
-    r.REPORTED_STR.assign(f);
-
-    // The language texts directly follow "Protokolliert"; the first field of another kind
-    // ends them (an empty one silently).
     std::int32_t landCnt = 0;
-    while (next > 0) {
-        next = quotedField(ISTR, next, false, f);
-        if (f.empty()) break;
-        if (f.size() >= 6 && f[2] == '-' && f[5] == '=') {
-            if (landCnt == model::LANG_MAX) {
-                ERROR_MSG("Anzahl der zulässigen Sprachen überschritten");
+    if (columns && columns->namesTexts()) {
+        // The column line says which column holds which language: every text column is read,
+        // an empty cell as an empty text; what the other columns hold has no place in a row.
+        for (const Columns::Column& c : columns->after) {
+            if (next == 0) break;
+            next = textField(ISTR, next, f, scratch);
+            if (c.kind == ColumnKind::Text) {
+                auto& t = r.TXT[static_cast<std::size_t>(++landCnt)];
+                if (isLanguageText(f)) {
+                    t.LAND.assign(f.substr(0, 5));
+                    t.TXT.assign(f.substr(6));
+                } else {
+                    t.LAND.assign(c.language);
+                    t.TXT.assign(f);
+                }
+                continue;
+            }
+            // A text column beyond the languages a row holds is reported as a column.
+            if (c.kind == ColumnKind::Other && !c.language.empty()) continue;
+            // A help text column holds at least its language code and "=".
+            const std::string_view content = c.kind == ColumnKind::HelpText && isLanguageText(f) ? f.substr(6) : f;
+            if (tally && stored && !content.empty() && tally->ignoredTexts++ == 0) tally->ignoredTextsLine = ZEILE;
+        }
+        // Fields beyond the named columns have no name to be read by.
+        while (next > 0) {
+            next = textField(ISTR, next, f, scratch);
+            if (tally && stored && !f.empty() && tally->ignoredTexts++ == 0) tally->ignoredTextsLine = ZEILE;
+        }
+        // A line that ends early still has every language of the column line.
+        while (landCnt < columns->texts) {
+            const Columns::Column* c = nullptr;
+            std::int32_t seen = 0;
+            for (const auto& k : columns->after)
+                if (k.kind == ColumnKind::Text && ++seen == landCnt + 1) c = &k;
+            auto& t = r.TXT[static_cast<std::size_t>(++landCnt)];
+            t.LAND.assign(c ? c->language : std::string());
+            t.TXT.clear();
+        }
+    } else {
+        // The language texts directly follow "Protokolliert"; the first field of another kind
+        // ends them (an empty one silently).
+        while (next > 0) {
+            next = textField(ISTR, next, f, scratch);
+            if (f.empty()) break;
+            if (isLanguageText(f)) {
+                if (landCnt == model::LANG_MAX) {
+                    ERROR_MSG("Anzahl der zulässigen Sprachen überschritten");
+                    break;
+                }
+                ++landCnt;
+                auto& t = r.TXT[static_cast<std::size_t>(landCnt)];
+                t.LAND.assign(f.substr(0, 5));
+                t.TXT.assign(f.substr(6));
+            } else {
+                ERROR_MSG("Formatfehler: kein Text");
                 break;
             }
-            ++landCnt;
-            auto& t = r.TXT[static_cast<std::size_t>(landCnt)];
-            t.LAND.assign(f.substr(0, 5));
-            t.TXT.assign(f.substr(6));
-        } else {
-            ERROR_MSG("Formatfehler: kein Text");
-            break;
         }
     }
     r.LAND_CNT = landCnt;

@@ -94,8 +94,51 @@ std::int32_t GET_QUOTSTR_IN_TABS(std::string_view HAYSTACK, std::int32_t STRT, b
 std::int32_t GET_NUMBER_IN_TABS(std::string_view HAYSTACK, std::int32_t STRT, bool QUOTES_ALLOWED, bool GET_QUOTE,
                                 std::int32_t& FLEN, std::string& F);
 
+/// What a column after "Protokolliert" holds, as the column line names it.
+enum class ColumnKind { Text, FieldInfo, HelpText, Other };
+
+/// The columns after "Protokolliert" named by a column line ("//Meldetyp ..." or the English
+/// "//Alarm type ..."): which one holds which language's text. WinCC flexible writes each
+/// language as a triple of text, field info and help text.
+struct Columns {
+    struct Column {
+        ColumnKind kind = ColumnKind::Other;
+        std::string name;      ///< as the line has it
+        std::string language;  ///< of a text or help text column
+    };
+    std::vector<Column> after;   ///< column 12 on
+    std::int32_t texts = 0;      ///< text columns taken (at most LANG_MAX)
+    std::int32_t textsOver = 0;  ///< text columns beyond LANG_MAX, not taken
+    /// True when the column line names at least one text column: the texts are then read by it.
+    bool namesTexts() const { return texts > 0; }
+};
+
+/// True for a column line: "//Meldetyp" or "//Alarm type" at its start.
+bool isColumnLine(std::string_view line);
+/// The columns a column line names.
+Columns columnsOf(std::string_view line);
+
+/// What the reader of a whole list counts while it reads, to report each kind once.
+struct ReadTally {
+    std::int32_t outOfRange = 0;  ///< alarm lines whose number lies outside 1..DSET_MAX
+    std::int32_t outOfRangeLine = 0;
+    std::int32_t negativeBit = 0;  ///< alarm lines with a negative bit number
+    std::int32_t negativeBitLine = 0;
+    std::int32_t duplicates = 0;  ///< alarm lines whose number an earlier line had
+    std::int32_t duplicateNr = 0;
+    std::int32_t ignoredTexts = 0;  ///< non-empty field info, help texts and unnamed columns
+    std::int32_t ignoredTextsLine = 0;
+    std::int32_t stored = 0;  ///< rows stored
+    /// The first places are alarm numbers (a sheet's rows), not line numbers.
+    bool placesAreNumbers = false;
+};
+
 /// Parses one alarm line (ZEILE = its line number, for messages) into W.B. False when a
 /// mandatory field is missing (reported through ERROR_MSG); the row is then not stored.
-bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t ZEILE, const ErrorReport& ERROR_MSG);
+/// With `columns` naming text columns, every text column is read by its name; without, the
+/// run of language texts after "Protokolliert". With `tally`, a line whose number is out of
+/// range or that has a negative bit is counted (and not stored), as are repeated numbers.
+bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t ZEILE, const ErrorReport& ERROR_MSG,
+                                 const Columns* columns = nullptr, ReadTally* tally = nullptr);
 
 }  // namespace exportfile

@@ -49,10 +49,12 @@ public:
     /// The file dialog's answer for the STL source name; nullopt when cancelled.
     void Hole_AWL_DateiName_OnDblClick(std::optional<std::string> chosen);
     /// "Export-Datei lesen": reads, analyses and suggests; true when a suggestion can be made.
+    /// A list that gives no alarm at all is an error with its reason.
     /// A file failure propagates as text::FileError, with the model reset.
     bool WinFlex_lesen_ButtonClick();
-    /// "Erzeuge AWLQuelle": writes the STL alarm source with the texts of the chosen language;
-    /// true when it was written.
+    /// "Erzeuge AWLQuelle": writes the STL alarm source with the texts of the chosen language,
+    /// each on the element of its trigger bit; true when it was written and nothing of the list
+    /// was left out (what was is reported once per kind, with its count and first alarm).
     bool AWL_Gen_Strt_ButtonClick();
 
     /// Prepares the trigger list and makes the automatic choice.
@@ -66,11 +68,18 @@ public:
     /// Applies the entry selected in Land_ComboBox (itemIndex) and hides the list.
     void Land_ComboBox_OnCloseUp();
 
+    /// Messages of the last reading that tell of something not read (0: the list was read whole).
+    std::int32_t readLosses() const { return readLosses_; }
+
     /// Appends a line to the message list without touching the feedback line.
     void reportLine(const std::string& S) { ListBox1.add(S); }
 
 private:
+    /// The error report for the reading: every message counts as something not read.
     ErrorReport errorReport();
+    void lossMessage(const std::string& S);
+    /// The counts of a reading, one message per kind.
+    void reportTally(const ReadTally& t);
     /// Reads a DiscreteAlarms workbook into the model, as the text export's lines are read.
     void readSheet(text::InputFile& file);
     /// The end of a successful reading: the message, the analysis and the suggestion.
@@ -80,6 +89,8 @@ private:
     text::FileSystem& fs_;
     WINCCIN winccin_;
     std::string exportRead_;  ///< the name the model was read from
+    std::int32_t readLosses_ = 0;
+    std::string firstLoss_;
 };
 
 }  // namespace exportfile

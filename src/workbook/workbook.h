@@ -2,7 +2,7 @@
 #pragma once
 // The alarm sheet of TIA Portal: an .xlsx workbook whose worksheet DiscreteAlarms holds one
 // row per discrete alarm. Written from the in-memory alarm list with the values the import
-// file's alarm line carries; read back into rows that fill the export table.
+// file's alarm line carries; read back into rows that the export window stores.
 
 #include <cstddef>
 #include <cstdint>
@@ -81,35 +81,5 @@ struct Limits {
 Sheet readSheet(std::string_view bytes, const Limits& limits = {});
 /// Reads the whole file, then as above. Throws text::FileError when reading fails.
 Sheet readSheet(text::InputFile& file, const Limits& limits = {});
-
-/// Stores the alarms of s into the export table W (WINCCIN) as the text export's reader stores
-/// its lines: row B[id], a later row with the same ID replacing the earlier one; the block
-/// numbers are left to the analysis. W must have been reset before. A template, so that this
-/// core stays below the export window that calls it.
-template <class Table>
-void storeRows(const Sheet& s, Table& W) {
-    const auto langs = static_cast<std::int32_t>(s.languages.size());
-    for (const Alarm& a : s.alarms) {
-        if (a.id < 1 || a.id > model::DSET_MAX) continue;
-        auto& r = W.B[static_cast<std::size_t>(a.id)];
-        r.LAND_CNT = langs;
-        r.ALARM_CLASS_STR = a.alarmClass;
-        r.ALARM_NR = a.id;
-        r.TRIGGER_NR = a.triggerBit;
-        r.ACK_HMI_BIT = a.ackReadBit;
-        r.ACK_PLC_BIT = a.ackWriteBit;
-        r.TRIGGER_STR = a.triggerTag;
-        r.ACK_HMI_STR = a.ackReadTag;
-        r.ACK_PLC_STR = a.ackWriteTag;
-        r.ALARM_GROUP_STR = a.group;
-        r.REPORTED_STR = a.report;
-        for (std::int32_t j = 1; j <= model::LANG_MAX; ++j) {
-            auto& t = r.TXT[static_cast<std::size_t>(j)];
-            const bool used = j <= langs && static_cast<std::size_t>(j) <= a.texts.size();
-            t.LAND = used ? s.languages[static_cast<std::size_t>(j - 1)] : std::string();
-            t.TXT = used ? a.texts[static_cast<std::size_t>(j - 1)] : std::string();
-        }
-    }
-}
 
 }  // namespace workbook

@@ -129,7 +129,9 @@ TEST(ExportWindowGui, ReadPickAndGenerate) {
     EXPECT_EQ(w.base("Sprache_Edit"), AQUA);
 
     w.click("AWL_Gen_Strt_Button");
-    EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
+    // Written; the first tag's alarms are not in this source, and the window says so.
+    EXPECT_EQ(w.feedback(), "16 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 1");
+    EXPECT_FALSE(list->findItems("AWL-Quelle erzeugt", Qt::MatchExactly).isEmpty());
     const std::string src = testutil::readFile(dir.file("Neu.AWL"));
     EXPECT_NE(src.find("//  Sprache \"en-US\"\r\n"), std::string::npos);
     EXPECT_NE(src.find("   stoer_0025 : BOOL ; //fault 25\r\n"), std::string::npos);
@@ -180,10 +182,48 @@ TEST(ExportWindowGui, KeyboardPicksAndEscapeLeavesThePickAlone) {
     w.fake.file.answers = {QString::fromStdString(dir.file("Neu.AWL"))};
     QTest::mouseDClick(w.get<QLineEdit>("AWL_Name_Edit"), Qt::LeftButton);
     w.click("AWL_Gen_Strt_Button");
-    EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
+    EXPECT_EQ(w.feedback(), "16 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 17");
     const std::string src = testutil::readFile(dir.file("Neu.AWL"));
     EXPECT_NE(src.find("//  Sprache \"en-US\"\r\n"), std::string::npos);
     EXPECT_NE(src.find("   stoer_0009 : BOOL ; //alarm 9\r\n"), std::string::npos);
+}
+
+TEST(ExportWindowGui, ReadsAUtf8ListAndRefusesAnImage) {
+    testutil::TempDir dir;
+    std::vector<Alarm> alarms;
+    for (int i = 1; i <= 16; ++i)
+        alarms.push_back(Alarm(i, "PT_Stör", i - 1).text("de-DE=Öldruck " + std::to_string(i)));
+    const std::string listPath = dir.file("Liste.txt");
+    // As an editor saves it: UTF-8 with its byte-order mark, LF line ends.
+    std::string utf8 = "\xEF\xBB\xBF";
+    for (const auto& l : exportfixture::exportLines(alarms, {"de-DE"})) utf8 += l + "\n";
+    testutil::writeFile(listPath, utf8);
+    const std::string imagePath = dir.file("Bild.png");
+    testutil::writeFile(imagePath, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20));
+
+    Window w;
+    w.fake.file.answers = {QString::fromStdString(imagePath)};
+    QTest::mouseDClick(w.get<QLineEdit>("WinFlex_AlarmsName_Edit"), Qt::LeftButton);
+    w.click("WinFlex_lesen");
+    EXPECT_EQ(w.feedback(), "WinCC flexible Exportdatei lesen mit Fehler beendet: keine Alarmliste");
+    auto* list = w.get<QListWidget>("ListBox1");
+    EXPECT_FALSE(list->findItems("Keine Alarmliste: keine Textdatei", Qt::MatchExactly).isEmpty());
+
+    w.fake.file.answers = {QString::fromStdString(listPath)};
+    QTest::mouseDClick(w.get<QLineEdit>("WinFlex_AlarmsName_Edit"), Qt::LeftButton);
+    w.click("WinFlex_lesen");
+    EXPECT_EQ(w.feedback(), "WinCC flexible Exportdatei gelesen : 16 Meldungen");
+    EXPECT_EQ(w.text("Edit_Triggervariable"), QString::fromUtf8("PT_Stör"));
+    EXPECT_EQ(w.base("Edit_Triggervariable"), AQUA);
+    EXPECT_EQ(w.text("MeldeAnzahl_Edit"), "16");
+    EXPECT_EQ(w.text("Sprache_Edit"), "de-DE");
+
+    w.fake.file.answers = {QString::fromStdString(dir.file("Neu.AWL"))};
+    QTest::mouseDClick(w.get<QLineEdit>("AWL_Name_Edit"), Qt::LeftButton);
+    w.click("AWL_Gen_Strt_Button");
+    EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
+    const std::string src = testutil::readFile(dir.file("Neu.AWL"));
+    EXPECT_NE(src.find("   stoer_0009 : BOOL ; //\xD6ldruck 9\r\n"), std::string::npos);
 }
 
 TEST(ExportWindowGui, LanguageButtonDoesNothingBeforeARead) {
