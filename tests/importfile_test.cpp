@@ -205,3 +205,52 @@ TEST_F(Fixture, FailuresKeepTheEarlierFile) {
 }
 
 }  // namespace
+
+TEST_F(Fixture, NothingIsWrittenThatWouldLoseAlarmsOrWrapBits) {
+    struct Case {
+        const char* what;
+        std::function<void(app::Velkamorin&)> change;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a count below the rows read", [](app::Velkamorin& v) { v.MeldeAnzahl_Edit.setText("16"); },
+         "Die gelesenen Quellen enthalten 32 Meldungen, die Anzahl ist 16: Abbruch"},
+        {"trigger bits past 32 bits", [](app::Velkamorin& v) { v.TriggerBitNr_Edit.setText("2147483640"); },
+         "Bitnummer (Start) der Triggervariablen »2147483640« mit 32 Meldungen außerhalb 0 .. 2147483647: Abbruch"},
+        {"a negative trigger bit", [](app::Velkamorin& v) { v.TriggerBitNr_Edit.setText("-1"); },
+         "Bitnummer (Start) der Triggervariablen »-1« mit 32 Meldungen außerhalb 0 .. 2147483647: Abbruch"},
+        {"acknowledge-read bits past 32 bits",
+         [](app::Velkamorin& v) {
+             v.Ack_hmi_Checkbox = true;
+             v.QuittierbitLesenNr_Edit.setText("$7FFFFFFF");
+         },
+         "Bitnummer (Start) der Quittiervariablen lesen »$7FFFFFFF« mit 32 Meldungen außerhalb 0 .. 2147483647: "
+         "Abbruch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::TempDir d;
+        model::SharedData s;
+        app::Velkamorin v{s};
+        for (int i = 1; i <= 32; ++i) s.RAM.Z[i].MELDENR = i;
+        s.RAM.Z_CNT = 32;
+        s.RAM_VALID = true;
+        v.MeldeAnzahl_Edit.setText("32");
+        c.change(v);
+        v.WinFlex_AlarmsName_Edit.setText(d.file("out.csv"));
+        EXPECT_FALSE(v.Schreibe_WinCCF_ButtonClick());
+        EXPECT_EQ(v.Feedback_1.text, c.message);
+        EXPECT_EQ(v.Feedback_1.colour, FieldColour::Red);
+        EXPECT_EQ(testutil::countEntries(d.path()), 0);
+    }
+}
+
+TEST_F(Fixture, CharactersBeyondLatin1AreWrittenAsQuestionMarksAndSaidOnce) {
+    fill(16, {"de-DE"});
+    shared.RAM.Z[3].SPRACHE[1].TXT = "Preis €";
+    shared.RAM.Z[7].SPRACHE[1].TXT = "„Not-Aus“";
+    target();
+    EXPECT_TRUE(w.Schreibe_WinCCF_ButtonClick());
+    EXPECT_EQ(w.losses, (std::vector<std::string>{
+                            "2 Meldetexte mit Zeichen außerhalb ISO 8859-1 als »?« geschrieben, zuerst Meldung 3"}));
+}

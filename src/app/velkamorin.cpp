@@ -136,7 +136,8 @@ bool Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
         ERROR_MSG("keine gültigen Daten in Velkamorin : Abbruch");
         return false;
     }
-    if (importfile::refuseRowsBeyondCount(*this, shared_.RAM, text::integerValue(MeldeAnzahl_Edit.text())))
+    if (importfile::refuseRowsBeyondCount(*this, shared_.RAM, text::integerValue(MeldeAnzahl_Edit.text())) ||
+        importfile::refuseBitsOutOfRange(*this, text::integerValue(MeldeAnzahl_Edit.text())))
         return false;
     std::vector<std::string> typeNames;
     for (const SheetType& t : sheetTypes()) typeNames.push_back(t.name);

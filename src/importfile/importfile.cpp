@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importfile/importfile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 
@@ -132,6 +133,31 @@ bool refuseRowsBeyondCount(model::Form& f, const model::WCC_RAM_TYPE& RAM, std::
     return true;
 }
 
+bool refuseBitsOutOfRange(model::ParameterForm& f, std::int32_t count) {
+    struct StartBit {
+        bool used;
+        model::EditField& field;
+        const char* name;
+    };
+    const StartBit bits[] = {
+        {true, f.TriggerBitNr_Edit, "Bitnummer (Start) der Triggervariablen"},
+        {f.Ack_hmi_Checkbox, f.QuittierbitLesenNr_Edit, "Bitnummer (Start) der Quittiervariablen lesen"},
+        {f.Ack_plc_Checkbox, f.QuittierbitSchreiben_Edit, "Bitnummer (Start) der Quittiervariablen schreiben"},
+    };
+    constexpr std::int64_t Int32Max = 2147483647;
+    for (const StartBit& b : bits) {
+        if (!b.used) continue;
+        // Row I has bit start + I - 1: no bit may be negative or wrap past 32 bits.
+        const std::int32_t start = text::integerValue(b.field.text());
+        if (start >= 0 && start + std::int64_t{std::max(count, 1)} - 1 <= Int32Max) continue;
+        b.field.colour = model::FieldColour::Red;
+        f.ERROR_MSG(std::string(b.name) + " »" + b.field.text() + "« mit " + std::to_string(count) +
+                    " Meldungen außerhalb 0 .. " + std::to_string(Int32Max) + ": Abbruch");
+        return true;
+    }
+    return false;
+}
+
 bool writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
     f.ListBox1.add("---------- WinCC Flexible Importdatei Schreiben ------- ");
     // The table has DSET_MAX rows; a larger count can only come from a source header.
@@ -145,6 +171,7 @@ bool writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSyste
         return false;
     }
     if (refuseRowsBeyondCount(f, d.RAM, text::integerValue(f.MeldeAnzahl_Edit.text()))) return false;
+    if (refuseBitsOutOfRange(f, text::integerValue(f.MeldeAnzahl_Edit.text()))) return false;
     text::BufferedWriter out(fs.create(f.WinFlex_AlarmsName_Edit.text()));
     out.write(text::UTF8TOMS16BOM());
     GEN_WCCF_SIEMENS_HDR(out, d.RAM);

@@ -42,6 +42,11 @@ void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R,
 /// the message through ERROR_MSG. True when refused.
 bool refuseRowsBeyondCount(model::Form& f, const model::WCC_RAM_TYPE& RAM, std::int32_t count);
 
+/// Refuses start bits whose rows would run below 0 or past 32 bits for `count` alarms (the
+/// acknowledge ones only where their box is ticked): the field turns red, the message goes
+/// through ERROR_MSG. True when refused.
+bool refuseBitsOutOfRange(model::ParameterForm& f, std::int32_t count);
+
 /// The writing run after the acknowledge-write check: title line, preconditions, the file
 /// (saved atomically), the count back into the count field and the success message. True
 /// when the file was written.
