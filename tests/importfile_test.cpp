@@ -252,5 +252,5 @@ TEST_F(Fixture, CharactersBeyondLatin1AreWrittenAsQuestionMarksAndSaidOnce) {
     target();
     EXPECT_TRUE(w.Schreibe_WinCCF_ButtonClick());
     EXPECT_EQ(w.losses, (std::vector<std::string>{
-                            "2 Meldetexte mit Zeichen außerhalb ISO 8859-1 als »?« geschrieben, zuerst Meldung 3"}));
+                            "2 Meldungen mit Zeichen außerhalb ISO 8859-1 im Text als »?« geschrieben, zuerst Meldung 3"}));
 }

@@ -36,9 +36,9 @@ RowParams rowParamsOf(const model::MainFields& f) {
     return p;
 }
 
-void MSWRITE(text::BufferedWriter& FI, std::string_view S) {
+void MSWRITE(text::BufferedWriter& FI, std::string_view S, std::size_t* missing) {
     // Straight into the writer's buffer: the import file is written piece by piece.
-    FI.wrote(text::putUtf8AsMs16(S, FI.room(2 * S.size())));
+    FI.wrote(text::putUtf8AsMs16(S, FI.room(2 * S.size()), missing));
 }
 
 void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& RAM) {
@@ -61,7 +61,8 @@ void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R
     MSWRITE(FI, line);
 }
 
-void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R, std::int32_t I, const RowParams& p) {
+std::size_t GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R, std::int32_t I,
+                                const RowParams& p) {
     // The line is handed over whole: the file is saved atomically, so no partial line can
     // ever be left in it. One line buffer for all rows, the pieces appended in place.
     const model::DSET_TYPE& z = R.Z[static_cast<std::size_t>(I)];
@@ -122,7 +123,9 @@ void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R,
         languageText(L, t.HILFETEXT.str());
     }
     line += "\r\n";
-    MSWRITE(FI, line);
+    std::size_t missing = 0;
+    MSWRITE(FI, line, &missing);
+    return missing;
 }
 
 bool refuseRowsBeyondCount(model::Form& f, const model::WCC_RAM_TYPE& RAM, std::int32_t count) {
@@ -177,28 +180,25 @@ bool writeImportFile(model::MainFields& f, model::SharedData& d, text::FileSyste
     GEN_WCCF_SIEMENS_HDR(out, d.RAM);
     d.MELDEANZAHL = text::integerValue(f.MeldeAnzahl_Edit.text());
     const RowParams p = rowParamsOf(f);
-    // The file holds ISO 8859-1 only: a character beyond it (the euro sign) becomes "?".
+    // The file holds ISO 8859-1 only: a character beyond it (the euro sign) becomes "?". The
+    // parameters' characters stand in every line; a line with more has a text that lost some.
+    const auto unwritable = [](std::string_view t) { return text::unwritableCount(t, text::ISO8859_1); };
+    const std::size_t inParams = unwritable(p.alarmClass) + (p.plcAck ? 2 : 1) * unwritable(p.triggerTag) +
+                                 (p.hmiAck ? unwritable(p.ackReadTag) : 0);
     std::size_t changed = 0;
     std::int32_t first = 0;
-    const auto unwritable = [](std::string_view t) { return text::unwritableCount(t, text::ISO8859_1) > 0; };
-    const bool paramsChanged = unwritable(p.alarmClass) || unwritable(p.triggerTag) || unwritable(p.ackReadTag);
     for (std::int32_t I = 1; I <= d.MELDEANZAHL; ++I) {
-        GEN_WCCF_MELDEZEILE(out, d.RAM, I, p);
-        const model::DSET_TYPE& z = d.RAM.Z[static_cast<std::size_t>(I)];
-        for (std::int32_t J = 1; J <= d.RAM.SPRACHE_CNT && J <= model::LANG_MAX; ++J) {
-            if (!unwritable(z.SPRACHE[J].TXT)) continue;
-            if (changed++ == 0) first = z.MELDENR;
-        }
+        if (GEN_WCCF_MELDEZEILE(out, d.RAM, I, p) > inParams && changed++ == 0)
+            first = d.RAM.Z[static_cast<std::size_t>(I)].MELDENR;
     }
     out.close();
-    if (paramsChanged)
+    if (inParams > 0)
         f.reportLoss("Meldeklasse oder Variablenname mit Zeichen außerhalb ISO 8859-1 als »?« geschrieben");
     if (changed > 0)
         f.reportLoss(std::to_string(changed) +
-                     " Meldetexte mit Zeichen außerhalb ISO 8859-1 als »?« geschrieben, "
+                     " Meldungen mit Zeichen außerhalb ISO 8859-1 im Text als »?« geschrieben, "
                      "zuerst Meldung " +
                      std::to_string(first));
-
     const std::string N = std::to_string(d.MELDEANZAHL);
     const std::string msg = "WinCCflexible Import-Datei: " + N + " Meldungen geschrieben";
     f.Feedback_1.text = msg;

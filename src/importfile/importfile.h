@@ -31,12 +31,14 @@ std::int32_t rowBit(std::int32_t start, std::int32_t I);
 /// The row parameters as the main window's fields hold them now.
 RowParams rowParamsOf(const model::MainFields& f);
 
-/// Writes S as MS16 text (ISO 8859-1 units, each followed by 0x00).
-void MSWRITE(text::BufferedWriter& FI, std::string_view S);
+/// Writes S as MS16 text (ISO 8859-1 units, each followed by 0x00); `missing`, when given, is
+/// raised by the characters written as "?" for want of a code.
+void MSWRITE(text::BufferedWriter& FI, std::string_view S, std::size_t* missing = nullptr);
 /// The four comment lines and the column line, named from RAM's language slots.
 void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& RAM);
-/// The alarm line of row I of R.
-void GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R, std::int32_t I, const RowParams& p);
+/// The alarm line of row I of R; returns the characters written as "?" for want of a code.
+std::size_t GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R, std::int32_t I,
+                                const RowParams& p);
 
 /// Refuses a count below the rows the sources filled (alarms that would not be written), with
 /// the message through ERROR_MSG. True when refused.

@@ -67,7 +67,7 @@ std::string_view trim(std::string_view s) {
 /// when absent. STEP 7 reads its keywords in any case.
 std::int32_t findWord(std::string_view code, std::string_view word) {
     for (std::size_t i = 0; i + word.size() <= code.size(); ++i) {
-        if (i > 0 && isWordChar(code[i - 1])) continue;
+        if (upper(code[i]) != word[0] || (i > 0 && isWordChar(code[i - 1]))) continue;
         std::size_t k = 0;
         while (k < word.size() && upper(code[i + k]) == word[k]) ++k;
         if (k < word.size()) continue;
@@ -160,9 +160,8 @@ public:
             // A line of another encoding inside a UTF-8 file: read as the 8 bits it then is.
             note(badUtf8Lines_, firstBadUtf8_, 1, line);
         }
-        if (const std::size_t dropped = text::unreadableCount(raw, text::CP1252))
+        if (const std::size_t dropped = text::assignCp1252AsUtf8(out, raw))
             note(droppedChars_, firstDropped_, dropped, line);
-        text::assignCp1252AsUtf8(out, raw);
     }
 
     /// The losses of the whole file, each once with its count and first line.

@@ -99,8 +99,10 @@ unsigned char lookup(std::string_view u, const TCODETRATAB& T) {
 // character: both 8-bit conversions and the UTF-16 writer run every text through here. Runs of
 // eight ASCII bytes go to putAscii(bytes, 8) at once, the rest one character at a time.
 // Always inlined: the conversions' put() then keeps its write position in a register.
-template <class Put, class PutAscii>
-[[gnu::always_inline]] inline void eachCode8(std::string_view ISTR, const TCODETRATAB& T, Put put, PutAscii putAscii) {
+// miss() is called for each character of more than one byte that the table does not hold.
+template <class Put, class PutAscii, class Miss = void (*)()>
+[[gnu::always_inline]] inline void eachCode8(
+    std::string_view ISTR, const TCODETRATAB& T, Put put, PutAscii putAscii, Miss miss = [] {}) {
     const Reverse* const rev = reverseOf(T);
     const char* const s = ISTR.data();
     const std::size_t n = ISTR.size();
@@ -130,7 +132,9 @@ template <class Put, class PutAscii>
         if (rev != nullptr && c >= 0xC2 && c <= 0xDF && n - i >= 2 &&
             (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80 &&
             (n - i == 2 || (static_cast<unsigned char>(s[i + 2]) & 0xC0) != 0x80)) {
-            put(rev->two2(c, static_cast<unsigned char>(s[i + 1])));
+            const unsigned char code = rev->two2(c, static_cast<unsigned char>(s[i + 1]));
+            if (code == '?') miss();
+            put(code);
             i += 2;
             continue;
         }
@@ -141,8 +145,11 @@ template <class Put, class PutAscii>
         const std::string_view ch(s + i, end - i);
         if (ch.size() == 1)
             put(c);
-        else
-            put(rev ? rev->find(ch) : searchTable(ch, T));
+        else {
+            const unsigned char code = rev ? rev->find(ch) : searchTable(ch, T);
+            if (code == '?') miss();
+            put(code);
+        }
         i = end;
     }
 }
@@ -228,13 +235,14 @@ std::string_view CHAR8TOUTF8(unsigned char C, const TCODETRATAB& T) {
     return T[C - 0x80];
 }
 
-void assignCp1252AsUtf8(std::string& out, std::string_view ISTR) {
+std::size_t assignCp1252AsUtf8(std::string& out, std::string_view ISTR) {
     // Every line of an STL source comes through here: eight ASCII bytes at a time are copied
     // as they are, the others as one fixed-size block each, into a text whose room is kept
     // from line to line.
     const auto& codes = cp1252Codes();
     out.resize(sizeof(Utf8Code::bytes) * (ISTR.size() + 1));
     char* p = out.data();
+    std::size_t dropped = 0;
     const char* s = ISTR.data();
     const char* const end = s + ISTR.size();
     while (s < end) {
@@ -261,9 +269,11 @@ void assignCp1252AsUtf8(std::string& out, std::string_view ISTR) {
         } else {
             std::memcpy(p, codes[c].bytes, sizeof(Utf8Code::bytes));
             p += codes[c].len;
+            dropped += codes[c].len == 0;
         }
     }
     out.resize(static_cast<std::size_t>(p - out.data()));
+    return dropped;
 }
 
 std::string CP1252TOUTF8STRING(std::string_view ISTR) {
@@ -286,13 +296,36 @@ std::string UTF8TOCP1252STRING(std::string_view ISTR) { return utf8To8bit(ISTR, 
 char* putUtf8AsCp1252(std::string_view ISTR, char* p) { return put8bit(ISTR, CP1252, p); }
 
 std::size_t unwritableCount(std::string_view ISTR, const TCODETRATAB& T) {
-    if (std::all_of(ISTR.begin(), ISTR.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return 0;
-    // A character without a code comes out as "?"; a "?" of the text itself stays one.
-    std::size_t marks = 0;
-    eachCode8(
-        ISTR, T, [&marks](unsigned char c) { marks += c == '?'; },
-        [&marks](const char* eight) { marks += static_cast<std::size_t>(std::count(eight, eight + 8, '?')); });
-    return marks - static_cast<std::size_t>(std::count(ISTR.begin(), ISTR.end(), '?'));
+    // Every text of a file written goes through here, so the characters are cut in one scan as
+    // UTF8CHAR cuts them: ASCII and U+00A1..U+00FF but the soft hyphen are in both tables; any
+    // other character is in ISO 8859-1 never, in Windows-1252 when the table holds it.
+    std::size_t missing = 0;
+    const std::size_t n = ISTR.size();
+    for (std::size_t i = 0; i < n;) {
+        if (n - i >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, ISTR.data() + i, sizeof w);
+            if ((w & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const auto c = static_cast<unsigned char>(ISTR[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        if (c >= 0xA0)
+            while (end < n && end - i < 8 && (static_cast<unsigned char>(ISTR[end]) & 0xC0) == 0x80) ++end;
+        const std::string_view ch = ISTR.substr(i, end - i);
+        i = end;
+        if (ch.size() == 1) continue;  // a lone byte passes through as it is
+        const auto d = static_cast<unsigned char>(ch[1]);
+        if (ch.size() == 2 && ((c == 0xC2 && d >= 0xA1 && d != 0xAD) || c == 0xC3)) continue;
+        if (&T == &ISO8859_1 || lookup(ch, T) == '?') ++missing;
+    }
+    return missing;
 }
 
 std::size_t unreadableCount(std::string_view ISTR, const TCODETRATAB& T) {
@@ -302,7 +335,8 @@ std::size_t unreadableCount(std::string_view ISTR, const TCODETRATAB& T) {
     }));
 }
 
-char* putUtf8AsMs16(std::string_view ISTR, char* p) {
+char* putUtf8AsMs16(std::string_view ISTR, char* p, std::size_t* missing) {
+    std::size_t misses = 0;
     eachCode8(
         ISTR, ISO8859_1,
         [&p](unsigned char c) {
@@ -330,7 +364,9 @@ char* putUtf8AsMs16(std::string_view ISTR, char* p) {
                 }
             }
             p += 16;
-        });
+        },
+        [&misses] { ++misses; });
+    if (missing != nullptr) *missing += misses;
     return p;
 }
 

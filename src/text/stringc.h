@@ -24,8 +24,9 @@ std::string UTF8CHAR(std::string_view STR, std::size_t& IDX, std::size_t& LEN);
 /// One 8-bit code as UTF-8; empty when the table has no character for it.
 std::string_view CHAR8TOUTF8(unsigned char C, const TCODETRATAB& T);
 std::string CP1252TOUTF8STRING(std::string_view ISTR);
-/// CP1252TOUTF8STRING into `out`, reusing its room.
-void assignCp1252AsUtf8(std::string& out, std::string_view ISTR);
+/// CP1252TOUTF8STRING into `out`, reusing its room; returns the bytes dropped (codes without a
+/// character).
+std::size_t assignCp1252AsUtf8(std::string& out, std::string_view ISTR);
 /// One UTF-8 character to its 8-bit code; '?' when the table does not hold it.
 unsigned char UTF8CHARTOCHAR8(std::string_view UTFC, const TCODETRATAB& T);
 std::string UTF8TOISO01STRING(std::string_view ISTR);
@@ -39,7 +40,8 @@ std::size_t unreadableCount(std::string_view ISTR, const TCODETRATAB& T);
 /// ISO 8859-1 bytes, each followed by 0x00 (UTF-16LE units up to U+00FF).
 std::string UTF8TOMS16STRING(std::string_view ISTR);
 /// UTF8TOMS16STRING(ISTR) written from p on (room for 2 * ISTR.size() bytes); returns its end.
-char* putUtf8AsMs16(std::string_view ISTR, char* p);
+/// `missing`, when given, is raised by the characters written as "?" for want of a code.
+char* putUtf8AsMs16(std::string_view ISTR, char* p, std::size_t* missing = nullptr);
 /// The UTF-16LE byte-order mark 0xFF 0xFE.
 std::string UTF8TOMS16BOM();
 /// A UTF-16 line to UTF-8: units up to U+00FF through the CP1252 table, every other unit as
