@@ -251,6 +251,7 @@ TEST_F(Fixture, CharactersBeyondLatin1AreWrittenAsQuestionMarksAndSaidOnce) {
     shared.RAM.Z[7].SPRACHE[1].TXT = "„Not-Aus“";
     target();
     EXPECT_TRUE(w.Schreibe_WinCCF_ButtonClick());
-    EXPECT_EQ(w.losses, (std::vector<std::string>{
-                            "2 Meldungen mit Zeichen außerhalb ISO 8859-1 im Text als »?« geschrieben, zuerst Meldung 3"}));
+    EXPECT_EQ(w.losses,
+              (std::vector<std::string>{
+                  "2 Meldungen mit Zeichen außerhalb ISO 8859-1 im Text als »?« geschrieben, zuerst Meldung 3"}));
 }
