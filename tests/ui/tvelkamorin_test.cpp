@@ -17,6 +17,7 @@
 #include "guiharness.h"
 #include "stlsource/writer.h"
 #include "testutil.h"
+#include "text/stringc.h"
 #include "workbook/workbook.h"
 
 namespace {
@@ -242,6 +243,129 @@ TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
     EXPECT_EQ(w.fake.box.texts[0], QString::fromStdString(src) + "x: No such file or directory");
     w.click("Schreibe_WinCCF_Button");
     EXPECT_EQ(w.feedback(), "WinCCflexible Import-Datei: 16 Meldungen geschrieben");
+}
+
+/// Types the file's name into the source field and reads it with the button.
+void readSource(Windows& w, const std::string& path) {
+    w.overtype("AWL_Quelle_Name_Edit", QString::fromStdString(path));
+    w.click("LeseAWLQuelle_Button");
+}
+
+/// Types the import file's name into its field and writes it with the button; the file's bytes.
+std::string writeImport(Windows& w, const std::string& path) {
+    w.overtype("WinFlex_AlarmsName_Edit", QString::fromStdString(path));
+    w.click("Schreibe_WinCCF_Button");
+    return testutil::readFile(path);
+}
+
+/// The import file's line of an alarm without acknowledgements, in the file's 16-bit units.
+std::string importLine(int number, int bit, const std::string& text) {
+    return text::UTF8TOMS16STRING("\"D\"\t\"" + std::to_string(number) +
+                                  "\"\t\"Alarms\"\t\"PT_St\xC3\xB6rmeldungen  1\"\t\"" + std::to_string(bit) +
+                                  "\"\t\t\t\t\t\t\"0\"\t\"de-DE=" + text + "\"\t\t\"de-DE=\"\r\n");
+}
+
+TEST(MainWindowGui, ReadsADataBlockWithoutTheProgramsHeader) {
+    testutil::TempDir dir;
+    // As STEP 7 exports an existing alarm block: Windows-1252, a blank and a comment line among
+    // the elements.
+    std::string s7 = "DATA_BLOCK DB 100\r\nTITLE =\r\nVERSION : 0.1\r\n\r\n\r\n  STRUCT \t\r\n";
+    for (int k = 0; k < 16; ++k) {
+        if (k == 4) s7 += "\r\n   // Antriebe\r\n";
+        s7 += "   Stoerung_" + std::to_string(k) + " : BOOL ;\t//Gr\xF6\xDF" + "e " + std::to_string(k) + "\r\n";
+    }
+    s7 += "  END_STRUCT ;\t\r\nBEGIN\r\nEND_DATA_BLOCK\r\n";
+    const std::string path = dir.file("DB100.AWL");
+    testutil::writeFile(path, s7);
+
+    Windows w;
+    readSource(w, path);
+    EXPECT_EQ(
+        w.listLines(),
+        (QStringList{"---------- AWL-Quelle lesen ------- ",
+                     "Kein VELKAMORIN-Kopf in der AWL-Quelle: gelesen mit den Werten der Felder (Meldenummer ab 1, "
+                     "Sprache de-DE), Anzahl = gelesene Elemente",
+                     "AWL-Quelle gelesen : 16 Meldungen"}));
+    EXPECT_EQ(w.feedback(), "AWL-Quelle gelesen : 16 Meldungen");
+    EXPECT_EQ(w.feedbackColour(), AQUA);
+    EXPECT_EQ(w.text("MeldeAnzahl_Edit"), "16");
+    EXPECT_EQ(w.base("MeldeAnzahl_Edit"), YELLOW);
+    EXPECT_EQ(w.text("TriggerDB_Nr_Edit"), "DB 100");
+
+    const std::string import = writeImport(w, dir.file("DB100.csv"));
+    EXPECT_EQ(w.feedback(), "WinCCflexible Import-Datei: 16 Meldungen geschrieben");
+    // The first element is bit 0 of the data block's first byte: alarm 9, as the panel counts.
+    EXPECT_NE(import.find(importLine(9, 8,
+                                     "Gr\xC3\xB6\xC3\x9F"
+                                     "e 0")),
+              std::string::npos);
+    EXPECT_NE(import.find(importLine(1, 0,
+                                     "Gr\xC3\xB6\xC3\x9F"
+                                     "e 8")),
+              std::string::npos);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NE(import.find(text::UTF8TOMS16STRING("\"de-DE=Gr\xC3\xB6\xC3\x9F"
+                                                     "e " +
+                                                     std::to_string(k) + "\"")),
+                  std::string::npos)
+            << k;
+}
+
+TEST(MainWindowGui, ReadsATiaPortalSourceInUtf8) {
+    testutil::TempDir dir;
+    std::string tia =
+        "\xEF\xBB\xBF"
+        "DATA_BLOCK \"DB_Alarme\"\r\nTITLE = 'Meldungen'\r\n{ S7_Optimized_Access := 'FALSE' }\r\n"
+        "VERSION : 0.1\r\nNON_RETAIN\r\n   STRUCT \r\n";
+    for (int k = 0; k < 16; ++k)
+        tia +=
+            "      L\xC3\xBC"
+            "fter_" +
+            std::to_string(k) +
+            " : Bool;   // \xC3\x9C"
+            "bertemperatur L\xC3\xBC"
+            "fter " +
+            std::to_string(k) + "\r\n";
+    tia += "   END_STRUCT;\r\n\r\nBEGIN\r\n\r\nEND_DATA_BLOCK\r\n";
+    const std::string path = dir.file("DB_Alarme.awl");
+    testutil::writeFile(path, tia);
+
+    Windows w;
+    readSource(w, path);
+    EXPECT_EQ(w.feedback(), "AWL-Quelle gelesen : 16 Meldungen");
+    EXPECT_EQ(w.feedbackColour(), AQUA);
+    EXPECT_EQ(w.listLines().size(), 3);
+    const std::string import = writeImport(w, dir.file("DB_Alarme.csv"));
+    EXPECT_EQ(w.feedback(), "WinCCflexible Import-Datei: 16 Meldungen geschrieben");
+    EXPECT_NE(import.find(importLine(9, 8,
+                                     "\xC3\x9C"
+                                     "bertemperatur L\xC3\xBC"
+                                     "fter 0")),
+              std::string::npos);
+    EXPECT_NE(import.find(importLine(16, 15,
+                                     "\xC3\x9C"
+                                     "bertemperatur L\xC3\xBC"
+                                     "fter 7")),
+              std::string::npos);
+}
+
+TEST(MainWindowGui, AFailedReadShowsItsCauseBeforeTheSummary) {
+    testutil::TempDir dir;
+    std::string noTitle = "DATA_BLOCK DB 100\r\nVERSION : 0.1\r\nSTRUCT\r\n";
+    for (int k = 0; k < 16; ++k) noTitle += "   a" + std::to_string(k) + " : BOOL ; //Text\r\n";
+    noTitle += "END_STRUCT ;\r\n";
+    const std::string path = dir.file("OhneTitel.AWL");
+    testutil::writeFile(path, noTitle);
+
+    Windows w;
+    readSource(w, path);
+    EXPECT_EQ(w.listLines(), (QStringList{"---------- AWL-Quelle lesen ------- ",
+                                          "Fehler Zeile 2: TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile 1 und "
+                                          "dieser Zeile)",
+                                          "AWL-Quelle lesen mit Fehler beendet"}));
+    EXPECT_EQ(w.feedback(), "AWL-Quelle lesen mit Fehler beendet");
+    EXPECT_EQ(w.feedbackColour(), RED);
+    EXPECT_TRUE(w.fake.box.texts.isEmpty());
 }
 
 TEST(MainWindowGui, FileErrorsGoToTheMessageBox) {

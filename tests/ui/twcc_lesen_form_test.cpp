@@ -17,7 +17,11 @@
 
 #include "exportfixture.h"
 #include "guiharness.h"
+#include "model/mainfields.h"
+#include "platform/files.h"
+#include "stlsource/construction.h"
 #include "testutil.h"
+#include "workbook/workbook.h"
 
 namespace {
 
@@ -224,6 +228,55 @@ TEST(ExportWindowGui, ReadsAUtf8ListAndRefusesAnImage) {
     EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
     const std::string src = testutil::readFile(dir.file("Neu.AWL"));
     EXPECT_NE(src.find("   stoer_0009 : BOOL ; //\xD6ldruck 9\r\n"), std::string::npos);
+}
+
+TEST(ExportWindowGui, ReadsASheetWithEventTextHeadersAndPicksItsSecondLanguage) {
+    testutil::TempDir dir;
+    // A DiscreteAlarms sheet in the layout of TIA Portal's current help, German and English.
+    model::SharedData d;
+    model::MainFields f;
+    for (const bool english : {false, true}) {
+        f.Sprache_Edit.setText(english ? "en-US" : "de-DE");
+        d.AWL_ANZ = 16;
+        for (std::int32_t k = 1; k <= 16; ++k) {
+            d.AWL[k].MNR = k;
+            d.AWL[k].TEXT = (english ? "Overload "
+                                     : "\xC3\x9C"
+                                       "berlast ") +
+                            std::to_string(k);
+        }
+        ASSERT_TRUE(stlsource::AWL_TO_WCC(f, d));
+    }
+    d.RAM_VALID = true;
+    const std::string sheet = dir.file("DiscreteAlarms.xlsx");
+    workbook::saveSheet(platform::systemFileSystem(), sheet, d.RAM, 16,
+                        {"Alarms", "AlarmBits", 0, false, "", 0, false, 16}, workbook::TextHeader::Event);
+    const workbook::Sheet written = workbook::readSheet(testutil::readFile(sheet));
+    ASSERT_EQ(written.textHeaders,
+              (std::vector<std::string>{"Event text [de-DE], Alarm text", "Event text [en-US], Alarm text"}));
+
+    Window w;
+    w.overtype("WinFlex_AlarmsName_Edit", QString::fromStdString(sheet));
+    w.click("WinFlex_lesen");
+    EXPECT_EQ(w.feedback(), "TIA-Tabelle gelesen : 16 Meldungen");
+    auto* list = w.get<QListWidget>("ListBox1");
+    EXPECT_FALSE(list->findItems("2 unterschiedliche Sprachen", Qt::MatchExactly).isEmpty());
+    EXPECT_EQ(w.text("Edit_Triggervariable"), "AlarmBits");
+    EXPECT_EQ(w.button("Sprache_OpenCombo"), YELLOW);
+
+    w.pick("Sprache_OpenCombo", "Land_ComboBox", 2);
+    EXPECT_EQ(w.get<QComboBox>("Land_ComboBox")->itemText(2), "en-US");
+    EXPECT_EQ(w.text("Sprache_Edit"), "en-US");
+    EXPECT_EQ(w.base("Sprache_Edit"), AQUA);
+
+    w.overtype("AWL_Name_Edit", QString::fromStdString(dir.file("Neu.AWL")));
+    w.click("AWL_Gen_Strt_Button");
+    EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
+    const std::string src = testutil::readFile(dir.file("Neu.AWL"));
+    EXPECT_NE(src.find("//  Sprache \"en-US\"\r\n"), std::string::npos);
+    EXPECT_NE(src.find("   stoer_0009 : BOOL ; //Overload 9\r\n"), std::string::npos);
+    EXPECT_NE(src.find("   stoer_0016 : BOOL ; //Overload 16\r\n"), std::string::npos);
+    EXPECT_EQ(src.find("berlast"), std::string::npos);
 }
 
 TEST(ExportWindowGui, LanguageButtonDoesNothingBeforeARead) {
