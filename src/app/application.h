@@ -28,7 +28,7 @@ struct Application {
 
     model::SharedData shared;
     /// The generators of STL sources replace no alarm list or workbook.
-    KindCheckedFiles sourceOutputs;
+    OutputGuard sourceOutputs;
     Velkamorin main;
     newsource::NeueAwlQuelleErzeugen newSource;
     exportfile::WccLesenForm exportWindow;

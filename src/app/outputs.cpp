@@ -26,14 +26,8 @@ std::optional<std::string> otherKind(text::FileSystem& fs, const std::string& pa
 std::unique_ptr<text::OutputFile> OutputGuard::create(const std::string& path) {
     if (inputs_ != nullptr)
         for (const std::string& input : *inputs_)
-            if (fs_.sameFile(path, input)) throw RefusedOutput{"eine gelesene AWL-Quelle"};
-    if (const auto other = otherKind(fs_, path, writes_)) throw RefusedOutput{*other};
-    return fs_.create(path);
-}
-
-std::unique_ptr<text::OutputFile> KindCheckedFiles::create(const std::string& path) {
-    if (const auto other = otherKind(fs_, path, writes_))
-        throw text::FileError(path + ": ist " + *other + " und wird nicht ersetzt");
+            if (fs_.sameFile(path, input)) throw RefusedOutput(path, "eine gelesene AWL-Quelle");
+    if (const auto other = otherKind(fs_, path, writes_)) throw RefusedOutput(path, *other);
     return fs_.create(path);
 }
 

@@ -20,9 +20,14 @@ std::string kindName(text::FileKind kind);
 /// as kindName says it; nothing when an output of kind `writes` may replace it.
 std::optional<std::string> otherKind(text::FileSystem& fs, const std::string& path, text::FileKind writes);
 
-/// A refused output: `what` says why (the kind of the file it would replace, or that it is an input).
-struct RefusedOutput {
-    std::string what;
+/// A refused output: a file error naming the file and what it is ("<path>: ist eine
+/// Alarmliste und wird nicht ersetzt"), so that a window without a check of its own shows it
+/// like any file error; `kind` alone for a window that says it in its own words.
+struct RefusedOutput : text::FileError {
+    RefusedOutput(const std::string& path, std::string kind_)
+        : text::FileError(text::shownName(path) + ": ist " + kind_ + " und wird nicht ersetzt"),
+          kind(std::move(kind_)) {}
+    std::string kind;
 };
 
 /// The file system an output of one kind is saved through: create() throws RefusedOutput for a
@@ -42,24 +47,6 @@ private:
     text::FileSystem& fs_;
     text::FileKind writes_;
     const std::vector<std::string>* inputs_;
-};
-
-/// A file system whose outputs of kind `writes` are refused over another kind of the program's
-/// files with a FileError naming the file and its kind, for the windows that save without a
-/// check of their own (the generators of STL sources).
-class KindCheckedFiles final : public text::FileSystem {
-public:
-    KindCheckedFiles(text::FileSystem& fs, text::FileKind writes) : fs_(fs), writes_(writes) {}
-    std::unique_ptr<text::InputFile> openRead(const std::string& path) override { return fs_.openRead(path); }
-    std::unique_ptr<text::OutputFile> create(const std::string& path) override;
-    std::unique_ptr<text::TemporaryFile> createTemporary(const std::string& suffix) override {
-        return fs_.createTemporary(suffix);
-    }
-    bool sameFile(const std::string& a, const std::string& b) override { return fs_.sameFile(a, b); }
-
-private:
-    text::FileSystem& fs_;
-    text::FileKind writes_;
 };
 
 }  // namespace app

@@ -107,7 +107,7 @@ bool Velkamorin::guardedSave(const std::string& what, text::FileKind writes,
     try {
         return save(guard);
     } catch (const RefusedOutput& refused) {
-        ERROR_MSG(what + " ist " + refused.what + ": Abbruch");
+        ERROR_MSG(what + " ist " + refused.kind + ": Abbruch");
     }
     return false;
 }
