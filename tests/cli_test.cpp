@@ -401,6 +401,24 @@ TEST_F(Cli, ImportKeepsEverythingTheSourcesHold) {
     EXPECT_NE(written.find(text::UTF8TOMS16STRING("\"de-DE=stoertext 0016\"")), std::string::npos);
 }
 
+// Open in the import writer: a trigger start bit whose last bit lies past 2^31-1, and a
+// second source with more alarms than the first, are refused before anything is written.
+TEST_F(Cli, ImportRefusesBitsPastTheRangeAndSourcesOfOtherCounts) {
+    ASSERT_EQ(run({"new-source", "de16.AWL"}).status, 0);
+    ASSERT_EQ(run({"new-source", "en10000.AWL", "--language", "en-US", "--ack-write-bit", "10000", "--count", "10000"})
+                  .status,
+              0);
+    Result r = run({"import", "o.csv", "de16.AWL", "--trigger-bit", "2147483640"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find("2147483640"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists("o.csv"));
+
+    r = run({"import", "o.csv", "de16.AWL", "en10000.AWL"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find("10000"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists("o.csv"));
+}
+
 TEST_F(Cli, AnalyseReportsTheExport) {
     using exportfixture::Alarm;
     std::vector<Alarm> alarms;
