@@ -389,8 +389,16 @@ TEST_F(Cli, ImportKeepsEverythingTheSourcesHold) {
     EXPECT_NE(file("q.csv").find(text::UTF8TOMS16STRING("\"D\"\t\"1\"\t\"Alarms\"\t\"a\"b\"\t\"0\"\t")),
               std::string::npos);
 
-    // END_STRUCT in a comment is text, not the end of the elements.
+    // The block line in lower case, its address too.
     std::string src = file("de16.AWL");
+    src.replace(src.find("DATA_BLOCK DB 92"), 16, "data_block db 92");
+    testutil::writeFile(dir.file("lower.AWL"), src);
+    r = run({"import", "l.csv", "lower.AWL"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("AWL-Quelle gelesen : 16 Meldungen\n"), std::string::npos) << r.out;
+
+    // END_STRUCT in a comment is text, not the end of the elements.
+    src = file("de16.AWL");
     src.replace(src.find("// stoertext 0001"), 17, "// END_STRUCT ; Motor");
     testutil::writeFile(dir.file("comment.AWL"), src);
     r = run({"import", "c.csv", "comment.AWL"});
