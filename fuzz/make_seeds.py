@@ -81,6 +81,23 @@ def stl_seeds():
     write("stlreader", "quelle_leerzeile.awl", b"\r\n".join(lines))
     # A count of 0: the first element line completes the read.
     write("stlreader", "quelle_anzahl_null.awl", stl_source(count=0, elements=3, lang="it-IT"))
+    # The encodings and forms other tools write: UTF-8 with a byte-order mark, UTF-16LE, a data
+    # block without the header block, an array of BOOL (TIA Portal) and STEP 7 keywords in lower case.
+    utf8 = stl_source(texts=texts).decode("cp1252")
+    write("stlreader", "quelle_utf8_bom.awl", b"\xef\xbb\xbf" + utf8.encode("utf-8"))
+    write("stlreader", "quelle_utf16le.awl", b"\xff\xfe" + utf8.encode("utf-16-le"))
+    plain = ["DATA_BLOCK DB 12", "TITLE = Meldungen", "VERSION : 0.1", "STRUCT"]
+    plain += [f"   m{k} : Bool; // Meldung {k} " + "äöü"[k % 3] for k in range(20)]
+    plain += ["  // Ende der Meldungen", "END_STRUCT;", "BEGIN", "END_DATA_BLOCK"]
+    write("stlreader", "quelle_ohne_kopf_20.awl", ("\r\n".join(plain) + "\r\n").encode("cp1252"))
+    write("stlreader", "quelle_array_bool.awl",
+          ("\ufeffDATA_BLOCK \"DB_Alarme\"\r\nTITLE = 'Meldungen'\r\n{ S7_Optimized_Access := 'FALSE' }\r\n"
+           "VERSION : 0.1\r\nNON_RETAIN\r\n   STRUCT \r\n      Störung : Array[0..15] of Bool;   // Störung\r\n"
+           "      Warnung : ARRAY [1 .. 32] OF BOOL ; // Warnung\r\n"
+           "   END_STRUCT;\r\n\r\n\r\nBEGIN\r\n\r\nEND_DATA_BLOCK\r\n").encode("utf-8"))
+    write("stlreader", "quelle_klein.awl", stl_source().lower())
+    # END_STRUCT in an element's comment is text.
+    write("stlreader", "quelle_end_struct_kommentar.awl", stl_source(texts=["END_STRUCT ; Motor", "Tür"]))
 
 
 # ---- WinCC flexible export files (UTF-16LE) ----------------------------------------------
@@ -314,6 +331,10 @@ def large_seeds():
     # Sources of 10000 elements and of 10016 (over the capacity).
     write("stlreader", "quelle_10000.awl", stl_source(count=10000, texts=["T"], eol="\n"))
     write("stlreader", "quelle_10016.awl", stl_source(count=10016, texts=["T"], eol="\n"))
+    # One element line of 70000 characters, over the longest line a source may have.
+    lines = stl_source(texts=["T"]).split(b"\r\n")
+    lines[23] = lines[23] + b"x" * 70000
+    write("stlreader", "quelle_lange_zeile.awl", b"\r\n".join(lines))
 
 
 if __name__ == "__main__":

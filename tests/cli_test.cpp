@@ -190,6 +190,243 @@ TEST_F(Cli, ImportFailures) {
     expectMissing(r.err, "missing.AWL");
 }
 
+/// `ascii` as UTF-16LE with its byte-order mark, as Windows editors save a source.
+std::string utf16le(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+/// 1-based number of the line that starts at `pos`.
+int lineAt(const std::string& text, std::size_t pos) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+}
+
+// An output never replaces a file that is plainly another kind of the program's files,
+// however the source is spelt; any other file is replaced.
+TEST_F(Cli, OutputOverAnotherKindOfFileIsRefused) {
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    ASSERT_EQ(run({"new-source", "en.AWL", "--language", "en-US"}).status, 0);
+    ASSERT_EQ(run({"import", "list.csv", "de.AWL"}).status, 0);
+    if (!ON_WINDOWS) {
+        ASSERT_EQ(run({"tia-sheet", "book.xlsx", "de.AWL"}).status, 0);
+    }
+    const std::string source = "ist eine AWL-Quelle";
+    struct Case {
+        std::vector<std::string> args;  ///< the output second
+        std::string bytes;              ///< written to the output first; empty: the file made above
+        std::string kind;
+        bool workbook = false;  ///< needs the workbook libraries
+    };
+    const Case cases[] = {
+        {{"import", "bom.AWL", "en.AWL"}, "\xEF\xBB\xBF" + file("de.AWL"), source},
+        {{"import", "wide.AWL", "en.AWL"}, utf16le("DATA_BLOCK DB 5\r\nTITLE = x\r\nVERSION : 0.1\r\n"), source},
+        {{"import", "lower.AWL", "en.AWL"}, "data_block db 5\r\ntitle = x\r\n", source},
+        {{"import", "fb.AWL", "en.AWL"},
+         "FUNCTION_BLOCK FB 1\r\nVAR\r\n  a : BOOL;\r\nEND_VAR\r\nBEGIN\r\nEND_FUNCTION_BLOCK\r\n",
+         source},
+        {{"import", "udt.AWL", "en.AWL"}, "TYPE UDT 1\r\nSTRUCT\r\n  a : BOOL;\r\nEND_STRUCT;\r\nEND_TYPE\r\n", source},
+        {{"tia-sheet", "fc.AWL", "en.AWL"},
+         "\xEF\xBB\xBF"
+         "function FC 3 : VOID\r\nBEGIN\r\nEND_FUNCTION\r\n",
+         source,
+         true},
+        {{"new-source", "list.csv"}, "", "ist eine Alarmliste"},
+        {{"new-source", "book.xlsx"}, "", "ist eine TIA-Tabelle (Arbeitsmappe)", true},
+        {{"import", "book.xlsx", "de.AWL"}, "", "ist eine TIA-Tabelle (Arbeitsmappe)", true},
+    };
+    for (const auto& c : cases) {
+        const std::string& output = c.args[1];
+        SCOPED_TRACE(c.args[0] + " " + output);
+        if (ON_WINDOWS && c.workbook) continue;
+        if (!c.bytes.empty()) testutil::writeFile(dir.file(output), c.bytes);
+        const std::string before = file(output);
+        const int entries = testutil::countEntries(dir.path());
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "velkamorin-cli: Ausgabe »" + output + "« " + c.kind + ": Abbruch\n");
+        EXPECT_TRUE(file(output) == before);
+        EXPECT_EQ(testutil::countEntries(dir.path()), entries);
+    }
+    // A plain text is no file of this program: replaced by the import file.
+    testutil::writeFile(dir.file("notes.txt"), "Stoermeldungen Halle 2\r\n");
+    const Result r = run({"import", "notes.txt", "de.AWL"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(file("notes.txt") == file("list.csv"));
+}
+
+// A source the reader cannot take ends the read with its reason, the line where it has one,
+// and nothing is written.
+TEST_F(Cli, UnreadableSourceNamesItsReason) {
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    const std::string de = file("de.AWL");
+    const std::size_t firstElement = de.find("   stoer_");
+    const std::size_t end = de.find("  END_STRUCT");
+    ASSERT_NE(firstElement, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const auto header = [&](const std::string& key, const std::string& value) {
+        std::string s = de;
+        const std::size_t at = s.find("//  " + key + " ");
+        EXPECT_NE(at, std::string::npos) << key;
+        const std::size_t from = at + 5 + key.size();
+        s.replace(from, s.find("\r\n", from) - from, value);
+        return s;
+    };
+    const std::string count = "Zeile " + std::to_string(lineAt(de, de.find("//  Meldungsanzahl")));
+    std::string binary =
+        "\x7F"
+        "ELF\x02\x01\x01";
+    for (int i = 0; i < 1024; ++i) binary += static_cast<char>(i * 37);
+    if (!ON_WINDOWS) {
+        ASSERT_EQ(run({"tia-sheet", "book.xlsx", "de.AWL"}).status, 0);
+    }
+    struct Case {
+        std::string name;
+        std::string bytes;  ///< empty with a name ending in .xlsx: the workbook made above
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"long.AWL",
+         de.substr(0, firstElement) + "   lang : BOOL ; // " + std::string(1 << 20, 'x') + "\r\n" +
+             de.substr(firstElement),
+         "Fehler Zeile " + std::to_string(lineAt(de, firstElement)) + ": Zeile länger als 64 KiB: keine AWL-Quelle"},
+        {"zero.AWL", header("Meldungsanzahl", "0"), "Fehler " + count + ": Meldungsanzahl 0 außerhalb 16 .. 10000"},
+        {"negative.AWL", header("Meldungsanzahl", "-16"),
+         "Fehler " + count + ": Meldungsanzahl -16 außerhalb 16 .. 10000"},
+        {"huge.AWL", header("Meldungsanzahl", "99999999999999999999"),
+         "Fehler " + count + ": Meldungsanzahl 99999999999999999999 ist keine ganze Zahl (-2147483648 .. 2147483647)"},
+        {"extra.AWL", de.substr(0, end) + "   stoer_0017 : BOOL ; // eine zu viel\r\n" + de.substr(end),
+         "Fehler Zeile " + std::to_string(lineAt(de, end)) +
+             ": mehr Elemente als Meldungsanzahl 16 (1 weitere, Quittierelemente wären ebenso viele)"},
+        {"empty.AWL", "", "Fehler: die Datei ist leer"},
+        {"notes.AWL", "Hallo Welt\nzweite Zeile\n", "Fehler: DATA_BLOCK fehlt: keine AWL-Quelle"},
+        {"binary.AWL", binary, "Fehler: DATA_BLOCK fehlt: keine AWL-Quelle"},
+        {"book.xlsx", "", "Fehler: eine Arbeitsmappe (.xlsx), keine AWL-Quelle"},
+        {"cut.AWL", de.substr(0, de.find("//  Meldenummer-Start")),
+         "Fehler: die AWL-Quelle endet im VELKAMORIN-Kopf: »Meldenummer-Start« fehlt"},
+        {"word.AWL", header("Meldenummer-Start", "eins"),
+         "Fehler Zeile " + std::to_string(lineAt(de, de.find("//  Meldenummer-Start"))) +
+             ": »Meldenummer-Start« ohne Zahl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name.ends_with(".xlsx")) {
+            if (ON_WINDOWS) continue;
+        } else {
+            testutil::writeFile(dir.file(c.name), c.bytes);
+        }
+        const Result r = run({"import", "o.csv", c.name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "velkamorin-cli: " + c.cause + "\nvelkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n");
+        EXPECT_FALSE(exists("o.csv"));
+    }
+}
+
+// The generator refuses what its own reader would refuse, with the field's message.
+TEST_F(Cli, NewSourceRefusesValuesOutOfRange) {
+    const std::string first = "Meldenummer (Anfang) »";
+    const std::string firstRange = "«: Integer-Zahl 1 .. 2147483647 erforderlich";
+    const std::string countRange = "«: 16 .. 10000 erforderlich, ein Vielfaches von 16";
+    struct Case {
+        std::vector<std::string> options;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--first", "abc"}, first + "abc" + firstRange},
+        {{"--first", ""}, first + firstRange},
+        {{"--first", "5x"}, first + "5x" + firstRange},
+        {{"--first", "-1"}, first + "-1" + firstRange},
+        {{"--first", "2147483647"},
+         first + "2147483647« mit 16 Meldungen: die letzte Meldenummer läge über 2147483647"},
+        {{"--first", "2147483632", "--ack-write-bit", "32", "--count", "32"},
+         first + "2147483632« mit 32 Meldungen: die letzte Meldenummer läge über 2147483647"},
+        {{"--count", "0"}, "Anzahl Meldungen »0" + countRange},
+        {{"--count", "-16"}, "Anzahl Meldungen »-16" + countRange},
+        {{"--db", "-1"}, "DB-Nr »-1«: eine Zahl 1 .. 65535 erforderlich"},
+        {{"--db", "99999999999"}, "DB-Nr »99999999999«: eine Zahl 1 .. 65535 erforderlich"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"new-source", "n.AWL"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(c.options[0] + " '" + c.options[1] + "'");
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "velkamorin-cli: " + c.err + "\n");
+        EXPECT_FALSE(exists("n.AWL"));
+    }
+    // The highest first number that still fits is taken.
+    EXPECT_EQ(run({"new-source", "top.AWL", "--first", "2147483632"}).status, 0);
+    EXPECT_NE(file("top.AWL").find("//  Meldenummer-Start 2147483632\r\n"), std::string::npos);
+
+    ASSERT_EQ(run({"new-source", "en.AWL", "--language", "en-US"}).status, 0);
+    const std::string en = file("en.AWL");
+    EXPECT_NE(en.find("//  Sprache \"en-US\"\r\n"), std::string::npos);
+    EXPECT_EQ(en.find("de-DE"), std::string::npos);
+}
+
+// What the sources hold reaches the import file whole, or the import stops and says why.
+TEST_F(Cli, ImportKeepsEverythingTheSourcesHold) {
+    ASSERT_EQ(run({"new-source", "de16.AWL"}).status, 0);
+    ASSERT_EQ(run({"new-source", "en10000.AWL", "--language", "en-US", "--ack-write-bit", "10000", "--count", "10000"})
+                  .status,
+              0);
+    Result r = run({"import", "o.csv", "en10000.AWL", "de16.AWL"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "velkamorin-cli: Die gelesenen Quellen enthalten 10000 Meldungen, die Anzahl ist 16: Abbruch\n");
+    EXPECT_FALSE(exists("o.csv"));
+
+    // A double quote in the tag: doubled in the source's header, read back as one.
+    r = run({"new-source", "q.AWL", "--trigger-tag", "a\"b"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(file("q.AWL").find("//  Trigger_Var_Name \"a\"\"b\"\r\n"), std::string::npos);
+    r = run({"import", "q.csv", "q.AWL"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(file("q.csv").find(text::UTF8TOMS16STRING("\"D\"\t\"1\"\t\"Alarms\"\t\"a\"b\"\t\"0\"\t")),
+              std::string::npos);
+
+    // The block line in lower case, its address too.
+    std::string src = file("de16.AWL");
+    src.replace(src.find("DATA_BLOCK DB 92"), 16, "data_block db 92");
+    testutil::writeFile(dir.file("lower.AWL"), src);
+    r = run({"import", "l.csv", "lower.AWL"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("AWL-Quelle gelesen : 16 Meldungen\n"), std::string::npos) << r.out;
+
+    // END_STRUCT in a comment is text, not the end of the elements.
+    src = file("de16.AWL");
+    src.replace(src.find("// stoertext 0001"), 17, "// END_STRUCT ; Motor");
+    testutil::writeFile(dir.file("comment.AWL"), src);
+    r = run({"import", "c.csv", "comment.AWL"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("AWL-Quelle gelesen : 16 Meldungen\n"), std::string::npos);
+    const std::string written = file("c.csv");
+    EXPECT_NE(written.find(text::UTF8TOMS16STRING("\"de-DE=END_STRUCT ; Motor\"")), std::string::npos);
+    EXPECT_NE(written.find(text::UTF8TOMS16STRING("\"de-DE=stoertext 0016\"")), std::string::npos);
+}
+
+// Open in the import writer: a trigger start bit whose last bit lies past 2^31-1, and a
+// second source with more alarms than the first, are refused before anything is written.
+TEST_F(Cli, ImportRefusesBitsPastTheRangeAndSourcesOfOtherCounts) {
+    ASSERT_EQ(run({"new-source", "de16.AWL"}).status, 0);
+    ASSERT_EQ(run({"new-source", "en10000.AWL", "--language", "en-US", "--ack-write-bit", "10000", "--count", "10000"})
+                  .status,
+              0);
+    Result r = run({"import", "o.csv", "de16.AWL", "--trigger-bit", "2147483640"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find("2147483640"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists("o.csv"));
+
+    r = run({"import", "o.csv", "de16.AWL", "en10000.AWL"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find("10000"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists("o.csv"));
+}
+
 TEST_F(Cli, AnalyseReportsTheExport) {
     using exportfixture::Alarm;
     std::vector<Alarm> alarms;

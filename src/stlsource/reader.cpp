@@ -434,7 +434,10 @@ private:
             PART = Part::Title;
             return;
         }
-        const std::int32_t afterD = text::POSSUCC("DB", s, P + 9);
+        // "db 92" as well as "DB 92": the block's address in any case, like its keyword.
+        std::string code(s);
+        std::transform(code.begin(), code.end(), code.begin(), upper);
+        const std::int32_t afterD = text::POSSUCC("DB", code, P + 9);
         if (afterD == 0) return;
         std::int32_t pos = 0;
         std::int32_t len = 0;
