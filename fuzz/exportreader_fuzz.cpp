@@ -252,12 +252,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool chosen = w.SELECTED_TRIGGER >= 1 && w.SELECTED_LANG >= 1;
     const std::int32_t count = text::integerValue(w.MeldeAnzahl_Edit.text());
-    const bool withinCapacity = count >= 1 && count <= model::DSET_MAX;
-    check(fs.committed == (chosen && withinCapacity),
-          "a source is generated exactly when trigger and language are chosen and the count fits");
-    if (chosen && count > model::DSET_MAX)
-        check(w.Feedback_1.text == stlsource::CountOverMax && w.Feedback_1.colour == model::FieldColour::Red,
-              "a count above the capacity is refused with its message");
+    const bool withinCapacity = count >= 16 && count <= model::DSET_MAX && count % 16 == 0;
+    check(!fs.committed || (chosen && withinCapacity),
+          "a source is generated only when trigger and language are chosen and the count fits");
+    check(fs.committed || w.Feedback_1.colour == model::FieldColour::Red, "a source not generated is said in red");
     if (!fs.committed) return 0;
     const auto& said = w.ListBox1.lines();
     check(std::find(said.begin(), said.end(), "AWL-Quelle erzeugt") != said.end(), "the generator reports its file");

@@ -187,8 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (N > model::DSET_MAX) {
-        check(!fs.committed && w.Feedback_1.text == stlsource::CountOverMax &&
-                  w.Feedback_1.colour == FieldColour::Red && w.ListBox1.lines().size() == before + 2,
+        // Refused, by the count's check or by a field checked before it.
+        check(!fs.committed && w.Feedback_1.colour == FieldColour::Red && w.ListBox1.lines().size() == before + 2,
               "a count above the capacity is refused and nothing is written");
         return 0;
     }

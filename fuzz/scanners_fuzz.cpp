@@ -157,12 +157,30 @@ void checkFieldScanners(std::string_view line) {
     }
 }
 
+/// Every field empty or one quoted text without a quote inside: the form this program and
+/// WinCC flexible write, where the scanners and the parser (which takes unquoted and spreadsheet
+/// fields as well) must agree.
+bool plainlyQuoted(std::string_view line) {
+    for (std::size_t from = 0; from <= line.size();) {
+        const std::size_t tab = std::min(line.find('\t', from), line.size());
+        const std::string_view f = line.substr(from, tab - from);
+        const auto quotes = std::count(f.begin(), f.end(), '"');
+        if (!f.empty() && !(quotes == 2 && f.front() == '"' && f.back() == '"')) return false;
+        from = tab + 1;
+    }
+    return true;
+}
+
 /// The alarm line parser: the four mandatory fields, read with the scanners, decide.
 void checkAlarmLine(std::string_view line) {
     static exportfile::WINCCIN W;
     std::vector<std::string> messages;
     const exportfile::ErrorReport report = [&messages](const std::string& s) { messages.push_back(s); };
     const bool ok = exportfile::WCC_MELDEZEILE_EINSORTIEREN(W, line, 7, report);
+    if (!plainlyQuoted(line)) {
+        W.B[1] = exportfile::TWCCIN_ROW{};
+        return;
+    }
 
     const std::int32_t marker = text::POSSUCC("\"D\"", line, 1);
     std::int32_t next = marker > 0 ? text::POSSUCC("\t", line, marker) : 0;

@@ -377,7 +377,10 @@ TEST_F(Cli, ImportKeepsEverythingTheSourcesHold) {
               0);
     Result r = run({"import", "o.csv", "en10000.AWL", "de16.AWL"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "velkamorin-cli: Die gelesenen Quellen enthalten 10000 Meldungen, die Anzahl ist 16: Abbruch\n");
+    EXPECT_EQ(r.err,
+              "velkamorin-cli: Fehler: die Quelle reicht bis Meldung 16, die zuvor gelesenen Quellen bis 10000: "
+              "Quellen einer Liste haben gleich viele Meldungen, nicht übernommen\n"
+              "velkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n");
     EXPECT_FALSE(exists("o.csv"));
 
     // A double quote in the tag: doubled in the source's header, read back as one.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stlsource/construction.h"
 
+#include <algorithm>
+
 #include "text/stringc.h"
 #include "text/wrap.h"
 
@@ -26,6 +28,18 @@ bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
                           " einer früher gelesenen Quelle (anderer Meldenummer-Start): nicht übernommen");
             return false;
         }
+    }
+
+    // Sources of one list have as many alarms as each other: one of another count would leave
+    // alarms of the others without its language, or be cut to its count when written.
+    std::int32_t reach = 0;
+    for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) reach = std::max(reach, rowOf(d.AWL[static_cast<std::size_t>(I)]));
+    const auto words = [](std::int32_t n) { return (n + 15) / 16 * 16; };
+    if (RAM.Z_CNT > 0 && reach > 0 && words(reach) != words(RAM.Z_CNT)) {
+        f.reportError("Fehler: die Quelle reicht bis Meldung " + std::to_string(reach + MNR_OFFS) +
+                      ", die zuvor gelesenen Quellen bis " + std::to_string(RAM.Z_CNT + MNR_OFFS) +
+                      ": Quellen einer Liste haben gleich viele Meldungen, nicht übernommen");
+        return false;
     }
 
     std::int32_t J = 1;
