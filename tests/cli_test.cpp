@@ -499,7 +499,7 @@ TEST_F(Cli, AnalyseTakesEveryFormOfListAndFailsOnWhatItCannotRead) {
     beyond.push_back(exportfixture::alarmLine(Alarm(20000, "T", 17).text("de-DE=y")));
     std::vector<std::string> twice = lines;
     twice.push_back(exportfixture::alarmLine(Alarm(1, "T", 0).text("de-DE=z")));
-    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33);
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29);
     const struct {
         const char* what;
         std::string bytes;

@@ -732,7 +732,7 @@ TEST_F(ExportWindow, ColumnLineNamesEveryLanguagesColumn) {
 }
 
 TEST_F(ExportWindow, AListWithoutAlarmsIsAnErrorWithItsReason) {
-    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33);
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29);
     const std::string elf(
         "\x7F"
         "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3E\0\x01\0\0\0",
