@@ -549,7 +549,11 @@ TEST_F(Cli, ListsOfOtherToolsAndTheirLosses) {
                               "\"\t\t\t\t\t\t\"0\"\t\"de-DE=Text\"\t\t\"de-DE=\"\t\"en-US=text\"\t\t\"en-US=\"");
     // 625 trigger tags, one alarm each.
     std::vector<Alarm> many;
-    for (int n = 1; n <= 625; ++n) many.push_back(Alarm(n, "T" + std::to_string(n), 0).text("de-DE=x"));
+    for (int n = 1; n <= 625; ++n) {
+        std::string tag = std::to_string(n);
+        tag.insert(0, 1, 'T');  // no "literal" + temporary: gcc 12 -O3 warns -Wrestrict falsely there
+        many.push_back(Alarm(n, tag, 0).text("de-DE=x"));
+    }
     // Two classes in one block.
     std::vector<Alarm> classes;
     for (int n = 1; n <= 16; ++n) {
