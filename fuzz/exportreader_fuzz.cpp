@@ -15,6 +15,7 @@
 #include "fuzzutil.h"
 #include "model/tables.h"
 #include "stlsource/writer.h"
+#include "text/encoding.h"
 #include "text/stringc.h"
 
 namespace {
@@ -188,6 +189,13 @@ void checkReadBack(Window& w) {
     for (std::int32_t k = 0; k < N; ++k) {
         const std::string c = comment(k);
         if (holdsLineBreak(c) || c.find("END_STRUCT") != std::string::npos) return;
+    }
+
+    // Windows-1252 bytes that happen to be valid UTF-8 ("Ã¶" written as C3 B6) make a source the
+    // reader takes for UTF-8, as it must take TIA Portal's: such a source reads back otherwise.
+    {
+        const std::string& src = files().saved;
+        if (text::hasNonAscii(src) && text::validUtf8Prefix(src, false) == src.size()) return;
     }
 
     // The main window as after a start: no language registered yet.

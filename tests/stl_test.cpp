@@ -551,3 +551,15 @@ TEST_F(Fixture, FileErrorsReachTheCaller) {
 }
 
 }  // namespace
+
+TEST_F(Fixture, Windows1252BytesThatLookLikeUtf8StayWindows1252) {
+    // "Ã¶" in Windows-1252 is the UTF-8 of "ö": the first bytes as a whole, not one line, decide.
+    std::vector<std::string> els = elementLines(16);
+    els[0] += " \xC3\xB6";
+    els[9] += " \xFF";
+    read(source("16", els));
+    ASSERT_TRUE(shared.RAM_VALID);
+    EXPECT_EQ(shared.AWL[1].TEXT, "Text 0 Ã¶");
+    EXPECT_EQ(shared.AWL[10].TEXT, "Text 9 ÿ");
+    EXPECT_TRUE(w.losses.empty());
+}

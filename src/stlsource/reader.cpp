@@ -147,7 +147,11 @@ std::optional<std::pair<std::int64_t, std::int64_t>> boolArray(std::string_view 
 /// all ASCII is decided at its first line that is not.
 class LineDecoder {
 public:
-    explicit LineDecoder(text::Encoding e) : utf8_(e == text::Encoding::EightBit ? Mode::Undecided : Mode::Utf8) {}
+    /// `headAscii`: the first bytes held nothing but ASCII, so they decided nothing.
+    LineDecoder(text::Encoding e, bool headAscii)
+        : utf8_(e != text::Encoding::EightBit ? Mode::Utf8
+                : headAscii                   ? Mode::Undecided
+                                              : Mode::EightBit) {}
 
     void decode(std::string_view raw, std::string& out, std::int32_t line) {
         if (utf8_ == Mode::Undecided && text::hasNonAscii(raw))
@@ -640,6 +644,7 @@ bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
         const bool empty = head.empty();
         const text::FileKind kind = text::sniffKind(head);
         const text::Sniffed sniffed = text::sniffEncoding(head, false);
+        const bool headAscii = !text::hasNonAscii(head);
         head.erase(0, sniffed.bom);
         std::unique_ptr<text::InputFile> rest = std::make_unique<text::HeadFirst>(std::move(head), std::move(file));
         text::Utf16AsUtf8* utf16 = nullptr;
@@ -651,7 +656,7 @@ bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
         }
         text::BufferedReader in(std::move(rest));
         in.limitLines(LineMax);
-        LineDecoder decoder(sniffed.encoding);
+        LineDecoder decoder(sniffed.encoding, headAscii);
         std::string spill;
         std::string_view raw;
         while (in.readLine8(raw, spill)) {
