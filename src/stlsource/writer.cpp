@@ -174,11 +174,13 @@ Unwritable writeSource(text::BufferedWriter& FI, const SourceValues& v, const Co
         for (const char c : value) q.append(c == '"' ? 2 : 1, c);
         return q + '"';
     };
+    // Returns the characters written as "?" for want of a code.
     const auto line = [&FI](std::string_view s) {
         // Converted straight into the writer's buffer; in 8 bits a CR, LF or 0x1A can only
         // come from the same character in the text.
         char* const start = FI.room(s.size() + 2);
-        char* p = text::putUtf8AsCp1252(s, start);
+        std::size_t missing = 0;
+        char* p = text::putUtf8AsCp1252(s, start, &missing);
         // One element per line: a CR, LF or 0x1A inside a value (a typed field text, or 0x1A
         // from an export) would break the line or end the file early for the reader.
         std::replace_if(
@@ -186,6 +188,7 @@ Unwritable writeSource(text::BufferedWriter& FI, const SourceValues& v, const Co
         *p++ = '\r';
         *p++ = '\n';
         FI.wrote(p);
+        return missing;
     };
     line("DATA_BLOCK DB " + v.triggerDb);
     line("TITLE = Stoermeldungen");
@@ -219,11 +222,9 @@ Unwritable writeSource(text::BufferedWriter& FI, const SourceValues& v, const Co
         l.assign("   stoer_");
         l += text::STRLNULLINT(E, 4);
         l += " : BOOL ; //";
-        const std::size_t at = l.size();
         l += comment(E);
-        if (text::unwritableCount(std::string_view(l).substr(at), text::CP1252) > 0 && lost.texts++ == 0)
-            lost.first = "Meldung " + std::to_string(E);
-        line(l);
+        // The rest of the line is ASCII: what is missing is the comment's.
+        if (line(l) > 0 && lost.texts++ == 0) lost.first = "Meldung " + std::to_string(E);
     }
     if (v.ackElements) {
         for (std::int32_t k = 0; k < N; ++k) {

@@ -155,13 +155,16 @@ template <class Put, class PutAscii, class Miss = void (*)()>
 }
 
 /// eachCode8 into 8-bit codes from p on; returns the end of what it wrote.
-char* put8bit(std::string_view ISTR, const TCODETRATAB& T, char* p) {
+char* put8bit(std::string_view ISTR, const TCODETRATAB& T, char* p, std::size_t* missing = nullptr) {
+    std::size_t misses = 0;
     eachCode8(
         ISTR, T, [&p](unsigned char c) { *p++ = static_cast<char>(c); },
         [&p](const char* eight) {
             std::memcpy(p, eight, 8);
             p += 8;
-        });
+        },
+        [&misses] { ++misses; });
+    if (missing != nullptr) *missing += misses;
     return p;
 }
 
@@ -293,7 +296,9 @@ std::string UTF8TOISO01STRING(std::string_view ISTR) { return utf8To8bit(ISTR, I
 
 std::string UTF8TOCP1252STRING(std::string_view ISTR) { return utf8To8bit(ISTR, CP1252); }
 
-char* putUtf8AsCp1252(std::string_view ISTR, char* p) { return put8bit(ISTR, CP1252, p); }
+char* putUtf8AsCp1252(std::string_view ISTR, char* p, std::size_t* missing) {
+    return put8bit(ISTR, CP1252, p, missing);
+}
 
 std::size_t unwritableCount(std::string_view ISTR, const TCODETRATAB& T) {
     // Every text of a file written goes through here, so the characters are cut in one scan as

@@ -32,7 +32,8 @@ unsigned char UTF8CHARTOCHAR8(std::string_view UTFC, const TCODETRATAB& T);
 std::string UTF8TOISO01STRING(std::string_view ISTR);
 std::string UTF8TOCP1252STRING(std::string_view ISTR);
 /// UTF8TOCP1252STRING written from p on (room for ISTR.size() bytes); returns its end.
-char* putUtf8AsCp1252(std::string_view ISTR, char* p);
+/// `missing`, when given, is raised by the characters written as "?" for want of a code.
+char* putUtf8AsCp1252(std::string_view ISTR, char* p, std::size_t* missing = nullptr);
 /// Characters of ISTR that T has no code for: each is written as "?".
 std::size_t unwritableCount(std::string_view ISTR, const TCODETRATAB& T);
 /// Bytes of 8-bit text that T has no character for: each is dropped when read.
