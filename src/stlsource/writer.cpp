@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "model/messages.h"
@@ -50,8 +51,19 @@ namespace {
 
 constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
 
+/// A byte below 0x20 in s; eight bytes at a time, since every line written passes here.
 bool hasControl(std::string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    constexpr std::uint64_t Highs = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; s.size() - i >= 8; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, sizeof w);
+        if (((w - Ones * 0x20) & ~w & Highs) != 0) return true;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) < 0x20) return true;
+    return false;
 }
 
 }  // namespace
@@ -183,8 +195,9 @@ Unwritable writeSource(text::BufferedWriter& FI, const SourceValues& v, const Co
         char* p = text::putUtf8AsCp1252(s, start, &missing);
         // One element per line: a CR, LF or 0x1A inside a value (a typed field text, or 0x1A
         // from an export) would break the line or end the file early for the reader.
-        std::replace_if(
-            start, p, [](char c) { return c == '\r' || c == '\n' || c == '\x1a'; }, '?');
+        if (hasControl(s))
+            std::replace_if(
+                start, p, [](char c) { return c == '\r' || c == '\n' || c == '\x1a'; }, '?');
         *p++ = '\r';
         *p++ = '\n';
         FI.wrote(p);
