@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/stringc.h"
+
 namespace text {
 
 namespace {
@@ -99,23 +101,7 @@ bool Utf16AsUtf8::fill() {
         const auto b = static_cast<unsigned char>(in_[i + 1]);
         return bigEndian_ ? (a << 8 | b) : (b << 8 | a);
     };
-    const auto put = [this](std::uint32_t cp) {
-        if (cp < 0x80) {
-            out_ += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out_ += static_cast<char>(0xC0 | (cp >> 6));
-            out_ += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out_ += static_cast<char>(0xE0 | (cp >> 12));
-            out_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out_ += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out_ += static_cast<char>(0xF0 | (cp >> 18));
-            out_ += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out_ += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    };
+    const auto put = [this](std::uint32_t cp) { appendUtf8(out_, cp); };
     std::size_t i = 0;
     while (i + 2 <= in_.size()) {
         const std::uint32_t u = unitAt(i);

@@ -52,6 +52,9 @@ std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR);
 /// WIN16TOUTF8STRING into `out`, reusing its room.
 void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR);
 
+/// Appends the UTF-8 form of the code point cp (any of U+0000..U+10FFFF).
+void appendUtf8(std::string& out, char32_t cp);
+
 /// I in decimal, padded on the left with "0" to at least POS_CNT characters.
 std::string STRLNULLINT(std::int32_t I, std::int32_t POS_CNT);
 /// Position just after the first character of the first NEEDLE at or after STRT; 0 if none.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "text/stringc.h"
 #include "workbook/loaded.h"
 #include "workbook/reading.h"
 
@@ -45,19 +46,6 @@ struct Expat {
 #undef EXPAT
 
 const Expat& expat() { return loadedOnce<Expat>(); }
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -117,7 +105,7 @@ std::string decodeEscapes(std::string_view s) {
         std::uint32_t cp = 0;
         if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_' &&
             std::from_chars(s.data() + i + 2, s.data() + i + 6, cp, 16).ptr == s.data() + i + 6) {
-            appendUtf8(out, cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) ? '?' : cp);
+            text::appendUtf8(out, cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) ? U'?' : static_cast<char32_t>(cp));
             i += 6;
         } else {
             out += s[i];
