@@ -473,7 +473,8 @@ TEST(Char8, CountsWhatATableCannotTake) {
         EXPECT_EQ(unwritableCount(c.text, CP1252), c.cp1252);
         EXPECT_EQ(unwritableCount(c.text, ISO8859_1), c.iso);
     }
-    EXPECT_EQ(unreadableCount("a\x81\x84\x8D\x8F\x90\x9D\xAD\xF6", CP1252), 6u);
-    EXPECT_EQ(unreadableCount("a\x84", ISO8859_1), 1u);
-    EXPECT_EQ(unreadableCount("plain", CP1252), 0u);
+    std::string read;
+    EXPECT_EQ(assignCp1252AsUtf8(read, "a\x81\x84\x8D\x8F\x90\x9D\xAD\xF6"), 6u);  // dropped, counted
+    EXPECT_EQ(read, "a„ö");
+    EXPECT_EQ(assignCp1252AsUtf8(read, "plain"), 0u);
 }

@@ -309,11 +309,10 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
             if (cut && cutLines++ == 0) firstCutLine = text::wrap32(std::int64_t{ZEILE} + 1);
             if (enc.encoding == text::Encoding::EightBit) {
                 // The five codes Windows-1252 leaves empty have no character to be read as.
-                if (const std::size_t n = text::unreadableCount(raw, text::CP1252); n > 0) {
+                if (const std::size_t n = text::assignCp1252AsUtf8(INBUF, raw); n > 0) {
                     if (noCharacter == 0) firstNoCharacterLine = text::wrap32(std::int64_t{ZEILE} + 1);
                     noCharacter += n;
                 }
-                text::assignCp1252AsUtf8(INBUF, raw);
                 take(INBUF);
             } else {
                 take(raw);

@@ -705,8 +705,4 @@ bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
     return r.OK;
 }
 
-bool holdsSource(text::FileSystem& fs, const std::string& path) {
-    return text::kindOfFile(fs, path) == text::FileKind::StlSource;
-}
-
 }  // namespace stlsource

@@ -23,8 +23,4 @@ void SET_AWL_SET(model::AWL_SET_TYPE& A, std::int32_t BIT, std::int32_t OFFS, st
 /// in the list.
 bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text::FileSystem& fs);
 
-/// True when `path` names a readable file that holds an STL source (a line starting with
-/// DATA_BLOCK near its top, 8-bit text): a file an import file must not replace by mistake.
-bool holdsSource(text::FileSystem& fs, const std::string& path);
-
 }  // namespace stlsource

@@ -333,13 +333,6 @@ std::size_t unwritableCount(std::string_view ISTR, const TCODETRATAB& T) {
     return missing;
 }
 
-std::size_t unreadableCount(std::string_view ISTR, const TCODETRATAB& T) {
-    return static_cast<std::size_t>(std::count_if(ISTR.begin(), ISTR.end(), [&T](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b >= 0x80 && T[b - 0x80].empty();
-    }));
-}
-
 char* putUtf8AsMs16(std::string_view ISTR, char* p, std::size_t* missing) {
     std::size_t misses = 0;
     eachCode8(

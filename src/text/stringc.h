@@ -36,8 +36,6 @@ std::string UTF8TOCP1252STRING(std::string_view ISTR);
 char* putUtf8AsCp1252(std::string_view ISTR, char* p, std::size_t* missing = nullptr);
 /// Characters of ISTR that T has no code for: each is written as "?".
 std::size_t unwritableCount(std::string_view ISTR, const TCODETRATAB& T);
-/// Bytes of 8-bit text that T has no character for: each is dropped when read.
-std::size_t unreadableCount(std::string_view ISTR, const TCODETRATAB& T);
 /// ISO 8859-1 bytes, each followed by 0x00 (UTF-16LE units up to U+00FF).
 std::string UTF8TOMS16STRING(std::string_view ISTR);
 /// UTF8TOMS16STRING(ISTR) written from p on (room for 2 * ISTR.size() bytes); returns its end.
