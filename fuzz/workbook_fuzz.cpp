@@ -161,7 +161,7 @@ void checkRewrite(const workbook::Sheet& s) {
             z.SPRACHE[static_cast<std::size_t>(j)].TXT = a.texts[static_cast<std::size_t>(j - 1)];
     }
     const workbook::Alarm& first = s.alarms.front();
-    importfile::RowParams p;
+    alarmline::RowParams p;
     p.alarmClass = first.alarmClass;
     p.triggerTag = first.triggerTag;
     p.triggerStart = first.triggerBit;

@@ -385,14 +385,13 @@ TEST(FaultInjection, ImportFileWriter) {
                     a.main.MeldeAnzahl_Edit.setText("0x400");
                     a.shared.MELDEANZAHL = -7;
                 },
-                [&](bool created) {
+                [&](bool) {
                     EXPECT_EQ(a.main.ListBox1.lines(),
                               std::vector<std::string>{"---------- WinCC Flexible Importdatei Schreiben ------- "});
                     EXPECT_EQ(a.main.Feedback_1.text, "vorher");
                     EXPECT_EQ(a.main.MeldeAnzahl_Edit.text(), "0x400");
-                    // The count is taken after the header, which stays in the buffer: every
-                    // failure after create comes after it.
-                    EXPECT_EQ(a.shared.MELDEANZAHL, created ? 1024 : -7);
+                    // The count written is kept only once the file is in place.
+                    EXPECT_EQ(a.shared.MELDEANZAHL, -7);
                     EXPECT_TRUE(a.shared.RAM_VALID);
                 }}
         .run();

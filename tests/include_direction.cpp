@@ -25,17 +25,19 @@ namespace {
 using Folders = std::set<std::string>;
 
 /// What each folder may include besides itself: ui, cli -> app -> newsource, exportfile ->
-/// workbook -> importfile -> stlsource -> model -> platform -> text.
+/// workbook | importfile | stlsource -> alarmline -> model -> platform -> text.
 const std::map<std::string, Folders>& allowed() {
     static const std::map<std::string, Folders> table = [] {
         std::map<std::string, Folders> t;
         t["text"] = {};
         t["platform"] = {"text"};
         t["model"] = {"platform", "text"};
-        t["stlsource"] = {"model", "platform", "text"};
-        t["importfile"] = {"stlsource", "model", "platform", "text"};
-        t["workbook"] = {"importfile", "model", "platform", "text"};
-        const Folders readers = {"workbook", "importfile", "stlsource", "model", "platform", "text"};
+        t["alarmline"] = {"model", "platform", "text"};
+        t["stlsource"] = {"alarmline", "model", "platform", "text"};
+        // The formats of the alarm lines stand side by side: neither includes the other.
+        t["importfile"] = {"alarmline", "model", "platform", "text"};
+        t["workbook"] = {"alarmline", "model", "platform", "text"};
+        const Folders readers = {"workbook", "importfile", "stlsource", "alarmline", "model", "platform", "text"};
         t["newsource"] = readers;
         t["exportfile"] = readers;
         Folders core = readers;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 
+#include "alarmline/alarmline.h"
 #include "exportfile/analyse.h"
 #include "exportfile/sheetrows.h"
 #include "exportfile/wccin.h"
@@ -81,7 +82,7 @@ void readImportFile(const std::string& bytes, WINCCIN& W) {
 
 struct Params {
     const char* name;
-    importfile::RowParams p;
+    alarmline::RowParams p;
 };
 const Params PARAMS[] = {
     {"both acknowledgements", {"Alarms", "AlarmBits", 0, true, "AckFromHMI", 0, true, 16}},
@@ -107,14 +108,13 @@ TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
             f.Ack_plc_Checkbox = c.p.plcAck;
             f.QuittierbitSchreiben_Edit.setText(std::to_string(c.p.ackWriteStart));
             f.MeldeAnzahl_Edit.setText(std::to_string(N));
-            f.WinFlex_AlarmsName_Edit.setText(dir.file("import.csv"));
-            d.WCC_FINAME_DEFINED = true;
-            importfile::writeImportFile(f, d, platform::systemFileSystem());
+            importfile::saveImportFile(platform::systemFileSystem(), dir.file("import.csv"), d.RAM, N,
+                                       alarmline::rowParamsOf(f), f);
             auto fromImport = std::make_unique<WINCCIN>();
             readImportFile(testutil::readFile(dir.file("import.csv")), *fromImport);
 
             const std::string path = dir.file("alarms.xlsx");
-            workbook::saveSheet(platform::systemFileSystem(), path, d.RAM, N, importfile::rowParamsOf(f), header);
+            workbook::saveSheet(platform::systemFileSystem(), path, d.RAM, N, alarmline::rowParamsOf(f), header);
             const std::string bytes = testutil::readFile(path);
             ASSERT_TRUE(workbook::isWorkbook(bytes));
             testutil::MemoryInput in(bytes, 1000);
@@ -639,7 +639,7 @@ std::string sheetOf(const std::vector<std::int32_t>& ids, const std::vector<std:
         z.SPRACHE[1].TXT = texts[i];
     }
     R->Z_CNT = static_cast<std::int32_t>(ids.size());
-    importfile::RowParams p;
+    alarmline::RowParams p;
     p.alarmClass = "Alarms";
     p.triggerTag = "T";
     return workbook::sheetBytes(platform::systemFileSystem(), *R, R->Z_CNT, p);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "alarmline/alarmline.h"
 #include "app/outputs.h"
 #include "importfile/importfile.h"
 #include "model/messages.h"
@@ -94,8 +95,43 @@ bool Velkamorin::LeseAWLQuelle_ButtonClick() {
 
 bool Velkamorin::Schreibe_WinCCF_ButtonClick() {
     if (!CHECK_ACK_PLC_BOUNDS_OK()) return false;
-    return guardedSave("Import-Datei", text::FileKind::AlarmList,
-                       [this](text::FileSystem& fs) { return importfile::writeImportFile(*this, shared_, fs); });
+    const OutputFormat importFile{"---------- WinCC Flexible Importdatei Schreiben ------- ", "Import-Datei",
+                                  text::FileKind::AlarmList, "WinCCflexible Import-Datei: "};
+    const auto name = [this]() -> std::optional<std::string> { return WinFlex_AlarmsName_Edit.text(); };
+    return writeAlarmLines(importFile, name, [this](text::FileSystem& fs, const std::string& path, std::int32_t N) {
+        importfile::saveImportFile(fs, path, shared_.RAM, N, alarmline::rowParamsOf(*this), *this);
+    });
+}
+
+bool Velkamorin::writeAlarmLines(const OutputFormat& format, const std::function<std::optional<std::string>()>& name,
+                                 const std::function<void(text::FileSystem&, const std::string&, std::int32_t)>& save) {
+    ListBox1.add(format.title);
+    // The table has DSET_MAX rows; a larger count can only come from a source header.
+    if (stlsource::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return false;
+    // A name typed into the field must have been chosen; a dialog asks after the checks.
+    if (format.kind == text::FileKind::AlarmList && !shared_.WCC_FINAME_DEFINED) {
+        ERROR_MSG("WinCCFlex-Import-Datei: zuerst Datei-Auswahl");
+        return false;
+    }
+    if (!shared_.RAM_VALID) {
+        ERROR_MSG("keine gültigen Daten in Velkamorin : Abbruch");
+        return false;
+    }
+    const std::int32_t count = text::integerValue(MeldeAnzahl_Edit.text());
+    if (alarmline::refuseRowsBeyondCount(*this, shared_.RAM, count) || alarmline::refuseBitsOutOfRange(*this, count))
+        return false;
+    const std::optional<std::string> path = name();
+    if (!path) return false;
+    return guardedSave(format.what, format.kind, [&](text::FileSystem& fs) {
+        save(fs, *path, count);
+        shared_.MELDEANZAHL = count;
+        const std::string N = std::to_string(count);
+        const std::string msg = format.done + N + " Meldungen geschrieben";
+        Feedback_1.text = msg;
+        MeldeAnzahl_Edit.setText(N);
+        ListBox1.add(msg);
+        return true;
+    });
 }
 
 bool Velkamorin::guardedSave(const std::string& what, text::FileKind writes,
@@ -130,30 +166,20 @@ const std::vector<SheetType>& sheetTypes() {
 
 bool Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
     if (!CHECK_ACK_PLC_BOUNDS_OK()) return false;
-    ListBox1.add("---------- TIA-Tabelle Schreiben ------- ");
-    if (stlsource::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return false;
-    if (!shared_.RAM_VALID) {
-        ERROR_MSG("keine gültigen Daten in Velkamorin : Abbruch");
-        return false;
-    }
-    if (importfile::refuseRowsBeyondCount(*this, shared_.RAM, text::integerValue(MeldeAnzahl_Edit.text())) ||
-        importfile::refuseBitsOutOfRange(*this, text::integerValue(MeldeAnzahl_Edit.text())))
-        return false;
-    std::vector<std::string> typeNames;
-    for (const SheetType& t : sheetTypes()) typeNames.push_back(t.name);
-    const std::optional<model::SaveChoice> chosen = ask(sheetNameFor(WinFlex_AlarmsName_Edit.text()), typeNames);
-    if (!chosen) return false;
-    // A type the dialog did not offer counts as the first.
-    const workbook::TextHeader header = sheetTypes()[chosen->type < sheetTypes().size() ? chosen->type : 0].header;
-    return guardedSave("TIA-Tabelle", text::FileKind::Workbook, [&](text::FileSystem& fs) {
-        shared_.MELDEANZAHL = text::integerValue(MeldeAnzahl_Edit.text());
-        workbook::saveSheet(fs, chosen->path, shared_.RAM, shared_.MELDEANZAHL, importfile::rowParamsOf(*this), header);
-        const std::string N = std::to_string(shared_.MELDEANZAHL);
-        const std::string msg = "TIA-Tabelle: " + N + " Meldungen geschrieben";
-        Feedback_1.text = msg;
-        MeldeAnzahl_Edit.setText(N);
-        ListBox1.add(msg);
-        return true;
+    const OutputFormat sheet{"---------- TIA-Tabelle Schreiben ------- ", "TIA-Tabelle", text::FileKind::Workbook,
+                             "TIA-Tabelle: "};
+    workbook::TextHeader header = workbook::TextHeader::Event;
+    const auto name = [&]() -> std::optional<std::string> {
+        std::vector<std::string> typeNames;
+        for (const SheetType& t : sheetTypes()) typeNames.push_back(t.name);
+        const std::optional<model::SaveChoice> chosen = ask(sheetNameFor(WinFlex_AlarmsName_Edit.text()), typeNames);
+        if (!chosen) return std::nullopt;
+        // A type the dialog did not offer counts as the first.
+        header = sheetTypes()[chosen->type < sheetTypes().size() ? chosen->type : 0].header;
+        return chosen->path;
+    };
+    return writeAlarmLines(sheet, name, [&](text::FileSystem& fs, const std::string& path, std::int32_t N) {
+        workbook::saveSheet(fs, path, shared_.RAM, N, alarmline::rowParamsOf(*this), header);
     });
 }
 

@@ -98,6 +98,20 @@ private:
     std::vector<NarrowedWidth> narrowedWidths();
 
     void checkDbNumber(model::EditField& field, const char* fallback);
+    /// An output of the alarm lines: the run's title line, what a refusal calls it, the kind of
+    /// file it is, and the start of its success message.
+    struct OutputFormat {
+        const char* title;
+        const char* what;
+        text::FileKind kind;
+        const char* done;
+    };
+    /// The one write run of every output of the list: its title, the checks (count, name,
+    /// data, rows and bits), then `name` (nothing = cancelled), then `save` of rows 1..count
+    /// through the guarded file system, the count back into its field and the success message.
+    /// True when written.
+    bool writeAlarmLines(const OutputFormat& format, const std::function<std::optional<std::string>()>& name,
+                         const std::function<void(text::FileSystem&, const std::string&, std::int32_t)>& save);
     /// Runs a writer whose output must not replace an STL source; `what` names the output
     /// in the refusal. The writer's result, false when refused.
     bool guardedSave(const std::string& what, text::FileKind writes,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "alarmline/alarmline.h"
 #include "text/stringc.h"
 #include "text/wrap.h"
 
@@ -68,11 +69,11 @@ bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
         model::DSET_TYPE& z = RAM.Z[static_cast<std::size_t>(IDX)];
         z.MELDENR = a.MNR;
         z.TRIGGERVAR = trigger;
-        z.TRIGGER_BIT_NR = IDX - 1;
+        z.TRIGGER_BIT_NR = alarmline::rowBit(0, IDX);
         z.QUITTIERVAR_LESEN = ackRead;
-        z.QUITTIERBITLESEN_BIT_NR = IDX - 1;
+        z.QUITTIERBITLESEN_BIT_NR = alarmline::rowBit(0, IDX);
         z.QUITTIERVAR_SCHREIBEN = trigger;
-        z.QUITTIERBITSCHREIBEN_BIT_NR = text::wrap32(std::int64_t{IDX} - 1 + K);
+        z.QUITTIERBITSCHREIBEN_BIT_NR = alarmline::rowBit(K, IDX);
         z.MELDEKLASSE = alarmClass;
         z.SPRACHE[J].TXT = a.TEXT;
         if (IDX > highest) highest = IDX;

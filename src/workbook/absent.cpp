@@ -13,13 +13,13 @@ const std::string NOT_BUILT =
 
 bool isWorkbook(std::string_view firstBytes) { return firstBytes.substr(0, 4) == std::string_view("PK\x03\x04", 4); }
 
-std::string sheetBytes(text::FileSystem&, const model::WCC_RAM_TYPE&, std::int32_t, const importfile::RowParams&,
+std::string sheetBytes(text::FileSystem&, const model::WCC_RAM_TYPE&, std::int32_t, const alarmline::RowParams&,
                        const std::string& path, TextHeader) {
     throw text::FileError(path + ": " + NOT_BUILT);
 }
 
 void saveSheet(text::FileSystem&, const std::string& path, const model::WCC_RAM_TYPE&, std::int32_t,
-               const importfile::RowParams&, TextHeader) {
+               const alarmline::RowParams&, TextHeader) {
     throw text::FileError(path + ": " + NOT_BUILT);
 }
 

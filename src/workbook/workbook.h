@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "importfile/importfile.h"
+#include "alarmline/alarmline.h"
 #include "model/tables.h"
 #include "text/textfile.h"
 
@@ -34,12 +34,12 @@ enum class TextHeader { Event, Alarm };
 /// (naming the temporary workbook that failed, or `path` and the alarm whose text does not fit
 /// a cell).
 std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::int32_t count,
-                       const importfile::RowParams& p, const std::string& path = "DiscreteAlarms.xlsx",
+                       const alarmline::RowParams& p, const std::string& path = "DiscreteAlarms.xlsx",
                        TextHeader header = TextHeader::Event);
 
 /// sheetBytes, saved atomically as `path` through fs. Throws text::FileError.
 void saveSheet(text::FileSystem& fs, const std::string& path, const model::WCC_RAM_TYPE& R, std::int32_t count,
-               const importfile::RowParams& p, TextHeader header = TextHeader::Event);
+               const alarmline::RowParams& p, TextHeader header = TextHeader::Event);
 
 /// One alarm row of a read sheet. Tags that were "<No value>" are empty, their bits 0.
 struct Alarm {

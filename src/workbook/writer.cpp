@@ -147,11 +147,9 @@ private:
 }  // namespace
 
 std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::int32_t count,
-                       const importfile::RowParams& p, const std::string& path, TextHeader header) {
+                       const alarmline::RowParams& p, const std::string& path, TextHeader header) {
     const std::int32_t N = count < 0 ? 0 : count > model::DSET_MAX ? model::DSET_MAX : count;
-    const std::int32_t langs = R.SPRACHE_CNT < 0                 ? 0
-                               : R.SPRACHE_CNT > model::LANG_MAX ? model::LANG_MAX
-                                                                 : R.SPRACHE_CNT;
+    const std::int32_t langs = alarmline::languageCount(R);
 
     // libxlsxwriter writes to a named file only: one of the system's temporary folder,
     // removed however this ends.
@@ -183,9 +181,7 @@ std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::
     };
 
     if (ws != nullptr) {
-        const auto language = [&R](std::int32_t J) -> const std::string& {
-            return R.HEADLINE[static_cast<std::size_t>(J)].SPRACHE;
-        };
+        const auto language = [&R](std::int32_t J) -> const std::string& { return alarmline::languageCode(R, J); };
         text(0, "ID");
         text(0, "Name");
         const char* const textHeader = header == TextHeader::Event ? "Event text [" : "Alarm text [";
@@ -197,22 +193,21 @@ std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::
         for (std::int32_t J = 1; J <= langs; ++J) text(0, "Info text [" + language(J) + "], Info text");
 
         for (std::int32_t I = 1; I <= N && err == LXW_NO_ERROR; ++I) {
-            const model::DSET_TYPE& z = R.Z[static_cast<std::size_t>(I)];
+            const alarmline::AlarmLine a = alarmline::lineOf(R, I, p);
             const auto row = static_cast<lxw_row_t>(I);
             col = 0;
-            alarm = z.MELDENR;
-            number(row, z.MELDENR);
-            text(row, "Meldung_" + std::to_string(z.MELDENR));
-            for (std::int32_t J = 1; J <= langs; ++J) text(row, z.SPRACHE[static_cast<std::size_t>(J)].TXT);
+            alarm = a.number;
+            number(row, a.number);
+            text(row, "Meldung_" + std::to_string(a.number));
+            for (std::int32_t J = 1; J <= langs; ++J) text(row, a.language(J).TXT);
             text(row, "");  // FieldInfo
-            text(row, p.alarmClass);
-            text(row, p.triggerTag);
-            number(row, importfile::rowBit(p.triggerStart, I));
-            text(row, p.hmiAck ? std::string_view(p.ackReadTag) : NO_VALUE);
-            number(row, p.hmiAck ? importfile::rowBit(p.ackReadStart, I) : 0);
-            // The acknowledge-write bits lie in the trigger tag, after the trigger bits.
-            text(row, p.plcAck ? std::string_view(p.triggerTag) : NO_VALUE);
-            number(row, p.plcAck ? importfile::rowBit(p.ackWriteStart, I) : 0);
+            text(row, a.alarmClass);
+            text(row, a.triggerTag);
+            number(row, a.triggerBit);
+            text(row, a.hmiAck ? a.ackReadTag : NO_VALUE);
+            number(row, a.ackReadBit);
+            text(row, a.plcAck ? a.ackWriteTag : NO_VALUE);
+            number(row, a.ackWriteBit);
             text(row, NO_VALUE);
             text(row, "False");
         }
@@ -229,7 +224,7 @@ std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::
 }
 
 void saveSheet(text::FileSystem& fs, const std::string& path, const model::WCC_RAM_TYPE& R, std::int32_t count,
-               const importfile::RowParams& p, TextHeader header) {
+               const alarmline::RowParams& p, TextHeader header) {
     const std::string bytes = sheetBytes(fs, R, count, p, path, header);
     text::BufferedWriter out(fs.create(path));
     out.write(bytes);

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "alarmline/alarmline.h"
+
+#include <algorithm>
+
+#include "text/stringc.h"
+#include "text/wrap.h"
+
+namespace alarmline {
+
+std::int32_t rowBit(std::int32_t start, std::int32_t I) { return text::wrap32(std::int64_t{start} + I - 1); }
+
+RowParams rowParamsOf(const model::MainFields& f) {
+    RowParams p;
+    p.alarmClass = f.Meldeklasse_Edit.text();
+    p.triggerTag = f.Edit_Triggervariable.text();
+    p.triggerStart = text::integerValue(f.TriggerBitNr_Edit.text());
+    p.hmiAck = f.Ack_hmi_Checkbox;
+    p.ackReadTag = f.QuittiervariableLesen_Edit.text();
+    p.ackReadStart = text::integerValue(f.QuittierbitLesenNr_Edit.text());
+    p.plcAck = f.Ack_plc_Checkbox;
+    p.ackWriteStart = text::integerValue(f.QuittierbitSchreiben_Edit.text());
+    return p;
+}
+
+std::int32_t languageCount(const model::WCC_RAM_TYPE& R) { return std::clamp(R.SPRACHE_CNT, 0, model::LANG_MAX); }
+
+bool refuseRowsBeyondCount(model::Form& f, const model::WCC_RAM_TYPE& RAM, std::int32_t count) {
+    if (RAM.Z_CNT <= count) return false;
+    // Alarms read from the sources would not reach the file: say so, write nothing.
+    f.ERROR_MSG("Die gelesenen Quellen enthalten " + std::to_string(RAM.Z_CNT) + " Meldungen, die Anzahl ist " +
+                std::to_string(count) + ": Abbruch");
+    return true;
+}
+
+bool refuseBitsOutOfRange(model::ParameterForm& f, std::int32_t count) {
+    struct StartBit {
+        bool used;
+        model::EditField& field;
+        const char* name;
+    };
+    const StartBit bits[] = {
+        {true, f.TriggerBitNr_Edit, "Bitnummer (Start) der Triggervariablen"},
+        {f.Ack_hmi_Checkbox, f.QuittierbitLesenNr_Edit, "Bitnummer (Start) der Quittiervariablen lesen"},
+        {f.Ack_plc_Checkbox, f.QuittierbitSchreiben_Edit, "Bitnummer (Start) der Quittiervariablen schreiben"},
+    };
+    constexpr std::int64_t Int32Max = 2147483647;
+    for (const StartBit& b : bits) {
+        if (!b.used) continue;
+        // The last row's bit (rowBit) may be neither negative nor wrap past 32 bits.
+        const std::int32_t start = text::integerValue(b.field.text());
+        if (start >= 0 && start + std::int64_t{std::max(count, 1)} - 1 <= Int32Max) continue;
+        b.field.colour = model::FieldColour::Red;
+        f.ERROR_MSG(std::string(b.name) + " »" + b.field.text() + "« mit " + std::to_string(count) +
+                    " Meldungen außerhalb 0 .. " + std::to_string(Int32Max) + ": Abbruch");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace alarmline

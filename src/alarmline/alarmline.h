@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the panel gets for one alarm of the list in memory: its number, the trigger and
+// acknowledge bits, the class and the texts per language. Every output (the import file, the
+// TIA sheet) and the comparison with a panel's list take this one meaning; each writes it in
+// its own form.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/form.h"
+#include "model/mainfields.h"
+#include "model/tables.h"
+
+namespace alarmline {
+
+/// The alarm parameters every line takes from the window at the moment of writing.
+struct RowParams {
+    std::string alarmClass;
+    std::string triggerTag;
+    std::int32_t triggerStart = 0;
+    bool hmiAck = false;
+    std::string ackReadTag;
+    std::int32_t ackReadStart = 0;
+    bool plcAck = false;
+    std::int32_t ackWriteStart = 0;
+};
+
+/// The bit of row I for a start bit: row 1 has the start bit, each further row the next one
+/// (start + I - 1, wrapping in 32 bits).
+std::int32_t rowBit(std::int32_t start, std::int32_t I);
+
+/// The row parameters as the main window's fields hold them now.
+RowParams rowParamsOf(const model::MainFields& f);
+
+/// One alarm line. The acknowledge-write bits lie in the trigger tag, after the trigger bits.
+/// Views into the parameters and the row: valid while both live.
+struct AlarmLine {
+    std::int32_t number = 0;
+    std::string_view alarmClass;
+    std::string_view triggerTag;
+    std::int32_t triggerBit = 0;
+    bool hmiAck = false;  ///< the panel acknowledges: ackRead* name the tag and bit it sets
+    std::string_view ackReadTag;
+    std::int32_t ackReadBit = 0;
+    bool plcAck = false;  ///< the PLC acknowledges: ackWrite* name the tag and bit the panel reads
+    std::string_view ackWriteTag;
+    std::int32_t ackWriteBit = 0;
+    std::int32_t logged = 0;  ///< "Protokolliert"
+    const model::DSET_TYPE* row = nullptr;
+
+    /// The texts of language J (1 .. languages of the list).
+    const model::TextSlot& language(std::int32_t J) const { return row->SPRACHE[static_cast<std::size_t>(J)]; }
+};
+
+/// Row I (1 .. DSET_MAX) of R with the parameters p.
+inline AlarmLine lineOf(const model::WCC_RAM_TYPE& R, std::int32_t I, const RowParams& p) {
+    const model::DSET_TYPE& z = R.Z[static_cast<std::size_t>(I)];
+    AlarmLine a;
+    a.number = z.MELDENR;
+    a.alarmClass = p.alarmClass;
+    a.triggerTag = p.triggerTag;
+    a.triggerBit = rowBit(p.triggerStart, I);
+    a.hmiAck = p.hmiAck;
+    if (p.hmiAck) {
+        a.ackReadTag = p.ackReadTag;
+        a.ackReadBit = rowBit(p.ackReadStart, I);
+    }
+    a.plcAck = p.plcAck;
+    if (p.plcAck) {
+        a.ackWriteTag = p.triggerTag;
+        a.ackWriteBit = rowBit(p.ackWriteStart, I);
+    }
+    a.logged = z.PROTOKOLLIERT;
+    a.row = &z;
+    return a;
+}
+
+/// The languages of R that lines carry: its count, within 0 .. LANG_MAX.
+std::int32_t languageCount(const model::WCC_RAM_TYPE& R);
+/// Language J's code (1 .. languageCount).
+inline const std::string& languageCode(const model::WCC_RAM_TYPE& R, std::int32_t J) {
+    return R.HEADLINE[static_cast<std::size_t>(J)].SPRACHE;
+}
+
+/// Refuses a count below the rows the sources filled (alarms that would not be written), with
+/// the message through ERROR_MSG. True when refused.
+bool refuseRowsBeyondCount(model::Form& f, const model::WCC_RAM_TYPE& RAM, std::int32_t count);
+
+/// Refuses start bits whose rows would run below 0 or past 32 bits for `count` alarms (the
+/// acknowledge ones only where their box is ticked): the field turns red, the message goes
+/// through ERROR_MSG. True when refused.
+bool refuseBitsOutOfRange(model::ParameterForm& f, std::int32_t count);
+
+}  // namespace alarmline
