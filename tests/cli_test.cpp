@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -1194,3 +1195,178 @@ TEST_F(Cli, AFullDiskKeepsTheEarlierFile) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The lines of an import file this program wrote (UTF-16LE, ISO 8859-1 characters only), as
+/// UTF-8, each split at its tabs.
+std::vector<std::vector<std::string>> importRows(const std::string& bytes) {
+    std::string utf8;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text::appendUtf8(utf8, static_cast<unsigned char>(bytes[i]));
+    std::vector<std::vector<std::string>> rows;
+    std::size_t start = 0;
+    while (start < utf8.size()) {
+        std::size_t end = utf8.find("\r\n", start);
+        const std::string line = utf8.substr(start, end - start);
+        start = end == std::string::npos ? utf8.size() : end + 2;
+        std::vector<std::string> fields;
+        std::size_t f = 0;
+        for (std::size_t tab; (tab = line.find('\t', f)) != std::string::npos; f = tab + 1)
+            fields.push_back(line.substr(f, tab - f));
+        fields.push_back(line.substr(f));
+        rows.push_back(std::move(fields));
+    }
+    return rows;
+}
+
+std::string joined(const std::vector<std::vector<std::string>>& rows) {
+    std::string s;
+    for (const auto& fields : rows) {
+        for (std::size_t i = 0; i < fields.size(); ++i) s += (i ? "\t" : "") + fields[i];
+        s += "\r\n";
+    }
+    return s;
+}
+
+}  // namespace
+
+// The sources against the import file made from them, edited as a panel's list drifts: each
+// kind of difference alone, found by trigger tag and bit, in the report and its exit status.
+TEST_F(Cli, CompareFindsEachKindOfDifference) {
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    ASSERT_EQ(run({"new-source", "en.AWL", "--language", "en-US"}).status, 0);
+    ASSERT_EQ(run({"import", "list.csv", "de.AWL"}).status, 0);
+    const auto rows = importRows(file("list.csv"));
+    ASSERT_EQ(rows.size(), 5u + 16u);
+    const std::size_t third = 4 + 3;  // the line of alarm 3 (bit 2)
+    ASSERT_EQ(rows[third][1], "\"3\"");
+    const std::string tag = rows[third][3].substr(1, rows[third][3].size() - 2);
+    const std::string text3 = rows[third][11].substr(7, rows[third][11].size() - 8);
+    const std::string at = " (" + tag + " Bit 2)";
+    using Rows = std::vector<std::vector<std::string>>;
+    const auto summary = [](int source, int list, int texts, int fields, int languages, int both) {
+        return "Abgleich: " + std::to_string(source) + " nur in den AWL-Quellen, " + std::to_string(list) +
+               " nur in der Alarmliste, " + std::to_string(texts) + " Texte verschieden, " + std::to_string(fields) +
+               " Meldenummer, Klasse oder Quittierung verschieden, " + std::to_string(languages) +
+               " Sprachen nur auf einer Seite (" + std::to_string(both) + " Meldungen auf beiden Seiten)";
+    };
+    const struct {
+        const char* what;
+        std::function<void(Rows&)> edit;
+        int status;
+        std::string report;  ///< the lines after the title of the comparison
+        std::vector<std::string> sources = {"de.AWL"};
+    } cases[] = {
+        {"in step", [](Rows&) {}, 0, "Abgleich: in Übereinstimmung (16 Meldungen)\n"},
+        {"a text", [&](Rows& r) { r[third][11] = "\"de-DE=Motor warm\""; }, 1,
+         summary(0, 0, 1, 0, 0, 16) + "\nText verschieden (1):\n  Meldung 3" + at + ", de-DE: AWL »" + text3 +
+             "« / Alarmliste »Motor warm«\n"},
+        {"a bit moved", [&](Rows& r) { r[third][4] = "\"20\""; }, 1,
+         summary(1, 1, 0, 0, 0, 15) + "\nNur in den AWL-Quellen (1):\n  Meldung 3: " + tag +
+             " Bit 2\nNur in der Alarmliste (1):\n  Meldung 3: " + tag + " Bit 20\n"},
+        {"an alarm deleted", [&](Rows& r) { r.erase(r.begin() + third); }, 1,
+         summary(1, 0, 0, 0, 0, 15) + "\nNur in den AWL-Quellen (1):\n  Meldung 3: " + tag + " Bit 2\n"},
+        {"the number", [&](Rows& r) { r[third][1] = "\"300\""; }, 1,
+         summary(0, 0, 0, 1, 0, 16) + "\nMeldenummer, Klasse oder Quittierung verschieden (1):\n  " + tag +
+             " Bit 2, Meldenummer: AWL 3 / Alarmliste 300\n"},
+        {"the class", [&](Rows& r) { r[third][2] = "\"Warnings\""; }, 1,
+         summary(0, 0, 0, 1, 0, 16) + "\nMeldenummer, Klasse oder Quittierung verschieden (1):\n  Meldung 3" + at +
+             ", Meldeklasse: AWL »Alarms« / Alarmliste »Warnings«\n"},
+        {"an acknowledgement",
+         [&](Rows& r) {
+             r[third][5] = "\"Quitt\"";
+             r[third][6] = "\"2\"";
+         },
+         1,
+         summary(0, 0, 0, 1, 0, 16) + "\nMeldenummer, Klasse oder Quittierung verschieden (1):\n  Meldung 3" + at +
+             ", Quittiervariable lesen: AWL keine / Alarmliste »Quitt Bit 2«\n"},
+        {"a language only in the list",
+         [&](Rows& r) {
+             r[4].push_back("Text[fr-FR]");
+             r[third].push_back("\"fr-FR=Moteur\"");
+         },
+         1, summary(0, 0, 0, 0, 1, 16) + "\nSprachen nur auf einer Seite (1):\n  fr-FR: nur in der Alarmliste\n"},
+        {"a language only in the sources",
+         [](Rows&) {},
+         1,
+         summary(0, 0, 0, 0, 1, 16) + "\nSprachen nur auf einer Seite (1):\n  en-US: nur in den AWL-Quellen\n",
+         {"de.AWL", "en.AWL"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows edited = rows;
+        c.edit(edited);
+        // Saved by a text editor: UTF-8, as the reader takes it too.
+        testutil::writeFile(dir.file("panel.txt"), joined(edited));
+        std::vector<std::string> args = {"compare", "panel.txt"};
+        args.insert(args.end(), c.sources.begin(), c.sources.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const std::string title = "---------- Abgleich mit AWL-Quellen ------- \n";
+        const std::size_t from = r.out.find(title);
+        ASSERT_NE(from, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.substr(from + title.size()), c.report);
+        EXPECT_EQ(r.err, c.status == 0 ? "" : "velkamorin-cli: " + c.report.substr(0, c.report.find('\n') + 1));
+    }
+}
+
+TEST_F(Cli, CompareReportsAsATableAndRefusesWhatItCannotCompare) {
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    ASSERT_EQ(run({"import", "list.csv", "de.AWL"}).status, 0);
+    auto rows = importRows(file("list.csv"));
+    const std::string tag = rows[5][3].substr(1, rows[5][3].size() - 2);
+    rows[5][11] = "\"de-DE==Pumpe; \"\"A\"\"\"";  // a text a spreadsheet would take for a formula
+    testutil::writeFile(dir.file("panel.txt"), joined(rows));
+    Result r = run({"compare", "panel.txt", "de.AWL", "--report", "diff.csv"});
+    EXPECT_EQ(r.status, 1);
+    const std::string table = file("diff.csv");
+    EXPECT_TRUE(
+        table.starts_with("\xEF\xBB\xBF"
+                          "Art;Triggervariable;Bit;Meldenummer AWL;Meldenummer Alarmliste;Sprache;Wert AWL;"
+                          "Wert Alarmliste\r\n"))
+        << table;
+    EXPECT_NE(table.find("\r\nText;" + tag + ";0;1;1;de-DE;"), std::string::npos) << table;
+    EXPECT_TRUE(table.ends_with(";\"'=Pumpe; \"\"A\"\"\"\r\n")) << table;
+
+    // The report never replaces an input or another of this program's files.
+    for (const char* target : {"panel.txt", "de.AWL", "list.csv"}) {
+        SCOPED_TRACE(target);
+        const std::string before = file(target);
+        r = run({"compare", "panel.txt", "de.AWL", "--report", target});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.starts_with("velkamorin-cli: Ausgabe »" + std::string(target) + "« ist ")) << r.err;
+        EXPECT_EQ(file(target), before);
+    }
+
+    // Two alarms of the list on one bit: no panel's own list, reported as such.
+    rows[6][4] = rows[5][4];
+    testutil::writeFile(dir.file("twice.txt"), joined(rows));
+    r = run({"compare", "twice.txt", "de.AWL"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "velkamorin-cli: Alarmliste: 1 Meldungen auf Triggervariable und Bit einer früheren Meldung, zuerst "
+              "Meldung 2: kein Abgleich\n");
+    // Nothing read on one side: the message says which.
+    r = run({"compare", "de.AWL", "de.AWL"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("keine Alarmliste"), std::string::npos) << r.err;
+    r = run({"compare", "panel.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("QUELLE fehlt"), std::string::npos) << r.err;
+}
+
+// The round trip through the TIA sheet: written from the sources, read back as the panel's
+// list, in step; the same with the acknowledgements.
+TEST_F(Cli, CompareWithTheSheetMadeFromTheSources) {
+    ASSERT_EQ(run({"new-source", "de.AWL", "--ack-hmi", "--ack-plc"}).status, 0);
+    ASSERT_EQ(run({"new-source", "en.AWL", "--language", "en-US", "--ack-hmi", "--ack-plc"}).status, 0);
+    const Result sheet = run({"tia-sheet", "book.xlsx", "de.AWL", "en.AWL", "--ack-hmi", "--ack-plc"});
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    Result r = run({"compare", "book.xlsx", "de.AWL", "en.AWL", "--ack-hmi", "--ack-plc"});
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_TRUE(r.out.ends_with("Abgleich: in Übereinstimmung (16 Meldungen)\n")) << r.out;
+    // Without the PLC's acknowledgement on the PLC side, every alarm differs in it.
+    r = run({"compare", "book.xlsx", "de.AWL", "en.AWL", "--ack-hmi", "--no-ack-plc"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("16 Meldenummer, Klasse oder Quittierung verschieden"), std::string::npos) << r.out;
+}

@@ -24,8 +24,9 @@ namespace {
 
 using Folders = std::set<std::string>;
 
-/// What each folder may include besides itself: ui, cli -> app -> newsource, exportfile ->
-/// workbook | importfile | stlsource -> alarmline -> model -> platform -> text.
+/// What each folder may include besides itself: ui, cli -> app -> compare -> exportfile;
+/// app -> newsource; newsource, exportfile -> workbook | importfile | stlsource -> alarmline ->
+/// model -> platform -> text.
 const std::map<std::string, Folders>& allowed() {
     static const std::map<std::string, Folders> table = [] {
         std::map<std::string, Folders> t;
@@ -40,8 +41,11 @@ const std::map<std::string, Folders>& allowed() {
         const Folders readers = {"workbook", "importfile", "stlsource", "alarmline", "model", "platform", "text"};
         t["newsource"] = readers;
         t["exportfile"] = readers;
+        // The comparison reads the panel's list as the export window has read it.
+        t["compare"] = readers;
+        t["compare"].insert("exportfile");
         Folders core = readers;
-        core.insert({"newsource", "exportfile"});
+        core.insert({"newsource", "exportfile", "compare"});
         t["app"] = core;
         core.insert("app");
         t["cli"] = core;

@@ -3,6 +3,9 @@
 // Program start-up without the toolkit: the shared tables and the three windows' form
 // models, created in the order the program creates its windows.
 
+#include <optional>
+#include <string>
+
 #include "app/outputs.h"
 #include "app/velkamorin.h"
 #include "exportfile/wcclesenform.h"
@@ -13,9 +16,13 @@
 
 namespace app {
 
+/// How a comparison ended.
+enum class Comparison { InStep, Differs, Failed };
+
 struct Application {
     explicit Application(text::FileSystem& fs = platform::systemFileSystem())
-        : sourceOutputs(fs, text::FileKind::StlSource),
+        : fs_(fs),
+          sourceOutputs(fs, text::FileKind::StlSource),
           main(shared, fs),
           newSource(sourceOutputs),
           exportWindow(shared, sourceOutputs) {
@@ -26,6 +33,15 @@ struct Application {
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
+    /// "Abgleich mit AWL-Quellen" in the export window: the list read there against the
+    /// sources read in the main window, with its parameters; the report goes into the export
+    /// window's list, and with `reportPath` also into that file as a table.
+    Comparison Abgleich_ButtonClick(const std::optional<std::string>& reportPath = std::nullopt);
+
+private:
+    text::FileSystem& fs_;
+
+public:
     model::SharedData shared;
     /// The generators of STL sources replace no alarm list or workbook.
     OutputGuard sourceOutputs;

@@ -96,36 +96,41 @@ bool Velkamorin::LeseAWLQuelle_ButtonClick() {
 bool Velkamorin::Schreibe_WinCCF_ButtonClick() {
     if (!CHECK_ACK_PLC_BOUNDS_OK()) return false;
     const OutputFormat importFile{"---------- WinCC Flexible Importdatei Schreiben ------- ", "Import-Datei",
-                                  text::FileKind::AlarmList, "WinCCflexible Import-Datei: "};
+                                  text::FileKind::AlarmList, "WinCCflexible Import-Datei: ", true};
     const auto name = [this]() -> std::optional<std::string> { return WinFlex_AlarmsName_Edit.text(); };
     return writeAlarmLines(importFile, name, [this](text::FileSystem& fs, const std::string& path, std::int32_t N) {
         importfile::saveImportFile(fs, path, shared_.RAM, N, alarmline::rowParamsOf(*this), *this);
     });
 }
 
-bool Velkamorin::writeAlarmLines(const OutputFormat& format, const std::function<std::optional<std::string>()>& name,
-                                 const std::function<void(text::FileSystem&, const std::string&, std::int32_t)>& save) {
-    ListBox1.add(format.title);
+std::optional<std::int32_t> Velkamorin::lineCount(bool nameChosen) {
     // The table has DSET_MAX rows; a larger count can only come from a source header.
-    if (stlsource::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return false;
-    // A name typed into the field must have been chosen; a dialog asks after the checks.
-    if (format.kind == text::FileKind::AlarmList && !shared_.WCC_FINAME_DEFINED) {
+    if (stlsource::refuseCountOverMax(*this, MeldeAnzahl_Edit.text())) return std::nullopt;
+    if (nameChosen && !shared_.WCC_FINAME_DEFINED) {
         ERROR_MSG("WinCCFlex-Import-Datei: zuerst Datei-Auswahl");
-        return false;
+        return std::nullopt;
     }
     if (!shared_.RAM_VALID) {
         ERROR_MSG("keine gültigen Daten in Velkamorin : Abbruch");
-        return false;
+        return std::nullopt;
     }
     const std::int32_t count = text::integerValue(MeldeAnzahl_Edit.text());
     if (alarmline::refuseRowsBeyondCount(*this, shared_.RAM, count) || alarmline::refuseBitsOutOfRange(*this, count))
-        return false;
+        return std::nullopt;
+    return count;
+}
+
+bool Velkamorin::writeAlarmLines(const OutputFormat& format, const std::function<std::optional<std::string>()>& name,
+                                 const std::function<void(text::FileSystem&, const std::string&, std::int32_t)>& save) {
+    ListBox1.add(format.title);
+    const std::optional<std::int32_t> count = lineCount(format.nameFromField);
+    if (!count) return false;
     const std::optional<std::string> path = name();
     if (!path) return false;
     return guardedSave(format.what, format.kind, [&](text::FileSystem& fs) {
-        save(fs, *path, count);
-        shared_.MELDEANZAHL = count;
-        const std::string N = std::to_string(count);
+        save(fs, *path, *count);
+        shared_.MELDEANZAHL = *count;
+        const std::string N = std::to_string(*count);
         const std::string msg = format.done + N + " Meldungen geschrieben";
         Feedback_1.text = msg;
         MeldeAnzahl_Edit.setText(N);
@@ -167,7 +172,7 @@ const std::vector<SheetType>& sheetTypes() {
 bool Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
     if (!CHECK_ACK_PLC_BOUNDS_OK()) return false;
     const OutputFormat sheet{"---------- TIA-Tabelle Schreiben ------- ", "TIA-Tabelle", text::FileKind::Workbook,
-                             "TIA-Tabelle: "};
+                             "TIA-Tabelle: ", false};
     workbook::TextHeader header = workbook::TextHeader::Event;
     const auto name = [&]() -> std::optional<std::string> {
         std::vector<std::string> typeNames;

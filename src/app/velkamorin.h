@@ -78,6 +78,15 @@ public:
                 [this] { TriggerBitNr_EditChange(); }, [this] { QuittierbitSchreiben_EditEditingDone(); }};
     }
 
+    /// The count of alarm lines every use of the list takes (the outputs, the comparison), after
+    /// the checks: a count over the table, a name not chosen (`nameChosen`: the import file's
+    /// field), no list read, rows beyond the count, start bits out of range. Nothing when
+    /// refused, with the message reported.
+    std::optional<std::int32_t> lineCount(bool nameChosen);
+
+    /// The names of the sources read since the start.
+    const std::vector<std::string>& sourcesRead() const { return sourcesRead_; }
+
     /// True when the acknowledge-write start may be used unchanged.
     bool CHECK_ACK_PLC_BOUNDS_OK();
 
@@ -99,12 +108,14 @@ private:
 
     void checkDbNumber(model::EditField& field, const char* fallback);
     /// An output of the alarm lines: the run's title line, what a refusal calls it, the kind of
-    /// file it is, and the start of its success message.
+    /// file it is, the start of its success message, and whether its name is the field's
+    /// (which must have been chosen) rather than a save dialog's answer.
     struct OutputFormat {
         const char* title;
         const char* what;
         text::FileKind kind;
         const char* done;
+        bool nameFromField;
     };
     /// The one write run of every output of the list: its title, the checks (count, name,
     /// data, rows and bits), then `name` (nothing = cancelled), then `save` of rows 1..count

@@ -38,7 +38,8 @@ const char* const SYNOPSIS =
     "  velkamorin-cli import AUSGABE QUELLE [QUELLE ...] [Feldoptionen]\n"
     "  velkamorin-cli tia-sheet AUSGABE QUELLE [QUELLE ...] [--tia-header event|alarm] [Feldoptionen]\n"
     "  velkamorin-cli export-to-source AUSGABE EXPORT [--pick-trigger NAME|N] [--pick-language CODE|N] [Feldoptionen]\n"
-    "  velkamorin-cli analyse EXPORT\n";
+    "  velkamorin-cli analyse EXPORT\n"
+    "  velkamorin-cli compare LISTE QUELLE [QUELLE ...] [--report DATEI] [Feldoptionen]\n";
 
 const char* const DETAILS =
     "\n"
@@ -51,6 +52,9 @@ const char* const DETAILS =
     "  export-to-source  liest eine WinCC-flexible-Exportdatei oder eine TIA-Tabelle und erzeugt daraus\n"
     "                    eine AWL-Quelle\n"
     "  analyse           liest eine WinCC-flexible-Exportdatei oder eine TIA-Tabelle und zeigt die Analyse\n"
+    "  compare           gleicht eine Alarmliste (Exportdatei oder TIA-Tabelle) mit AWL-Quellen ab:\n"
+    "                    Exit 0 in Übereinstimmung, 1 mit Unterschieden; --report DATEI schreibt die\n"
+    "                    Unterschiede als Tabelle (CSV, Trennzeichen ;)\n"
     "\n"
     "Feldoptionen (TEXT wie im Fenster eingegeben, in der angegebenen Reihenfolge):\n"
     "  --first TEXT          Meldenummer (Anfang)\n"
@@ -182,6 +186,8 @@ const std::vector<cli::OptionRule> PICK_OPTIONS = {{"pick-trigger", true}, {"pic
 
 /// tia-sheet's choice of the text columns' header, as the save dialog's file type.
 const cli::OptionRule SHEET_HEADER_OPTION = {"tia-header", true};
+/// compare's table of the differences.
+const cli::OptionRule REPORT_OPTION = {"report", true};
 
 /// The save dialog's file type that --tia-header names; a usage error for any other value.
 std::size_t sheetType(const cli::Arguments& args) {
@@ -197,22 +203,19 @@ std::size_t sheetType(const cli::Arguments& args) {
     throw cli::UsageError("--tia-header »" + value + "«: erlaubt sind event und alarm");
 }
 
-/// A subcommand: its operands (the last one may repeat) and whether it takes field options
-/// and picks.
+/// A subcommand: its operands (the last one may repeat), the options it takes besides the
+/// general ones, the kind of file its output (operand AUSGABE) is, the window it drives and
+/// what it does there.
 struct Subcommand {
     std::string_view name;
     std::vector<std::string_view> operands;
     bool repeatsLast = false;
     bool fieldOptions = false;
     bool picks = false;
-};
-
-const Subcommand SUBCOMMANDS[] = {
-    {"new-source", {"AUSGABE"}, false, true, false},
-    {"import", {"AUSGABE", "QUELLE"}, true, true, false},
-    {"tia-sheet", {"AUSGABE", "QUELLE"}, true, true, false},
-    {"export-to-source", {"AUSGABE", "EXPORT"}, false, true, true},
-    {"analyse", {"EXPORT"}, false, false, false},
+    std::vector<cli::OptionRule> own;
+    text::FileKind writes = text::FileKind::Other;
+    model::Form& (*window)(app::Application&);
+    int (*run)(app::Application&, const cli::Arguments&);
 };
 
 /// The field options of a window's parameter fields, with its checks on editing done.
@@ -302,13 +305,6 @@ std::optional<int> pickIndex(const model::PickList& list, const std::string& wan
     return std::nullopt;
 }
 
-/// Which window a subcommand drives.
-model::Form& windowOf(app::Application& a, std::string_view command) {
-    if (command == "new-source") return a.newSource;
-    if (command == "import" || command == "tia-sheet") return a.main;
-    return a.exportWindow;
-}
-
 /// Exit status of a command an option stopped; its line is said at once on standard error.
 int stoppedBy(const StoppedOption& stopped) {
     complain(stopped.line);
@@ -382,6 +378,82 @@ int exportToSource(app::Application& a, const cli::Arguments& args) {
     return w.AWL_Gen_Strt_ButtonClick() ? 0 : ExitError;
 }
 
+/// compare: the list read as the export window reads it, the sources as import reads them,
+/// the options into the main window's fields, then "Abgleich mit AWL-Quellen".
+int compareSources(app::Application& a, const cli::Arguments& args) {
+    auto& w = a.main;
+    readExport(a.exportWindow, args.operands[0]);
+    if (!a.exportWindow.listRead()) return ExitError;
+    for (std::size_t i = 1; i < args.operands.size(); ++i) {
+        w.AWL_Quelle_Name_Edit.setText(args.operands[i]);
+        a.shared.AWL_FINAME_DEFINED = true;
+        if (!w.LeseAWLQuelle_ButtonClick()) {
+            for (const std::string& line : stoppingMessages(w)) complain(line);
+            return ExitStopped;
+        }
+    }
+    WindowFields f = parameterFields(w, w.checks());
+    if (const auto stopped = applyFieldOptions(args.options, f, w)) return stoppedBy(*stopped);
+    const std::optional<std::string> report =
+        args.count(REPORT_OPTION.name) != 0 ? std::optional(args.value(REPORT_OPTION.name)) : std::nullopt;
+    switch (a.Abgleich_ButtonClick(report)) {
+        case app::Comparison::InStep:
+            return 0;
+        case app::Comparison::Differs:
+            // Not an error: the summary says what differs.
+            complain(a.exportWindow.Feedback_1.text);
+            return ExitStopped;
+        case app::Comparison::Failed:
+            break;
+    }
+    return ExitError;
+}
+
+int analyse(app::Application& a, const cli::Arguments& args) {
+    // Exit 0 only for a list read whole: what was not read has been reported.
+    return readExport(a.exportWindow, args.operands[0]) && a.exportWindow.readLosses() == 0 ? 0 : ExitError;
+}
+
+int importFile(app::Application& a, const cli::Arguments& args) { return importSources(a, args, false); }
+int sheet(app::Application& a, const cli::Arguments& args) { return importSources(a, args, true); }
+
+model::Form& mainWindow(app::Application& a) { return a.main; }
+model::Form& newSourceWindow(app::Application& a) { return a.newSource; }
+model::Form& exportWindow(app::Application& a) { return a.exportWindow; }
+
+const Subcommand SUBCOMMANDS[] = {
+    {"new-source", {"AUSGABE"}, false, true, false, {}, text::FileKind::StlSource, newSourceWindow, newSource},
+    {"import", {"AUSGABE", "QUELLE"}, true, true, false, {}, text::FileKind::AlarmList, mainWindow, importFile},
+    {"tia-sheet",
+     {"AUSGABE", "QUELLE"},
+     true,
+     true,
+     false,
+     {SHEET_HEADER_OPTION},
+     text::FileKind::Workbook,
+     mainWindow,
+     sheet},
+    {"export-to-source",
+     {"AUSGABE", "EXPORT"},
+     false,
+     true,
+     true,
+     {},
+     text::FileKind::StlSource,
+     exportWindow,
+     exportToSource},
+    {"analyse", {"EXPORT"}, false, false, false, {}, text::FileKind::Other, exportWindow, analyse},
+    {"compare",
+     {"LISTE", "QUELLE"},
+     true,
+     true,
+     false,
+     {REPORT_OPTION},
+     text::FileKind::Other,
+     exportWindow,
+     compareSources},
+};
+
 /// The words before the subcommand may only ask for help or the version.
 int generalOption(const std::string& word) {
     const cli::Arguments given = cli::parseArguments({word}, GENERAL_OPTIONS);
@@ -410,7 +482,7 @@ int run(const std::vector<std::string>& words) {
     std::vector<cli::OptionRule> known = GENERAL_OPTIONS;
     if (sub->fieldOptions) known.insert(known.end(), FIELD_OPTIONS.begin(), FIELD_OPTIONS.end());
     if (sub->picks) known.insert(known.end(), PICK_OPTIONS.begin(), PICK_OPTIONS.end());
-    if (sub->name == "tia-sheet") known.push_back(SHEET_HEADER_OPTION);
+    known.insert(known.end(), sub->own.begin(), sub->own.end());
     cli::Arguments args = cli::parseArguments({words.begin() + 1, words.end()}, known);
     if (args.count("help") != 0 || args.count("h") != 0) return help();
     if (args.count("version") != 0) return version();
@@ -418,22 +490,27 @@ int run(const std::vector<std::string>& words) {
     for (const auto& o : PICK_OPTIONS)
         if (args.count(o.name) > 1) throw cli::UsageError("Option »--" + std::string(o.name) + "« mehrfach angegeben");
     if (sub->name == "tia-sheet") sheetType(args);  // a wrong value is a usage error before anything runs
+    if (args.count(REPORT_OPTION.name) > 1) throw cli::UsageError("Option »--report« mehrfach angegeben");
 
     // An output that is one of the inputs would destroy that input, and one over another kind of
     // this program's files (`import de.AWL en.AWL`, the output name forgotten) a file of its
     // own: refuse before anything runs.
+    std::optional<std::string> output;
+    std::size_t firstInput = 0;
     if (sub->operands.front() == "AUSGABE") {
-        const std::string& output = args.operands[0];
-        for (std::size_t i = 1; i < args.operands.size(); ++i)
-            if (platform::systemFileSystem().sameFile(output, args.operands[i])) {
-                complain("Ausgabe »" + text::shownName(output) + "« ist zugleich eine Eingabe: Abbruch");
+        output = args.operands[0];
+        firstInput = 1;
+    } else if (args.count(REPORT_OPTION.name) != 0) {
+        output = args.value(REPORT_OPTION.name);
+    }
+    if (output) {
+        for (std::size_t i = firstInput; i < args.operands.size(); ++i)
+            if (platform::systemFileSystem().sameFile(*output, args.operands[i])) {
+                complain("Ausgabe »" + text::shownName(*output) + "« ist zugleich eine Eingabe: Abbruch");
                 return ExitUsage;
             }
-        const text::FileKind writes = command == "import"      ? text::FileKind::AlarmList
-                                      : command == "tia-sheet" ? text::FileKind::Workbook
-                                                               : text::FileKind::StlSource;
-        if (const auto other = app::otherKind(platform::systemFileSystem(), output, writes)) {
-            complain("Ausgabe »" + text::shownName(output) + "« ist " + *other + ": Abbruch");
+        if (const auto other = app::otherKind(platform::systemFileSystem(), *output, sub->writes)) {
+            complain("Ausgabe »" + text::shownName(*output) + "« ist " + *other + ": Abbruch");
             return ExitUsage;
         }
     }
@@ -445,24 +522,18 @@ int run(const std::vector<std::string>& words) {
     static ListPrinter printer;
     for (model::Form* form : std::initializer_list<model::Form*>{&a.main, &a.newSource, &a.exportWindow})
         form->ListBox1.addObserver(&printer);
-    int status = 0;
-    if (command == "new-source")
-        status = newSource(a, args);
-    else if (command == "import" || command == "tia-sheet")
-        status = importSources(a, args, command == "tia-sheet");
-    else if (command == "export-to-source")
-        status = exportToSource(a, args);
-    else
-        // Exit 0 only for a list read whole: what was not read has been reported.
-        status = readExport(a.exportWindow, args.operands[0]) && a.exportWindow.readLosses() == 0 ? 0 : ExitError;
-    model::Form& window = windowOf(a, command);
+    int status = sub->run(a, args);
+    model::Form& window = sub->window(a);
     if (status == ExitError)
         for (const std::string& line : stoppingMessages(window)) complain(line);
     // Exit 0 means that nothing was lost on the way: a loss ends the command with 1.
-    if (status == 0 && !window.losses.empty()) {
-        for (const std::string& line : window.losses) complain(line);
-        status = ExitError;
-    }
+    // Every window the command drove counts: compare reads in two.
+    if (status == 0)
+        for (model::Form* form : std::initializer_list<model::Form*>{&a.main, &a.newSource, &a.exportWindow})
+            for (const std::string& line : form->losses) {
+                complain(line);
+                status = ExitError;
+            }
     return status == ExitStopped ? ExitError : status;
 }
 

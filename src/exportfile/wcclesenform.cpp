@@ -204,6 +204,7 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
         return false;
     }
     WINCC_IN_INIT(winccin_, SELECTED_TRIGGER, SELECTED_LANG);
+    listRead_ = false;
     readLosses_ = 0;
     firstLoss_.clear();
 
@@ -351,6 +352,7 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
 }
 
 void WccLesenForm::analyseRead(const std::string& done) {
+    listRead_ = true;
     Feedback_1.text = done;
     Feedback_1.colour = FieldColour::Aqua;
     ListBox1.add(done);

@@ -68,6 +68,10 @@ public:
     /// Applies the entry selected in Land_ComboBox (itemIndex) and hides the list.
     void Land_ComboBox_OnCloseUp();
 
+    /// True when the last reading gave alarms (winccin() holds them), read from listName().
+    bool listRead() const { return listRead_; }
+    const std::string& listName() const { return exportRead_; }
+
     /// Messages of the last reading that tell of something not read (0: the list was read whole).
     std::int32_t readLosses() const { return readLosses_; }
 
@@ -89,6 +93,7 @@ private:
     text::FileSystem& fs_;
     WINCCIN winccin_;
     std::string exportRead_;  ///< the name the model was read from
+    bool listRead_ = false;   ///< the last reading gave alarms
     std::int32_t readLosses_ = 0;
     std::string firstLoss_;
 };

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "alarmline/alarmline.h"
+#include "app/application.h"
+#include "compare/compare.h"
+
+namespace app {
+
+Comparison Application::Abgleich_ButtonClick(const std::optional<std::string>& reportPath) {
+    exportfile::WccLesenForm& w = exportWindow;
+    w.ListBox1.add("---------- Abgleich mit AWL-Quellen ------- ");
+    const bool list = w.listRead();
+    const bool sources = shared.RAM_VALID;
+    if (!list || !sources) {
+        w.ERROR_MSG(!list && !sources ? "Abgleich: zuerst Export-Datei lesen und im Hauptfenster AWL-Quellen lesen"
+                    : !list           ? "Abgleich: zuerst Export-Datei lesen"
+                                      : "Abgleich: zuerst im Hauptfenster AWL-Quellen lesen");
+        return Comparison::Failed;
+    }
+    // The sources give the lines the import file would carry, after the same checks.
+    const std::optional<std::int32_t> count = main.lineCount(false);
+    if (!count) {
+        w.ERROR_MSG("Abgleich nicht möglich, Hauptfenster: " + main.Feedback_1.text);
+        return Comparison::Failed;
+    }
+    const compare::Result r = compare::compareLists(shared.RAM, *count, alarmline::rowParamsOf(main), w.winccin());
+    if (r.duplicates > 0) {
+        w.ERROR_MSG("Alarmliste: " + std::to_string(r.duplicates) +
+                    " Meldungen auf Triggervariable und Bit einer früheren Meldung, zuerst Meldung " +
+                    std::to_string(r.firstDuplicate) + ": kein Abgleich");
+        return Comparison::Failed;
+    }
+    const std::vector<std::string> lines = compare::reportLines(r);
+    for (const std::string& line : lines) w.ListBox1.add(line);
+    w.Feedback_1.text = lines.front();
+    w.Feedback_1.colour = r.inStep() ? model::FieldColour::Aqua : model::FieldColour::Yellow;
+    if (reportPath) {
+        // The report replaces no input and none of this program's files.
+        std::vector<std::string> inputs = main.sourcesRead();
+        inputs.push_back(w.listName());
+        OutputGuard guard(fs_, text::FileKind::Other, &inputs);
+        try {
+            compare::saveReport(guard, *reportPath, r);
+        } catch (const RefusedOutput& refused) {
+            w.ERROR_MSG("Bericht ist " + refused.kind + ": Abbruch");
+            return Comparison::Failed;
+        }
+        w.ListBox1.add("Bericht geschrieben: " + std::to_string(r.differences.size()) + " Unterschiede");
+    }
+    return r.inStep() ? Comparison::InStep : Comparison::Differs;
+}
+
+}  // namespace app
