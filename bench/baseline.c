@@ -2,7 +2,8 @@
 /* The floor a road is measured against: reads each INPUT in 64 KiB blocks with read(2),
  * converts the bytes FROM -> TO with iconv(3) as a stream, and writes exactly SIZE bytes to
  * OUTPUT with write(2): the converted text, cut or padded with blanks to the size of the
- * product's output, synced to the disk as the product's save is.
+ * product's output, synced to the disk as the product's save is. An INPUT "from=CODE" reads
+ * the inputs after it from CODE instead (a road whose inputs differ in encoding).
  *   baseline FROM TO SIZE OUTPUT [INPUT ...] */
 #include <errno.h>
 #include <fcntl.h>
@@ -49,6 +50,12 @@ int main(int argc, char* argv[]) {
     outFd = open(argv[4], O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (outFd < 0) die(argv[4]);
     for (int i = 5; i < argc; ++i) {
+        if (strncmp(argv[i], "from=", 5) == 0) {
+            iconv_close(cd);
+            cd = iconv_open(argv[2], argv[i] + 5);
+            if (cd == (iconv_t)-1) die("iconv_open");
+            continue;
+        }
         const int fd = open(argv[i], O_RDONLY);
         if (fd < 0) die(argv[i]);
         size_t kept = 0; /* bytes of a character cut by the block's end */

@@ -36,6 +36,9 @@ roads=(
     "new-source-16|new-source OUTPUT|file|UTF-8 CP1252|"
     "analyse|analyse $in/Export.txt|stdout|UTF-16LE UTF-8|$in/Export.txt"
     "export-to-source|export-to-source OUTPUT $in/Export.txt --pick-trigger 1 --pick-language de-DE|file|UTF-16LE CP1252|$in/Export.txt"
+    # Both sides at capacity and in step, so every pair is compared whole; the floor reads
+    # both inputs alone, each in its own encoding.
+    "compare|compare $in/Export.txt ${sources[*]} --trigger-tag PT_Störmeldungen --ack-hmi --ack-read-tag PT_Quittierung --ack-plc --ack-write-bit 10000|stdout|UTF-16LE UTF-8|$in/Export.txt from=CP1252 ${sources[*]}"
 )
 
 failed=0
