@@ -174,9 +174,9 @@ bool plainlyQuoted(std::string_view line) {
 /// The alarm line parser: the four mandatory fields, read with the scanners, decide.
 void checkAlarmLine(std::string_view line) {
     static exportfile::WINCCIN W;
-    std::vector<std::string> messages;
-    const exportfile::ErrorReport report = [&messages](const std::string& s) { messages.push_back(s); };
+    model::CollectedReport report;
     const bool ok = exportfile::WCC_MELDEZEILE_EINSORTIEREN(W, line, 7, report);
+    const std::vector<std::string>& messages = report.lines;
     if (!plainlyQuoted(line)) {
         W.B[1] = exportfile::TWCCIN_ROW{};
         return;

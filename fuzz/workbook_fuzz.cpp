@@ -123,8 +123,8 @@ std::string workbookAround(std::string_view input) {
                       {"xl/worksheets/sheet1.xml", sheet}});
 }
 
-void checkSheet(const workbook::Sheet& s) {
-    check(s.complete || !s.messages.empty(), "a reading that stopped says why");
+void checkSheet(const workbook::Sheet& s, const model::CollectedReport& said) {
+    check(s.complete || !said.lines.empty(), "a reading that stopped says why");
     check(s.languages.size() <= static_cast<std::size_t>(model::LANG_MAX), "at most LANG_MAX languages");
     check(std::set<std::string>(s.languages.begin(), s.languages.end()).size() == s.languages.size(),
           "each language once");
@@ -172,8 +172,9 @@ void checkRewrite(const workbook::Sheet& s) {
     } catch (const text::FileError&) {
         return;  // a text longer than a cell holds, or no room for the temporary file
     }
-    const workbook::Sheet again = workbook::readSheet(bytes);
-    check(again.complete && again.messages.empty(), "a written sheet reads without a message");
+    model::CollectedReport said;
+    const workbook::Sheet again = workbook::readSheet(bytes, said);
+    check(again.complete && said.lines.empty(), "a written sheet reads without a message");
     check(again.languages == s.languages, "a written sheet keeps its languages");
     check(again.alarms.size() == s.alarms.size(), "a written sheet keeps its rows");
     for (std::size_t k = 0; k < again.alarms.size(); ++k) {
@@ -191,17 +192,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string packed = workbook::isWorkbook(input) ? std::string() : workbookAround(input);
     const std::string_view bytes = packed.empty() ? input : std::string_view(packed);
     fuzzutil::ChunkedInput in(bytes);
-    const workbook::Sheet s = workbook::readSheet(in, limits());
+    model::CollectedReport said;
+    const workbook::Sheet s = workbook::readSheet(in, said, limits());
     check(workbook::isWorkbook(bytes), "the input is a ZIP container or packed into one");
-    checkSheet(s);
+    checkSheet(s, said);
 
     exportfile::WINCCIN& W = table();
     std::int32_t trigger = 0;
     std::int32_t lang = 0;
     exportfile::WINCC_IN_INIT(W, trigger, lang);
     exportfile::storeRows(s, W);
-    const auto ignore = [](const std::string&) {};
-    const bool analysed = exportfile::ANALYSE_WINCCIN(W, trigger, {[] {}, ignore, ignore});
+    model::CollectedReport analysis;
+    const bool analysed = exportfile::ANALYSE_WINCCIN(W, trigger, analysis);
     check(analysed, "the analysis accepts the languages of a sheet");
     check(s.alarms.empty() || W.LANG_CNT == static_cast<std::int32_t>(s.languages.size()),
           "the analysis registers the sheet's languages");

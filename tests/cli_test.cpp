@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "exportfixture.h"
+#include "readsheet.h"
 #include "testutil.h"
 #include "text/stringc.h"
 #include "workbook/workbook.h"
@@ -979,7 +980,7 @@ TEST_F(Cli, TiaSheetRoundTripEveryLanguage) {
         std::vector<std::string> args = {"tia-sheet", c.file, "de.AWL", "en.AWL"};
         args.insert(args.end(), c.option.begin(), c.option.end());
         EXPECT_EQ(run(args).status, 0);
-        const workbook::Sheet s = workbook::readSheet(file(c.file));
+        const testutil::ReadSheet s = testutil::readSheet(file(c.file));
         EXPECT_EQ(s.messages, std::vector<std::string>{});
         EXPECT_EQ(s.textHeaders, (std::vector<std::string>{std::string(c.textHeader) + "de-DE], Alarm text",
                                                            std::string(c.textHeader) + "en-US], Alarm text"}));

@@ -14,7 +14,17 @@ using exportfixture::Alarm;
 
 namespace {
 
-/// The model, the selection and everything the analysis said, in order ("E:" = error).
+/// Everything the analysis says, in order: "<clear>" for a cleared list, "E:" before an error.
+struct Log final : model::Report {
+    std::vector<std::string> lines;
+    void reportLine(const std::string& s) override { lines.push_back(s); }
+    void ERROR_MSG(const std::string& s) override { lines.push_back("E:" + s); }
+    void reportError(const std::string& s) override { lines.push_back("E:" + s); }
+    void reportLoss(const std::string& s) override { lines.push_back("E:" + s); }
+    void clearLines() override { lines.push_back("<clear>"); }
+};
+
+/// The model, the selection and everything the analysis said, in order.
 struct AnalysisRun {
     std::unique_ptr<WINCCIN> W = std::make_unique<WINCCIN>();
     std::int32_t selectedTrigger = 0;
@@ -22,16 +32,14 @@ struct AnalysisRun {
     bool result = false;
 
     explicit AnalysisRun(const std::vector<Alarm>& alarms) {
-        for (std::size_t i = 0; i < alarms.size(); ++i) {
-            const bool ok =
-                WCC_MELDEZEILE_EINSORTIEREN(*W, exportfixture::alarmLine(alarms[i]), static_cast<std::int32_t>(i + 1),
-                                            [](const std::string& s) { ADD_FAILURE() << s; });
-            EXPECT_TRUE(ok);
-        }
-        result = ANALYSE_WINCCIN(
-            *W, selectedTrigger,
-            AnalysisReport{[this] { log.push_back("<clear>"); }, [this](const std::string& s) { log.push_back(s); },
-                           [this](const std::string& s) { log.push_back("E:" + s); }});
+        model::CollectedReport parsing;
+        for (std::size_t i = 0; i < alarms.size(); ++i)
+            EXPECT_TRUE(WCC_MELDEZEILE_EINSORTIEREN(*W, exportfixture::alarmLine(alarms[i]),
+                                                    static_cast<std::int32_t>(i + 1), parsing));
+        EXPECT_EQ(parsing.lines, std::vector<std::string>{});
+        Log said;
+        result = ANALYSE_WINCCIN(*W, selectedTrigger, said);
+        log = said.lines;
     }
 };
 

@@ -20,7 +20,9 @@ struct Parsed {
 
 Parsed parse(WINCCIN& W, const std::string& line, std::int32_t zeile = 7) {
     Parsed p{};
-    p.ok = WCC_MELDEZEILE_EINSORTIEREN(W, line, zeile, [&](const std::string& s) { p.errors.push_back(s); });
+    model::CollectedReport report;
+    p.ok = WCC_MELDEZEILE_EINSORTIEREN(W, line, zeile, report);
+    p.errors = report.lines;
     return p;
 }
 

@@ -23,6 +23,7 @@
 
 #include "app/application.h"
 #include "exportfixture.h"
+#include "readsheet.h"
 #include "testutil.h"
 #include "text/textfile.h"
 #include "workbook/workbook.h"
@@ -539,7 +540,7 @@ TEST(FaultInjection, SheetWriter) {
     };
     // The workbook carries the time it was made: two saves agree in their rows.
     const auto rows = [](const std::string& bytes) {
-        const workbook::Sheet sheet = workbook::readSheet(bytes);
+        const testutil::ReadSheet sheet = testutil::readSheet(bytes);
         std::string r = std::to_string(sheet.alarms.size()) + " rows";
         for (const workbook::Alarm& al : sheet.alarms)
             r += "|" + std::to_string(al.id) + " " + al.triggerTag + " " + std::to_string(al.triggerBit) + " " +

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "readsheet.h"
 #include "testutil.h"
 
 namespace {
@@ -342,7 +343,7 @@ TEST(MainWindow, WritesTheTiaSheetAfterTheImportFilesChecks) {
         if (c.textHeaders.empty()) continue;
         const std::string bytes = testutil::readFile(c.name);
         EXPECT_EQ(bytes.substr(0, 4), std::string("PK\3\4", 4));
-        const workbook::Sheet s = workbook::readSheet(bytes);
+        const testutil::ReadSheet s = testutil::readSheet(bytes);
         EXPECT_EQ(s.messages, std::vector<std::string>{});
         EXPECT_EQ(s.textHeaders, c.textHeaders);
         EXPECT_EQ(s.alarms.size(), 16u);

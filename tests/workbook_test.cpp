@@ -26,6 +26,7 @@
 #include "exportfile/wcclesenform.h"
 #include "importfile/importfile.h"
 #include "model/mainfields.h"
+#include "readsheet.h"
 #include "stlsource/construction.h"
 #include "testutil.h"
 #include "text/stringc.h"
@@ -75,8 +76,10 @@ void readImportFile(const std::string& bytes, WINCCIN& W) {
     std::int32_t nr = 0;
     while (std::getline(lines, line)) {
         ++nr;
-        if (line.find("\"D\"") != std::string::npos)
-            exportfile::WCC_MELDEZEILE_EINSORTIEREN(W, line, nr, [](const std::string& m) { ADD_FAILURE() << m; });
+        if (line.find("\"D\"") == std::string::npos) continue;
+        model::CollectedReport report;
+        exportfile::WCC_MELDEZEILE_EINSORTIEREN(W, line, nr, report);
+        EXPECT_EQ(report.lines, std::vector<std::string>{});
     }
 }
 
@@ -118,7 +121,7 @@ TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
             const std::string bytes = testutil::readFile(path);
             ASSERT_TRUE(workbook::isWorkbook(bytes));
             testutil::MemoryInput in(bytes, 1000);
-            const workbook::Sheet s = workbook::readSheet(in);
+            const testutil::ReadSheet s = testutil::readSheet(in);
             EXPECT_TRUE(s.complete);
             EXPECT_EQ(s.messages, std::vector<std::string>{});
             EXPECT_EQ(s.languages, (std::vector<std::string>{"de-DE", "en-US"}));
@@ -152,12 +155,11 @@ TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
                 EXPECT_EQ(s.alarms[static_cast<std::size_t>(k - 1)].report, "False");
             }
 
-            std::vector<std::string> report;
+            model::CollectedReport said;
             std::int32_t selected = 0;
-            const auto line = [&report](const std::string& m) { report.push_back(m); };
-            EXPECT_TRUE(exportfile::ANALYSE_WINCCIN(*W, selected, {[] {}, line, line}));
-            EXPECT_NE(std::find(report.begin(), report.end(), "2 unterschiedliche Sprachen"), report.end());
-            EXPECT_NE(std::find(report.begin(), report.end(), "en-US: 4 Meldetexte"), report.end());
+            EXPECT_TRUE(exportfile::ANALYSE_WINCCIN(*W, selected, said));
+            EXPECT_NE(std::find(said.lines.begin(), said.lines.end(), "2 unterschiedliche Sprachen"), said.lines.end());
+            EXPECT_NE(std::find(said.lines.begin(), said.lines.end(), "en-US: 4 Meldetexte"), said.lines.end());
         }
     }
 }
@@ -363,7 +365,7 @@ TEST(Workbook, ColumnsAreFoundByTheirHeaders) {
                            num("C2", "7") + num("D2", "5") + "</row>";
     // A value outside the columns read makes no alarm, and is reported.
     const std::string empty = R"(<row r="3"><c r="E3"><v>1</v></c></row>)";
-    const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(header + r2 + empty), shared));
+    const testutil::ReadSheet s = testutil::readSheet(xlsx(sheetXml(header + r2 + empty), shared));
     EXPECT_TRUE(s.complete);
     EXPECT_EQ(s.messages, std::vector<std::string>{"Spalte E (ohne Überschrift) nicht gelesen"});
     EXPECT_EQ(s.languages, std::vector<std::string>{"en-US"});
@@ -407,7 +409,7 @@ TEST(Workbook, HeadersAsRealSheetsWriteThem) {
                            is("D2", "AckHmi") + num("E2", "7") + is("F2", "AckPlc") + num("G2", "9") + "</row>";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(headerRow(c.headers) + r2)));
+        const testutil::ReadSheet s = testutil::readSheet(xlsx(sheetXml(headerRow(c.headers) + r2)));
         EXPECT_TRUE(s.complete);
         EXPECT_EQ(s.messages, std::vector<std::string>{});
         EXPECT_EQ(s.languages, std::vector<std::string>{"en-US"});
@@ -460,7 +462,7 @@ TEST(Workbook, ColumnsNotReadAreNamedOnce) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(headerRow(c.headers) + rows)));
+        const testutil::ReadSheet s = testutil::readSheet(xlsx(sheetXml(headerRow(c.headers) + rows)));
         EXPECT_TRUE(s.complete);
         EXPECT_EQ(s.messages, c.messages);
         EXPECT_EQ(s.languages, c.languages);
@@ -471,7 +473,7 @@ TEST(Workbook, ColumnsNotReadAreNamedOnce) {
         }
     }
     // A column whose cells are all empty loses nothing: not reported.
-    const workbook::Sheet s = workbook::readSheet(
+    const testutil::ReadSheet s = testutil::readSheet(
         xlsx(sheetXml(headerRow({"ID", "Trigger tag", "Info text [de-DE], Info text"}) + R"(<row r="2">)" +
                       num("A2", "1") + is("B2", "Bits") + is("C2", "") + "</row>")));
     EXPECT_EQ(s.messages, std::vector<std::string>{});
@@ -508,7 +510,7 @@ TEST(Workbook, SharedTextsNamedByManyCellsHaveOneBudget) {
             "<sst" + NS + "><si><t>" + std::string(c.textLength, 'x') + "</t></si><si><t>Bits</t></si></sst>";
         const std::string bytes = xlsx(sheetXml(rows), shared);
         EXPECT_LT(bytes.size(), std::size_t{1} << 20);
-        const workbook::Sheet s = workbook::readSheet(bytes);
+        const testutil::ReadSheet s = testutil::readSheet(bytes);
         EXPECT_EQ(s.complete, c.complete);
         EXPECT_EQ(s.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
         std::size_t taken = 0;
@@ -581,7 +583,7 @@ TEST(Workbook, BrokenWorkbooksEndInTheirMessages) {
         workbook::Limits limits;
         limits.inflatedMax = c.inflatedMax;
         limits.sharedStringsMax = 3;
-        const workbook::Sheet s = workbook::readSheet(c.bytes, limits);
+        const testutil::ReadSheet s = testutil::readSheet(c.bytes, limits);
         EXPECT_EQ(s.messages, c.messages);
         EXPECT_EQ(s.alarms.size(), c.alarms);
         EXPECT_FALSE(s.complete);
@@ -615,7 +617,7 @@ TEST(Workbook, BadCellsDropTheirRowWithAMessage) {
         SCOPED_TRACE(c.name);
         // Rows 3 and 4 are good (a format that only quotes an "h" shows no time): the
         // reading goes on after the bad row.
-        const workbook::Sheet s = workbook::readSheet(xlsx(sheetXml(
+        const testutil::ReadSheet s = testutil::readSheet(xlsx(sheetXml(
             HEADER + c.row2 + row(3, num("C3", "3"), "<v>3</v>", R"( s="2")") + row(4, is("C4", " 4"), "<v>6.0</v>"))));
         EXPECT_EQ(s.messages, std::vector<std::string>{c.message});
         EXPECT_TRUE(s.complete);

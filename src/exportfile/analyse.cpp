@@ -33,7 +33,7 @@ const TagKind KINDS[] = {
      "Zu viele Quittiervariablen Schreiben: maximal ", " Quittiervar.Schreiben:"},
 };
 
-void collectTags(WINCCIN& W, std::int32_t FIRST, std::int32_t LAST, const TagKind& kind, const AnalysisReport& report) {
+void collectTags(WINCCIN& W, std::int32_t FIRST, std::int32_t LAST, const TagKind& kind, model::Report& report) {
     TWCCIN_VARBLOCK& blk = W.*kind.block;
     blk.CNT = 0;
     std::int32_t last = 0;  // the block of the previous row: rows of one tag usually come together
@@ -85,8 +85,8 @@ std::int32_t saturated(std::int64_t v) {
 
 }  // namespace
 
-bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, const AnalysisReport& report) {
-    report.clearList();
+bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, model::Report& report) {
+    report.clearLines();
     report.reportLine("Analyse ..");
 
     std::int32_t FIRST = 0;

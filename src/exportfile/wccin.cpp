@@ -261,10 +261,10 @@ Columns columnsOf(std::string_view line) {
     return c;
 }
 
-bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t ZEILE, const ErrorReport& ERROR_MSG,
+bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t ZEILE, model::Report& report,
                                  const Columns* columns, ReadTally* tally) {
     const auto missing = [&](const char* what) {
-        ERROR_MSG("Zeile " + std::to_string(ZEILE) + what);
+        report.ERROR_MSG("Zeile " + std::to_string(ZEILE) + what);
         return false;
     };
 
@@ -389,7 +389,7 @@ bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t
             if (f.empty()) break;
             if (isLanguageText(f)) {
                 if (landCnt == model::LANG_MAX) {
-                    ERROR_MSG("Anzahl der zulässigen Sprachen überschritten");
+                    report.ERROR_MSG("Anzahl der zulässigen Sprachen überschritten");
                     break;
                 }
                 ++landCnt;
@@ -397,7 +397,7 @@ bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t
                 t.LAND.assign(f.substr(0, 5));
                 t.TXT.assign(f.substr(6));
             } else {
-                ERROR_MSG("Formatfehler: kein Text");
+                report.ERROR_MSG("Formatfehler: kein Text");
                 break;
             }
         }

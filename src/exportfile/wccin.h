@@ -12,12 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "model/report.h"
 #include "model/tables.h"
 
 namespace exportfile {
-
-/// The export window's error report (feedback line on red, line in the message list).
-using ErrorReport = std::function<void(const std::string&)>;
 
 /// One distinct tag name with the alarm-number and bit ranges of the rows that use it.
 struct TWCCIN_VAR {
@@ -134,11 +132,11 @@ struct ReadTally {
 };
 
 /// Parses one alarm line (ZEILE = its line number, for messages) into W.B. False when a
-/// mandatory field is missing (reported through ERROR_MSG); the row is then not stored.
+/// mandatory field is missing (reported through report.ERROR_MSG); the row is then not stored.
 /// With `columns` naming text columns, every text column is read by its name; without, the
 /// run of language texts after "Protokolliert". With `tally`, a line whose number is out of
 /// range or that has a negative bit is counted (and not stored), as are repeated numbers.
-bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t ZEILE, const ErrorReport& ERROR_MSG,
+bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t ZEILE, model::Report& report,
                                  const Columns* columns = nullptr, ReadTally* tally = nullptr);
 
 }  // namespace exportfile

@@ -155,10 +155,6 @@ WccLesenForm::WccLesenForm(model::SharedData& shared, text::FileSystem& fs) : sh
     Land_ComboBox.visible = false;
 }
 
-ErrorReport WccLesenForm::errorReport() {
-    return [this](const std::string& S) { lossMessage(S); };
-}
-
 void WccLesenForm::lossMessage(const std::string& S) {
     if (readLosses_++ == 0) firstLoss_ = S;
     ERROR_MSG(S);
@@ -231,7 +227,6 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
     std::int32_t ZEILE = 0;
     std::int32_t alarmCount = 0;
     bool failed = false;
-    const ErrorReport err = errorReport();
     std::string& INBUF = shared_.INBUF;
     Columns columns;
     ReadTally tally;
@@ -263,7 +258,7 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
                     state = State::Rows;
                 } else if (alarmLine) {
                     ++alarmCount;
-                    WCC_MELDEZEILE_EINSORTIEREN(winccin_, line, ZEILE, err, &columns, &tally);
+                    WCC_MELDEZEILE_EINSORTIEREN(winccin_, line, ZEILE, reading_, &columns, &tally);
                     state = State::Rows;
                 }
                 break;
@@ -271,7 +266,7 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
                 if (!alarmLine) break;
                 if (alarmCount < ExportLinesMax) {
                     ++alarmCount;
-                    WCC_MELDEZEILE_EINSORTIEREN(winccin_, line, ZEILE, err, &columns, &tally);
+                    WCC_MELDEZEILE_EINSORTIEREN(winccin_, line, ZEILE, reading_, &columns, &tally);
                 } else {
                     lossMessage("Maximale Anzahl der Meldungen erreicht, bereits gelesen = " + num(ExportLinesMax));
                     failed = true;
@@ -356,15 +351,12 @@ void WccLesenForm::analyseRead(const std::string& done) {
     Feedback_1.text = done;
     Feedback_1.colour = FieldColour::Aqua;
     ListBox1.add(done);
-    ANALYSE_WINCCIN(
-        winccin_, SELECTED_TRIGGER,
-        AnalysisReport{[this] { ListBox1.clear(); }, [this](const std::string& S) { reportLine(S); }, errorReport()});
+    ANALYSE_WINCCIN(winccin_, SELECTED_TRIGGER, reading_);
     VORSCHLAG_ERSTELLEN();
 }
 
 void WccLesenForm::readSheet(text::InputFile& file) {
-    const workbook::Sheet sheet = workbook::readSheet(file);
-    for (const std::string& m : sheet.messages) lossMessage(m);
+    const workbook::Sheet sheet = workbook::readSheet(file, reading_);
     if (!sheet.complete) {
         ERROR_MSG("TIA-Tabelle lesen mit Fehler beendet");
         return;

@@ -75,12 +75,21 @@ public:
     /// Messages of the last reading that tell of something not read (0: the list was read whole).
     std::int32_t readLosses() const { return readLosses_; }
 
-    /// Appends a line to the message list without touching the feedback line.
-    void reportLine(const std::string& S) { ListBox1.add(S); }
-
 private:
-    /// The error report for the reading: every message counts as something not read.
-    ErrorReport errorReport();
+    /// The report of the reading: every error and loss counts as something not read.
+    class ReadingReport final : public model::Report {
+    public:
+        explicit ReadingReport(WccLesenForm& w) : w_(w) {}
+        void reportLine(const std::string& S) override { w_.ListBox1.add(S); }
+        void ERROR_MSG(const std::string& S) override { w_.lossMessage(S); }
+        void reportError(const std::string& S) override { w_.lossMessage(S); }
+        void reportLoss(const std::string& S) override { w_.lossMessage(S); }
+        void clearLines() override { w_.ListBox1.clear(); }
+
+    private:
+        WccLesenForm& w_;
+    };
+    ReadingReport reading_{*this};
     void lossMessage(const std::string& S);
     /// The counts of a reading, one message per kind.
     void reportTally(const ReadTally& t);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "model/report.h"
+
 namespace model {
 
 /// Background colours of fields, buttons and the feedback line.
@@ -108,34 +110,35 @@ struct SaveChoice {
     std::size_t type = 0;
 };
 
-/// What every window has: a feedback line, a message list and the two report operations.
-class Form {
+/// What every window has: a feedback line, a message list and the report operations.
+class Form : public Report {
 public:
     Feedback Feedback_1;
     MessageList ListBox1;
 
+    void reportLine(const std::string& S) override { ListBox1.add(S); }
     /// Error report: the text into the feedback line on red, and appended to the list.
-    void ERROR_MSG(const std::string& S) {
+    void ERROR_MSG(const std::string& S) override {
         Feedback_1.text = S;
         Feedback_1.colour = FieldColour::Red;
-        reportError(S);
+        Form::reportError(S);
     }
     /// An error line in the list alone (a reader's per-line error); the feedback line stays.
-    void reportError(const std::string& S) {
+    void reportError(const std::string& S) override {
         ListBox1.add(S);
         errors.push_back(S);
     }
     /// The error reports since the start, in order: the causes the command line repeats.
     std::vector<std::string> errors;
-    /// Something of a file could not be taken or written as it stands (a text dropped, a
-    /// character replaced): one line in the list, with a count and the first place. The
-    /// operation may still succeed, but the command line does not end with exit 0 after it.
-    void reportLoss(const std::string& S) {
+    /// One line in the list; the operation may still succeed, but the command line does not
+    /// end with exit 0 after it.
+    void reportLoss(const std::string& S) override {
         ListBox1.add(S);
         losses.push_back(S);
     }
     /// The loss reports since the start, in order.
     std::vector<std::string> losses;
+    void clearLines() override { ListBox1.clear(); }
 
     void DELETE_FEEDBACK() {
         Feedback_1.text.clear();

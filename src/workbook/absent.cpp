@@ -23,12 +23,13 @@ void saveSheet(text::FileSystem&, const std::string& path, const model::WCC_RAM_
     throw text::FileError(path + ": " + NOT_BUILT);
 }
 
-Sheet readSheet(std::string_view, const Limits&) {
-    Sheet s;
-    s.messages.push_back(NOT_BUILT);
-    return s;
+Sheet readSheet(std::string_view, model::Report& report, const Limits&) {
+    report.reportLoss(NOT_BUILT);
+    return Sheet{};
 }
 
-Sheet readSheet(text::InputFile&, const Limits& limits) { return readSheet(std::string_view(), limits); }
+Sheet readSheet(text::InputFile&, model::Report& report, const Limits& limits) {
+    return readSheet(std::string_view(), report, limits);
+}
 
 }  // namespace workbook

@@ -18,18 +18,18 @@ namespace {
 using namespace detail;
 
 /// Reads one part; false with the message when it is damaged, too big or (if needed) missing.
-bool readPart(Zip& zip, const std::string& name, bool needed, std::string& out, Sheet& s, const Limits& limits) {
+bool readPart(Zip& zip, const std::string& name, bool needed, std::string& out, Reading& s, const Limits& limits) {
     switch (zip.read(name, out)) {
         case Zip::Part::Ok:
             return true;
         case Zip::Part::Missing:
-            if (needed) s.messages.push_back(damagedMsg(name + " fehlt"));
+            if (needed) s.report.reportLoss(damagedMsg(name + " fehlt"));
             return !needed;
         case Zip::Part::Damaged:
-            s.messages.push_back(damagedMsg(name + " nicht lesbar"));
+            s.report.reportLoss(damagedMsg(name + " nicht lesbar"));
             return false;
         case Zip::Part::TooBig:
-            s.messages.push_back("Arbeitsmappe zu groß: " + name + " entpackt über " + mib(limits.inflatedMax));
+            s.report.reportLoss("Arbeitsmappe zu groß: " + name + " entpackt über " + mib(limits.inflatedMax));
             return false;
     }
     return false;
@@ -37,15 +37,15 @@ bool readPart(Zip& zip, const std::string& name, bool needed, std::string& out, 
 
 }  // namespace
 
-Sheet readSheet(std::string_view bytes, const Limits& limits) {
-    Sheet s;
+Sheet readSheet(std::string_view bytes, model::Report& report, const Limits& limits) {
+    Reading s(report);
     if (!isWorkbook(bytes)) {
-        s.messages.push_back("keine Arbeitsmappe (kein ZIP-Archiv)");
+        s.report.reportLoss("keine Arbeitsmappe (kein ZIP-Archiv)");
         return s;
     }
     Zip zip(bytes, limits.inflatedMax);
     if (!zip.opened()) {
-        s.messages.push_back(damagedMsg("kein gültiges ZIP-Archiv"));
+        s.report.reportLoss(damagedMsg("kein gültiges ZIP-Archiv"));
         return s;
     }
     std::string doc;
@@ -57,12 +57,12 @@ Sheet readSheet(std::string_view bytes, const Limits& limits) {
     if (!readPart(zip, "xl/workbook.xml", true, doc, s, limits) || !parsePart("xl/workbook.xml", doc, sheets, s))
         return s;
     if (!sheets.relation) {
-        s.messages.push_back("Arbeitsblatt " + std::string(SHEET_NAME) + " fehlt");
+        s.report.reportLoss("Arbeitsblatt " + std::string(SHEET_NAME) + " fehlt");
         return s;
     }
     const auto target = rels.targetById.find(*sheets.relation);
     if (target == rels.targetById.end()) {
-        s.messages.push_back(damagedMsg("Verweis auf Arbeitsblatt " + std::string(SHEET_NAME) + " fehlt"));
+        s.report.reportLoss(damagedMsg("Verweis auf Arbeitsblatt " + std::string(SHEET_NAME) + " fehlt"));
         return s;
     }
 
@@ -72,8 +72,8 @@ Sheet readSheet(std::string_view bytes, const Limits& limits) {
         if (!readPart(zip, name, true, doc, s, limits)) return s;
         if (!parsePart(name, doc, shared, s)) return s;
         if (shared.tooMany) {
-            s.messages.push_back("Arbeitsmappe: mehr als " + std::to_string(limits.sharedStringsMax) + " Texte in " +
-                                 name);
+            s.report.reportLoss("Arbeitsmappe: mehr als " + std::to_string(limits.sharedStringsMax) + " Texte in " +
+                                name);
             return s;
         }
     }
@@ -90,20 +90,19 @@ Sheet readSheet(std::string_view bytes, const Limits& limits) {
     return s;
 }
 
-Sheet readSheet(text::InputFile& file, const Limits& limits) {
+Sheet readSheet(text::InputFile& file, model::Report& report, const Limits& limits) {
     std::string bytes;
     std::array<char, 65536> buf;
     for (;;) {
         const std::size_t n = file.read(buf.data(), buf.size());
         if (n == 0) break;
         if (n > limits.fileMax - std::min(bytes.size(), limits.fileMax)) {
-            Sheet s;
-            s.messages.push_back("Arbeitsmappe größer als " + mib(limits.fileMax));
-            return s;
+            report.reportLoss("Arbeitsmappe größer als " + mib(limits.fileMax));
+            return Sheet{};
         }
         bytes.append(buf.data(), n);
     }
-    return readSheet(bytes, limits);
+    return readSheet(bytes, report, limits);
 }
 
 }  // namespace workbook

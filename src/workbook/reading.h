@@ -23,6 +23,12 @@ namespace workbook::detail {
 std::string mib(std::size_t bytes);
 std::string damagedMsg(const std::string& what);
 
+/// A sheet being read, and where its messages go as they arise.
+struct Reading : Sheet {
+    explicit Reading(model::Report& r) : report(r) {}
+    model::Report& report;
+};
+
 // ---- The ZIP container, read from memory (zip.cpp)
 
 struct MemoryStream {
@@ -75,7 +81,7 @@ public:
 /// refused: no part of a workbook has one, and its entities are how XML bombs are made.
 bool parseXml(const std::string& doc, XmlHandler& h);
 /// parseXml; on failure the message for the part `name` goes into s.
-bool parsePart(const std::string& name, const std::string& doc, XmlHandler& h, Sheet& s);
+bool parsePart(const std::string& name, const std::string& doc, XmlHandler& h, Reading& s);
 
 /// Excel writes characters that XML cannot hold as "_xHHHH_" ("_x005F_" for an underscore
 /// that starts such a sequence literally).
@@ -144,6 +150,6 @@ private:
 /// Reads the worksheet part `name` (its XML in doc) into s: the header row, then the alarm
 /// rows. True when it was read to its end; otherwise s holds the message that stopped it.
 bool readWorksheet(const std::string& name, const std::string& doc, const std::vector<std::string>& shared,
-                   const Styles& styles, const Limits& limits, Sheet& s);
+                   const Styles& styles, const Limits& limits, Reading& s);
 
 }  // namespace workbook::detail

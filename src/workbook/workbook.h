@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "alarmline/alarmline.h"
+#include "model/report.h"
 #include "model/tables.h"
 #include "text/textfile.h"
 
@@ -61,7 +62,6 @@ struct Sheet {
     std::vector<std::string> languages;    ///< codes of the alarm text columns, in column order (at most LANG_MAX)
     std::vector<std::string> textHeaders;  ///< those columns' headers as the sheet writes them
     std::vector<Alarm> alarms;             ///< the rows taken, in sheet order
-    std::vector<std::string> messages;     ///< the messages to report, in order
     bool complete = false;  ///< the worksheet was read to its end; false after a message that stopped the reading
 };
 
@@ -77,9 +77,9 @@ struct Limits {
 };
 
 /// Reads the worksheet DiscreteAlarms of a workbook. Never throws for bad content: every
-/// problem is a message.
-Sheet readSheet(std::string_view bytes, const Limits& limits = {});
+/// problem is a loss told to `report`.
+Sheet readSheet(std::string_view bytes, model::Report& report, const Limits& limits = {});
 /// Reads the whole file, then as above. Throws text::FileError when reading fails.
-Sheet readSheet(text::InputFile& file, const Limits& limits = {});
+Sheet readSheet(text::InputFile& file, model::Report& report, const Limits& limits = {});
 
 }  // namespace workbook

@@ -122,7 +122,7 @@ struct Cell {
 
 class Worksheet final : public XmlHandler {
 public:
-    Worksheet(Sheet& out, const std::vector<std::string>& shared, const Styles& styles, std::size_t textMax)
+    Worksheet(Reading& out, const std::vector<std::string>& shared, const Styles& styles, std::size_t textMax)
         : out_(out), shared_(shared), styles_(styles), textMax_(textMax), textBudget_(textMax) {}
 
     bool damaged = false;
@@ -246,8 +246,8 @@ private:
             textBudget_ -= n;
             return true;
         }
-        out_.messages.push_back("Arbeitsmappe zu groß: Zelltexte über " + mib(textMax_) + " (bei Zeile " +
-                                std::to_string(rowNr_) + ")");
+        out_.report.reportLoss("Arbeitsmappe zu groß: Zelltexte über " + mib(textMax_) + " (bei Zeile " +
+                               std::to_string(rowNr_) + ")");
         stop();
         return false;
     }
@@ -261,9 +261,9 @@ private:
             names += names.empty() ? "" : ", ";
             names += h != headers_.end() ? "»" + h->second + "«" : columnName(col) + " (ohne Überschrift)";
         }
-        out_.messages.push_back(unread_.size() == 1
-                                    ? "Spalte " + names + " nicht gelesen"
-                                    : std::to_string(unread_.size()) + " Spalten nicht gelesen: " + names);
+        out_.report.reportLoss(unread_.size() == 1
+                                   ? "Spalte " + names + " nicht gelesen"
+                                   : std::to_string(unread_.size()) + " Spalten nicht gelesen: " + names);
     }
 
     void resolveHeader() {
@@ -277,7 +277,7 @@ private:
                 // "de-DE" and "de-de" name one language.
                 if (std::any_of(languages.begin(), languages.end(),
                                 [&](const std::string& l) { return headerKey(l) == headerKey(*code); })) {
-                    out_.messages.push_back("Spalte " + h + " doppelt: nur die erste gelesen");
+                    out_.report.reportLoss("Spalte " + h + " doppelt: nur die erste gelesen");
                     reported_.insert(col);
                     continue;
                 }
@@ -299,19 +299,19 @@ private:
             }
             if (std::any_of(fieldOfCol_.begin(), fieldOfCol_.end(),
                             [&](const auto& e) { return e.second == *field; })) {
-                out_.messages.push_back("Spalte " + h + " doppelt: nur die erste gelesen");
+                out_.report.reportLoss("Spalte " + h + " doppelt: nur die erste gelesen");
                 reported_.insert(col);
                 continue;
             }
             fieldOfCol_.emplace(col, *field);
             headerOf_[*field] = h;
         }
-        if (tooManyLanguages) out_.messages.push_back("Anzahl der zulässigen Sprachen überschritten");
+        if (tooManyLanguages) out_.report.reportLoss("Anzahl der zulässigen Sprachen überschritten");
         out_.languages = languages;
         bool missing = false;
         for (const Field f : {ID, TRIGGER_TAG}) {
             if (headerOf_[f].empty()) {
-                out_.messages.push_back("Spalte " + std::string(FIXED_HEADERS[f]) + " fehlt");
+                out_.report.reportLoss("Spalte " + std::string(FIXED_HEADERS[f]) + " fehlt");
                 missing = true;
             }
         }
@@ -402,15 +402,15 @@ private:
         }
         if (rowIsEmpty()) return;
         if (++dataRows_ > model::DSET_MAX) {
-            out_.messages.push_back("Arbeitsblatt " + std::string(SHEET_NAME) + ": mehr als " +
-                                    std::to_string(model::DSET_MAX) + " Zeilen");
+            out_.report.reportLoss("Arbeitsblatt " + std::string(SHEET_NAME) + ": mehr als " +
+                                   std::to_string(model::DSET_MAX) + " Zeilen");
             stop();
             return;
         }
         const std::string where = "Zeile " + std::to_string(rowNr_);
         std::string error;
         const auto cellError = [&](std::size_t f) {
-            out_.messages.push_back(where + ", Spalte " + headerOf_[f] + ": " + error);
+            out_.report.reportLoss(where + ", Spalte " + headerOf_[f] + ": " + error);
         };
         Alarm a;
         std::array<std::int32_t*, 4> numbers{&a.id, &a.triggerBit, &a.ackReadBit, &a.ackWriteBit};
@@ -438,16 +438,16 @@ private:
             a.texts.push_back(std::move(*t));
         }
         if (!id) {
-            out_.messages.push_back(where + ": ID fehlt");
+            out_.report.reportLoss(where + ": ID fehlt");
             return;
         }
         if (a.id < 1 || a.id > model::DSET_MAX) {
-            out_.messages.push_back(where + ": ID " + std::to_string(a.id) + " außerhalb 1.." +
-                                    std::to_string(model::DSET_MAX));
+            out_.report.reportLoss(where + ": ID " + std::to_string(a.id) + " außerhalb 1.." +
+                                   std::to_string(model::DSET_MAX));
             return;
         }
         if (a.triggerTag.empty()) {
-            out_.messages.push_back(where + ": Trigger tag fehlt");
+            out_.report.reportLoss(where + ": Trigger tag fehlt");
             return;
         }
         // A bit without its tag has nothing to address.
@@ -456,7 +456,7 @@ private:
         out_.alarms.push_back(std::move(a));
     }
 
-    Sheet& out_;
+    Reading& out_;
     const std::vector<std::string>& shared_;
     const Styles& styles_;
     const std::size_t textMax_;
@@ -485,11 +485,11 @@ private:
 }  // namespace
 
 bool readWorksheet(const std::string& name, const std::string& doc, const std::vector<std::string>& shared,
-                   const Styles& styles, const Limits& limits, Sheet& s) {
+                   const Styles& styles, const Limits& limits, Reading& s) {
     Worksheet sheet(s, shared, styles, limits.textMax);
     if (!parsePart(name, doc, sheet, s)) return false;
     if (sheet.damaged) {
-        s.messages.push_back(damagedMsg(name + ": ungültige Zelladresse"));
+        s.report.reportLoss(damagedMsg(name + ": ungültige Zelladresse"));
         return false;
     }
     sheet.finish();

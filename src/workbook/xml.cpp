@@ -90,10 +90,10 @@ bool parseXml(const std::string& doc, XmlHandler& h) {
     return ok;
 }
 
-bool parsePart(const std::string& name, const std::string& doc, XmlHandler& h, Sheet& s) {
+bool parsePart(const std::string& name, const std::string& doc, XmlHandler& h, Reading& s) {
     if (parseXml(doc, h)) return true;
-    s.messages.push_back(h.doctype ? damagedMsg(name + " mit unerlaubter DTD")
-                                   : damagedMsg(name + " kein gültiges XML"));
+    s.report.reportLoss(h.doctype ? damagedMsg(name + " mit unerlaubter DTD")
+                                  : damagedMsg(name + " kein gültiges XML"));
     return false;
 }
 

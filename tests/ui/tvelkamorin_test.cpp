@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "guiharness.h"
+#include "readsheet.h"
 #include "stlsource/writer.h"
 #include "testutil.h"
 #include "text/stringc.h"
@@ -223,7 +224,7 @@ TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
     } written[] = {{"TIA.xlsx", "Event text [de-DE], Alarm text"}, {"Alt.xlsx", "Alarm text [de-DE], Alarm text"}};
     for (const auto& c : written) {
         SCOPED_TRACE(c.file);
-        const workbook::Sheet s = workbook::readSheet(testutil::readFile(dir.file(c.file)));
+        const testutil::ReadSheet s = testutil::readSheet(testutil::readFile(dir.file(c.file)));
         EXPECT_EQ(s.messages, std::vector<std::string>{});
         EXPECT_EQ(s.textHeaders, std::vector<std::string>{c.textHeader});
         EXPECT_EQ(s.alarms.size(), 16u);

@@ -19,6 +19,7 @@
 #include "guiharness.h"
 #include "model/mainfields.h"
 #include "platform/files.h"
+#include "readsheet.h"
 #include "stlsource/construction.h"
 #include "testutil.h"
 #include "workbook/workbook.h"
@@ -251,7 +252,7 @@ TEST(ExportWindowGui, ReadsASheetWithEventTextHeadersAndPicksItsSecondLanguage) 
     const std::string sheet = dir.file("DiscreteAlarms.xlsx");
     workbook::saveSheet(platform::systemFileSystem(), sheet, d.RAM, 16,
                         {"Alarms", "AlarmBits", 0, false, "", 0, false, 16}, workbook::TextHeader::Event);
-    const workbook::Sheet written = workbook::readSheet(testutil::readFile(sheet));
+    const testutil::ReadSheet written = testutil::readSheet(testutil::readFile(sheet));
     ASSERT_EQ(written.textHeaders,
               (std::vector<std::string>{"Event text [de-DE], Alarm text", "Event text [en-US], Alarm text"}));
 
