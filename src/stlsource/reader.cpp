@@ -616,7 +616,7 @@ private:
 
 }  // namespace
 
-bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
+bool readSource(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
     f.ListBox1.add("---------- AWL-Quelle lesen ------- ");
     if (!d.AWL_FINAME_DEFINED) {
         f.Feedback_1.text = "AWL-Quelle: zuerst Datei-Auswahl";
