@@ -162,8 +162,7 @@ void checkFromUtf16(std::string_view x) {
     for (std::size_t i = 0; i + 1 < x.size(); i += 2)
         text::RWIDESTR_ADD(w, static_cast<std::uint16_t>(static_cast<unsigned char>(x[i]) |
                                                          static_cast<unsigned char>(x[i + 1]) << 8));
-    check(static_cast<std::size_t>(text::RWIDESTRLENGTH(w)) ==
-              std::min(x.size() / 2, static_cast<std::size_t>(text::RAW_WIDESTR_MAX)),
+    check(static_cast<std::size_t>(w.LEN) == std::min(x.size() / 2, static_cast<std::size_t>(text::RAW_WIDESTR_MAX)),
           "RWIDESTR_ADD keeps up to RAW_WIDESTR_MAX units");
     // Per code, built once: the Windows-1252 reading of a unit up to U+00FF, and the table.
     static const std::vector<std::string> low = [] {

@@ -224,15 +224,7 @@ private:
 };
 std::string describe(const std::string& path, int err) { return path + ": " + std::strerror(err); }
 
-/// The FileError text of one click; empty when it ran through.
-std::string fileErrorOf(const std::function<void()>& click) {
-    try {
-        click();
-    } catch (const text::FileError& e) {
-        return e.what();
-    }
-    return {};
-}
+using testutil::fileErrorOf;
 
 constexpr std::size_t BUFFER = 65536;  // the size of the readers' and writers' buffers
 

@@ -429,8 +429,7 @@ TEST(HostileInput, EveryRowGivesItsStatedOutcome) {
         model::Form& form = r.reader == Reader::Stl ? static_cast<model::Form&>(a->main) : a->exportWindow;
         Recorder rec;
         form.ListBox1.addObserver(&rec);
-        std::string error;
-        try {
+        const std::string error = testutil::fileErrorOf([&] {
             if (r.reader == Reader::Stl) {
                 a->main.AWL_Quelle_Name_Edit.setText(path);
                 a->main.LeseAWLQuelle_ButtonClick();
@@ -438,9 +437,7 @@ TEST(HostileInput, EveryRowGivesItsStatedOutcome) {
                 a->exportWindow.WinFlex_AlarmsName_Edit.setText(path);
                 a->exportWindow.WinFlex_lesen_ButtonClick();
             }
-        } catch (const text::FileError& e) {
-            error = e.what();
-        }
+        });
         form.ListBox1.removeObserver(&rec);
         EXPECT_EQ(error, r.err ? path + ": " + std::strerror(r.err) : "");
         EXPECT_EQ(rec.all, r.log);

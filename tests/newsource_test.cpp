@@ -363,12 +363,8 @@ TEST(NeueAwlQuelleErzeugen, UnwritableTargetRaisesAndKeepsTheEarlierFile) {
         NeueAwlQuelleErzeugen w;
         w.Hole_AWL_DateiName_OnDblClick(c.path);
         w.MeldeAnzahl_Edit.setText("32");
-        try {
-            w.AWL_Gen_Strt_ButtonClick();
-            ADD_FAILURE() << "no FileError";
-        } catch (const text::FileError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::strerror(c.err)), std::string::npos) << e.what();
-        }
+        const std::string error = testutil::fileErrorOf([&] { w.AWL_Gen_Strt_ButtonClick(); });
+        EXPECT_NE(error.find(std::strerror(c.err)), std::string::npos) << error;
         EXPECT_EQ(testutil::readFile(readOnly), "fruehere Quelle\r\n");
         EXPECT_EQ(testutil::countEntries(dir.path()), 1);
         EXPECT_EQ(w.ListBox1.lines(), std::vector<std::string>{TITLE});

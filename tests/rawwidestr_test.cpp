@@ -27,7 +27,7 @@ std::vector<Units> readAll(BufferedReader& in) {
     TRAWWIDESTRING w;
     while (!in.eof()) {
         const std::int32_t n = MS16READLN(in, w);
-        EXPECT_EQ(n, RWIDESTRLENGTH(w));
+        EXPECT_EQ(n, w.LEN);
         lines.emplace_back(w.W.begin(), w.W.begin() + n);
     }
     return lines;
@@ -102,13 +102,13 @@ TEST(RawWideString, AddStopsAtCapacityAndDeleteEmpties) {
     TRAWWIDESTRING w;
     for (int i = 0; i < RAW_WIDESTR_MAX; ++i) RWIDESTR_ADD(w, 'x');
     RWIDESTR_ADD(w, 'y');
-    EXPECT_EQ(RWIDESTRLENGTH(w), RAW_WIDESTR_MAX);
+    EXPECT_EQ(w.LEN, RAW_WIDESTR_MAX);
     EXPECT_EQ(w.W[RAW_WIDESTR_MAX - 1], 'x');
     EXPECT_EQ(w.W[RAW_WIDESTR_MAX], 0);
     RWIDESTR_DELETE(w);
-    EXPECT_EQ(RWIDESTRLENGTH(w), 0);
+    EXPECT_EQ(w.LEN, 0);
     RWIDESTR_ADD(w, 'z');
-    EXPECT_EQ(RWIDESTRLENGTH(w), 1);
+    EXPECT_EQ(w.LEN, 1);
     EXPECT_EQ(w.W[0], 'z');
 }
 

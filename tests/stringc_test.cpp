@@ -86,34 +86,13 @@ TEST(Utf8Char, StepsThroughCharactersOfEveryLength) {
     EXPECT_EQ(len, 0u);
 }
 
-TEST(Char8, ToUtf8AndBack) {
+TEST(Char8, ToUtf8) {
     EXPECT_EQ(CHAR8TOUTF8('A', CP1252), "A");
     EXPECT_EQ(CHAR8TOUTF8(0x80, CP1252), "€");
     EXPECT_EQ(CHAR8TOUTF8(0x80, ISO8859_1), "");
     EXPECT_EQ(CHAR8TOUTF8(0x84, CP1252), "„");
     EXPECT_EQ(CHAR8TOUTF8(0x84, ISO8859_1), "");
     for (const unsigned char gap : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) EXPECT_EQ(CHAR8TOUTF8(gap, CP1252), "") << +gap;
-
-    EXPECT_EQ(UTF8CHARTOCHAR8("A", ISO8859_1), 'A');
-    EXPECT_EQ(UTF8CHARTOCHAR8("\x85", ISO8859_1), 0x85);  // a lone byte passes unchanged
-    EXPECT_EQ(UTF8CHARTOCHAR8("ö", ISO8859_1), 0xF6);
-    EXPECT_EQ(UTF8CHARTOCHAR8("€", ISO8859_1), '?');
-    EXPECT_EQ(UTF8CHARTOCHAR8("€", CP1252), 0x80);
-    EXPECT_EQ(UTF8CHARTOCHAR8("Ÿ", CP1252), 0x9F);
-    EXPECT_EQ(UTF8CHARTOCHAR8("\xC2\xA0", CP1252), '?');  // the table's 0xA0 is a plain space
-    EXPECT_EQ(UTF8CHARTOCHAR8("", CP1252), '?');
-}
-
-TEST(Char8, WorksWithAnyTableAndTakesTheLowestCode) {
-    // Tables built one after another in the same place must not be confused.
-    for (const unsigned code : {0x90u, 0x91u, 0xC0u}) {
-        SCOPED_TRACE(code);
-        TCODETRATAB t{};
-        t[code - 0x80] = "Ω";
-        t[0xF0 - 0x80] = "Ω";
-        EXPECT_EQ(UTF8CHARTOCHAR8("Ω", t), code);
-        EXPECT_EQ(UTF8CHARTOCHAR8("ö", t), '?');
-    }
 }
 
 TEST(Utf8To8Bit, BothTablesAndMs16) {

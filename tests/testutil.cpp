@@ -20,6 +20,15 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+std::string fileErrorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const text::FileError& e) {
+        return e.what();
+    }
+    return {};
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/files.h"
@@ -30,6 +31,10 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 /// Number of entries in a folder (to see that no temporary file was left).
 int countEntries(const std::filesystem::path& dir);
+
+/// The text of the text::FileError that `run` raises; empty when it raises none, so
+/// EXPECT_EQ(fileErrorOf(...), "path: reason") shows a missing error and a wrong text alike.
+std::string fileErrorOf(const std::function<void()>& run);
 
 /// A file in memory that hands out its bytes at most `chunk` at a time, so lines cross
 /// buffer refills.

@@ -192,19 +192,9 @@ TEST(BufferedReader, BytesThenEnd) {
 TEST(OpenRead, MissingFileAndFolderRaiseFileErrorWithThePath) {
     testutil::TempDir dir;
     const std::string missing = dir.file("missing.awl");
-    try {
-        systemFileSystem().openRead(missing);
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.what(), errorText(missing, ENOENT));
-    }
+    EXPECT_EQ(testutil::fileErrorOf([&] { systemFileSystem().openRead(missing); }), errorText(missing, ENOENT));
     const std::string folder = dir.path().string();
-    try {
-        systemFileSystem().openRead(folder);
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.what(), errorText(folder, EISDIR));
-    }
+    EXPECT_EQ(testutil::fileErrorOf([&] { systemFileSystem().openRead(folder); }), errorText(folder, EISDIR));
 }
 
 TEST(AtomicWriter, NewFileGetsTheUmaskMode) {
@@ -270,12 +260,7 @@ TEST(AtomicWriter, RefusedTargetsLeaveEverythingAsItWas) {
     };
     for (const auto& c : {Case{readOnly, EACCES}, Case{folder, EISDIR}, Case{missingFolder, ENOENT}}) {
         SCOPED_TRACE(c.path);
-        try {
-            systemFileSystem().create(c.path);
-            FAIL() << "no error";
-        } catch (const FileError& e) {
-            EXPECT_EQ(e.what(), errorText(c.path, c.err));
-        }
+        EXPECT_EQ(testutil::fileErrorOf([&] { systemFileSystem().create(c.path); }), errorText(c.path, c.err));
     }
     EXPECT_EQ(testutil::readFile(readOnly), "earlier");
     EXPECT_EQ(modeOf(readOnly), 0444u);
@@ -313,12 +298,7 @@ TEST(AtomicWriter, FailedWriteRemovesTheTemporaryFileAtOnce) {
     rlimit small = oldLimit;
     small.rlim_cur = 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string what;
-    try {
-        file->write(std::string(5000, 'x').data(), 5000);
-    } catch (const FileError& e) {
-        what = e.what();
-    }
+    const std::string what = testutil::fileErrorOf([&] { file->write(std::string(5000, 'x').data(), 5000); });
     ::setrlimit(RLIMIT_FSIZE, &oldLimit);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -349,12 +329,7 @@ TEST(OpenRead, ThingsThatAreNoRegularFileAreRefusedAtOnce) {
     // Each of them would block or never end: a hang here is the failure.
     for (const std::string& path : {std::string("/dev/zero"), fifo, link}) {
         SCOPED_TRACE(path);
-        try {
-            systemFileSystem().openRead(path);
-            FAIL() << "no error";
-        } catch (const FileError& e) {
-            EXPECT_EQ(e.what(), path + ": Keine reguläre Datei");
-        }
+        EXPECT_EQ(testutil::fileErrorOf([&] { systemFileSystem().openRead(path); }), path + ": Keine reguläre Datei");
     }
 }
 
@@ -381,12 +356,7 @@ TEST(AtomicWriter, ADeviceOrFifoIsWrittenDirectly) {
     for (const std::string& target : {fifo, link}) {
         SCOPED_TRACE(target);
         // Without a reader: refused at once, not waited for.
-        try {
-            systemFileSystem().create(target);
-            FAIL() << "no error";
-        } catch (const FileError& e) {
-            EXPECT_EQ(e.what(), errorText(target, ENXIO));
-        }
+        EXPECT_EQ(testutil::fileErrorOf([&] { systemFileSystem().create(target); }), errorText(target, ENXIO));
         const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(reader, 0);
         save(target, bytes);
@@ -459,12 +429,10 @@ TEST(AtomicWriter, AFailureInPlaceKeepsTheEarlierFile) {
     {
         const SizeLimit limit(1000);
         auto file = systemFileSystem().create(path);
-        try {
+        what = testutil::fileErrorOf([&] {
             file->write(std::string(5000, 'x').data(), 5000);
             file->commit();
-        } catch (const FileError& e) {
-            what = e.what();
-        }
+        });
     }
     // The room for the new content is not there: refused before the first byte changed.
     EXPECT_EQ(what, errorText(path, EFBIG));
@@ -474,12 +442,7 @@ TEST(AtomicWriter, AFailureInPlaceKeepsTheEarlierFile) {
 
     // Refused before anything was written: the plain message, the file as it was.
     ::chmod(path.c_str(), 0444);
-    try {
-        systemFileSystem().create(path);
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.what(), errorText(path, EACCES));
-    }
+    EXPECT_EQ(testutil::fileErrorOf([&] { systemFileSystem().create(path); }), errorText(path, EACCES));
 }
 
 TEST(AtomicWriter, AFileOfAnotherOwnerKeepsItsOwner) {
@@ -585,12 +548,9 @@ TEST(AtomicWriter, AsAnOrdinaryUserAWritableFileInAReadOnlyFolderIsWritten) {
             return 1;
         }
         // A new file there is still refused, with the system's reason.
-        try {
-            save(fresh, "x");
-            return 2;
-        } catch (const FileError& e) {
-            return e.what() == errorText(fresh, EACCES) ? 0 : 3;
-        }
+        const std::string error = testutil::fileErrorOf([&] { save(fresh, "x"); });
+        if (error.empty()) return 2;
+        return error == errorText(fresh, EACCES) ? 0 : 3;
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(testutil::readFile(mine), "neu");
@@ -725,12 +685,9 @@ TEST(AtomicWriter, BeyondTheFileSizeLimitTheSaveFailsWithAMessage) {
         ::getrlimit(RLIMIT_FSIZE, &small);
         small.rlim_cur = 1000;
         if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return 1;
-        try {
-            save(path, std::string(200000, 'x'));
-        } catch (const FileError& e) {
-            return e.what() == errorText(path, EFBIG) ? 0 : 2;
-        }
-        return 3;
+        const std::string error = testutil::fileErrorOf([&] { save(path, std::string(200000, 'x')); });
+        if (error.empty()) return 3;
+        return error == errorText(path, EFBIG) ? 0 : 2;
     });
     EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
@@ -744,12 +701,8 @@ TEST(LibraryFunction, FoundOrAFileErrorNamingTheLibrary) {
     ASSERT_NE(length, nullptr);
     EXPECT_EQ(length("Velkamorin"), 10u);
     const auto failure = [](const std::string& name, const char* symbol) -> std::string {
-        try {
-            libraryFunction(name, symbol);
-        } catch (const FileError& e) {
-            return e.what();
-        }
-        return "no error";
+        const std::string error = testutil::fileErrorOf([&] { libraryFunction(name, symbol); });
+        return error.empty() ? "no error" : error;
     };
     EXPECT_EQ(failure("libc.so.6", "keine_funktion"), "libc.so.6: keine_funktion fehlt");
     EXPECT_EQ(failure("libnichtvorhanden.so.9", "f").rfind("libnichtvorhanden.so.9: ", 0), 0u);

@@ -233,12 +233,8 @@ std::pair<std::string, std::string> failedWrite(const std::function<void()>& wri
         std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails with EFBIG instead
         const rlimit limit{fileMax, fileMax};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string message = "kein Fehler";
-        try {
-            write();
-        } catch (const text::FileError& e) {
-            message = e.what();
-        }
+        std::string message = testutil::fileErrorOf(write);
+        if (message.empty()) message = "kein Fehler";
         if (::write(said[1], message.data(), message.size()) < 0) ::_exit(2);
         ::_exit(0);
     }

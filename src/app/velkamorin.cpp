@@ -85,7 +85,7 @@ void Velkamorin::WinFlex_AlarmsName_OnDblClick(const std::optional<std::string>&
 bool Velkamorin::LeseAWLQuelle_ButtonClick() {
     const std::string name = AWL_Quelle_Name_Edit.text();
     const bool opens = shared_.AWL_FINAME_DEFINED;
-    const bool read = stlsource::LeseAWLQuelle_ButtonClick(*this, shared_, fs_);
+    const bool read = stlsource::readSource(*this, shared_, fs_);
     // A read that failed with a file error left the list as it was; any other may have
     // added to it.
     if (opens && std::find(sourcesRead_.begin(), sourcesRead_.end(), name) == sourcesRead_.end())

@@ -83,6 +83,10 @@ void WINCC_IN_INIT_V(TWCCIN_VARBLOCK& S);
 /// Widens the ranges of R.V[IDX] to cover ALARM_NR and BIT_NR; 1 <= IDX <= VAR_MAX.
 void MIN_MAX_BITS(TWCCIN_VARBLOCK& R, std::int32_t IDX, std::int32_t ALARM_NR, std::int32_t BIT_NR);
 
+// The two field scanners read an alarm line's mandatory fields in their plainly quoted form
+// only. The parser does not use them; they stay as the reference the scanners fuzzer holds
+// WCC_MELDEZEILE_EINSORTIEREN (which takes unquoted and spreadsheet fields too) to.
+
 /// Reads the quoted text of the TAB-separated field starting at STRT (1-based) into F.
 /// Returns the start of the next field, or 0 when no TAB follows this one.
 std::int32_t GET_QUOTSTR_IN_TABS(std::string_view HAYSTACK, std::int32_t STRT, bool GET_QUOTE, std::int32_t& FLEN,

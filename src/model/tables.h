@@ -33,6 +33,10 @@ public:
         return data()[i];
     }
     const Row& operator[](std::size_t i) const { return i < reached_ ? data()[i] : fresh(); }
+    /// The tables are indexed by the system's 32-bit numbers (alarm rows, language slots);
+    /// an index below 0 is a fault of the caller, as one past the capacity is.
+    Row& operator[](std::int32_t i) { return (*this)[static_cast<std::size_t>(i)]; }
+    const Row& operator[](std::int32_t i) const { return (*this)[static_cast<std::size_t>(i)]; }
     static constexpr std::size_t size() { return Max + 1; }
     Row* begin() { return data(); }
     Row* end() { return data() + reached_; }

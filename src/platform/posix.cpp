@@ -147,7 +147,7 @@ void installSignalHandlers() {
         struct sigaction sa {};
         sa.sa_handler = cleanUpAndDie;
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND;
+        sa.sa_flags = static_cast<int>(SA_RESETHAND);  // bit 31: an unsigned constant for an int field
         ::sigaction(sig, &sa, nullptr);
     }
     // Beyond the file size limit a write then fails with EFBIG, which is reported and

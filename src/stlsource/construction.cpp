@@ -19,10 +19,10 @@ bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
     // would carry this source's text under that alarm's number.
     const model::WCC_RAM_TYPE& rows = RAM;
     for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) {
-        const model::AWL_SET_TYPE& a = d.AWL[static_cast<std::size_t>(I)];
+        const model::AWL_SET_TYPE& a = d.AWL[I];
         const std::int32_t IDX = rowOf(a);
         if (IDX < 1 || IDX > model::DSET_MAX) continue;
-        const std::int32_t held = rows.Z[static_cast<std::size_t>(IDX)].MELDENR;
+        const std::int32_t held = rows.Z[IDX].MELDENR;
         if (held != 0 && held != a.MNR) {
             f.reportError("Fehler: Meldung " + std::to_string(a.MNR) + " fiele auf die Zeile der Meldung " +
                           std::to_string(held) +
@@ -34,7 +34,7 @@ bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
     // Sources of one list have as many alarms as each other: one of another count would leave
     // alarms of the others without its language, or be cut to its count when written.
     std::int32_t reach = 0;
-    for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) reach = std::max(reach, rowOf(d.AWL[static_cast<std::size_t>(I)]));
+    for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) reach = std::max(reach, rowOf(d.AWL[I]));
     const auto words = [](std::int32_t n) { return (n + 15) / 16 * 16; };
     if (RAM.Z_CNT > 0 && reach > 0 && words(reach) != words(RAM.Z_CNT)) {
         f.reportError("Fehler: die Quelle reicht bis Meldung " + std::to_string(reach + MNR_OFFS) +
@@ -61,12 +61,12 @@ bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
     const model::SharedName alarmClass(f.Meldeklasse_Edit.text());
     std::int32_t highest = 0;
     for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) {
-        const model::AWL_SET_TYPE& a = d.AWL[static_cast<std::size_t>(I)];
+        const model::AWL_SET_TYPE& a = d.AWL[I];
         const std::int32_t IDX = rowOf(a);
         // The reader sets the first-number field and the alarm numbers from the same header
         // number, so this holds; it guards the table should that ever change.
         if (IDX < 1 || IDX > model::DSET_MAX) continue;
-        model::DSET_TYPE& z = RAM.Z[static_cast<std::size_t>(IDX)];
+        model::DSET_TYPE& z = RAM.Z[IDX];
         z.MELDENR = a.MNR;
         z.TRIGGERVAR = trigger;
         z.TRIGGER_BIT_NR = alarmline::rowBit(0, IDX);

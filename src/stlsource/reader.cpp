@@ -568,7 +568,7 @@ private:
             return fail("Fehler: Maximal " + std::to_string(model::DSET_MAX) + " Meldungen zulässig");
         }
         ++M_CNT;
-        SET_AWL_SET(d_.AWL[static_cast<std::size_t>(M_CNT)], M_CNT - 1, d_.MELDENUMMER_STRT, textOf);
+        SET_AWL_SET(d_.AWL[M_CNT], M_CNT - 1, d_.MELDENUMMER_STRT, textOf);
         if (!headerless_ && M_CNT >= M_ESTIM) {
             d_.AWL_ANZ = M_CNT;
             PART = Part::AfterElements;
@@ -616,7 +616,7 @@ private:
 
 }  // namespace
 
-bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
+bool readSource(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
     f.ListBox1.add("---------- AWL-Quelle lesen ------- ");
     if (!d.AWL_FINAME_DEFINED) {
         f.Feedback_1.text = "AWL-Quelle: zuerst Datei-Auswahl";
@@ -686,7 +686,7 @@ bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text:
         // The bits of a last word without an element still carry their alarm number, never 0.
         const std::int32_t count = text::integerValue(f.MeldeAnzahl_Edit.text());
         for (std::int32_t IDX = 1; IDX <= count && IDX <= model::DSET_MAX; ++IDX) {
-            model::DSET_TYPE& z = d.RAM.Z[static_cast<std::size_t>(IDX)];
+            model::DSET_TYPE& z = d.RAM.Z[IDX];
             if (z.MELDENR == 0) z.MELDENR = text::wrap32(std::int64_t{d.MELDENUMMER_STRT} + IDX - 1);
         }
         d.RAM.Z_CNT = std::max(d.RAM.Z_CNT, count);

@@ -21,6 +21,6 @@ void SET_AWL_SET(model::AWL_SET_TYPE& A, std::int32_t BIT, std::int32_t OFFS, st
 /// text::FileError; a file that cannot be opened leaves tables and RAM_VALID as they were,
 /// a failure after the open leaves RAM_VALID false and AWL_ANZ 0. True when the alarms are
 /// in the list.
-bool LeseAWLQuelle_ButtonClick(model::MainFields& f, model::SharedData& d, text::FileSystem& fs);
+bool readSource(model::MainFields& f, model::SharedData& d, text::FileSystem& fs);
 
 }  // namespace stlsource

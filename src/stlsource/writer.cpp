@@ -169,10 +169,6 @@ std::int32_t elementOfBit(std::int32_t start, std::int32_t bit) {
     return static_cast<std::int32_t>(offset) ^ 8;
 }
 
-void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR) {
-    FI.wrote(text::putUtf8AsCp1252(STR, FI.room(STR.size())));
-}
-
 Unwritable writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment) {
     Unwritable lost;
     const auto check = [&lost](std::string_view t, const std::string& place) {

@@ -56,9 +56,6 @@ std::int32_t elementNumber(std::int32_t S, std::int32_t k);
 /// numbers the elements. -1 when the bit lies before the start or beyond the 32-bit range.
 std::int32_t elementOfBit(std::int32_t start, std::int32_t bit);
 
-/// Writes text converted to Windows-1252, without adding a line end.
-void WRITE_ANSI(text::BufferedWriter& FI, std::string_view STR);
-
 /// What Windows-1252 could not hold: texts written with a "?" for a character, and the first.
 struct Unwritable {
     std::size_t texts = 0;

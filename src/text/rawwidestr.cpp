@@ -17,8 +17,6 @@ TRAWWIDESTRING INRWIDESTR;
 
 void RWIDESTR_DELETE(TRAWWIDESTRING& S) { S.LEN = 0; }
 
-std::int32_t RWIDESTRLENGTH(const TRAWWIDESTRING& S) { return S.LEN; }
-
 void RWIDESTR_ADD(TRAWWIDESTRING& S, std::uint16_t C) {
     if (S.LEN >= 0 && S.LEN < RAW_WIDESTR_MAX) S.W[static_cast<std::size_t>(S.LEN++)] = C;
 }

@@ -22,7 +22,6 @@ struct TRAWWIDESTRING {
 extern TRAWWIDESTRING INRWIDESTR;
 
 void RWIDESTR_DELETE(TRAWWIDESTRING& S);
-std::int32_t RWIDESTRLENGTH(const TRAWWIDESTRING& S);
 /// Appends C while fewer than RAW_WIDESTR_MAX units are stored.
 void RWIDESTR_ADD(TRAWWIDESTRING& S, std::uint16_t C);
 

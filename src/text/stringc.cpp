@@ -285,13 +285,6 @@ std::string CP1252TOUTF8STRING(std::string_view ISTR) {
     return out;
 }
 
-unsigned char UTF8CHARTOCHAR8(std::string_view UTFC, const TCODETRATAB& T) {
-    if (UTFC.size() == 1) return static_cast<unsigned char>(UTFC[0]);
-    // Empty entries stand for "no character", so an empty text matches none of them.
-    if (UTFC.empty()) return '?';
-    return lookup(UTFC, T);
-}
-
 std::string UTF8TOISO01STRING(std::string_view ISTR) { return utf8To8bit(ISTR, ISO8859_1); }
 
 std::string UTF8TOCP1252STRING(std::string_view ISTR) { return utf8To8bit(ISTR, CP1252); }

@@ -20,15 +20,18 @@ extern const TCODETRATAB ISO8859_1;
 extern const TCODETRATAB CP1252;
 
 /// The character starting at byte offset IDX (advanced past it); LEN = its byte count.
+/// The program cuts characters inline; this is the plain form of that cut, kept as the
+/// reference the conversions fuzzer holds the converters to.
 std::string UTF8CHAR(std::string_view STR, std::size_t& IDX, std::size_t& LEN);
 /// One 8-bit code as UTF-8; empty when the table has no character for it.
 std::string_view CHAR8TOUTF8(unsigned char C, const TCODETRATAB& T);
+// The whole-text conversions that return a new string (CP1252TOUTF8STRING, UTF8TOISO01STRING,
+// UTF8TOCP1252STRING, UTF8TOMS16STRING, WIN16TOUTF8STRING) are the form the tests and fuzzers
+// use, as reference and to build their files; the program writes in place (assign…, put…).
 std::string CP1252TOUTF8STRING(std::string_view ISTR);
 /// CP1252TOUTF8STRING into `out`, reusing its room; returns the bytes dropped (codes without a
 /// character).
 std::size_t assignCp1252AsUtf8(std::string& out, std::string_view ISTR);
-/// One UTF-8 character to its 8-bit code; '?' when the table does not hold it.
-unsigned char UTF8CHARTOCHAR8(std::string_view UTFC, const TCODETRATAB& T);
 std::string UTF8TOISO01STRING(std::string_view ISTR);
 std::string UTF8TOCP1252STRING(std::string_view ISTR);
 /// UTF8TOCP1252STRING written from p on (room for ISTR.size() bytes); returns its end.

@@ -13,7 +13,7 @@ int main(int argc, char* argv[]) {
     // Answered before Qt starts, so it works without a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("velkamorin 1.1");
+            std::puts("velkamorin " VELKAMORIN_VERSION);
             return 0;
         }
     }
