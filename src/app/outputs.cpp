@@ -3,6 +3,9 @@
 
 namespace app {
 
+namespace {
+
+/// The kind of a file as a message names it, with its article ("eine AWL-Quelle").
 std::string kindName(text::FileKind kind) {
     switch (kind) {
         case text::FileKind::StlSource:
@@ -16,6 +19,8 @@ std::string kindName(text::FileKind kind) {
     }
     return "eine andere Datei";
 }
+
+}  // namespace
 
 std::optional<std::string> otherKind(text::FileSystem& fs, const std::string& path, text::FileKind writes) {
     const text::FileKind kind = text::kindOfFile(fs, path);

@@ -13,9 +13,6 @@
 
 namespace app {
 
-/// The kind of a file as a message names it, with its article ("eine AWL-Quelle").
-std::string kindName(text::FileKind kind);
-
 /// What the file at `path` is when it is another kind of this program's files than `writes`,
 /// as kindName says it; nothing when an output of kind `writes` may replace it.
 std::optional<std::string> otherKind(text::FileSystem& fs, const std::string& path, text::FileKind writes);

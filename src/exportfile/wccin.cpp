@@ -103,8 +103,7 @@ std::int32_t numberField(std::string_view H, std::int32_t STRT, std::string_view
     return numberField(H, STRT, true, false, F, bare);
 }
 
-}  // namespace
-
+/// Resets one tag block: CNT 0 and every entry to its reset values.
 void WINCC_IN_INIT_V(TWCCIN_VARBLOCK& S) {
     S.CNT = 0;
     for (auto& v : S.V) {
@@ -117,6 +116,8 @@ void WINCC_IN_INIT_V(TWCCIN_VARBLOCK& S) {
         v.ASSUMED_BITS_ALL = 0;
     }
 }
+
+}  // namespace
 
 void WINCC_IN_INIT(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, std::int32_t& SELECTED_LANG) {
     SELECTED_TRIGGER = 0;

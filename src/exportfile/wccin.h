@@ -78,8 +78,6 @@ struct WINCCIN {
 
 /// Resets the model and the selection state (the rows made are reset in place, keeping their storage).
 void WINCC_IN_INIT(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, std::int32_t& SELECTED_LANG);
-/// Resets one tag block: CNT 0 and every entry to its reset values.
-void WINCC_IN_INIT_V(TWCCIN_VARBLOCK& S);
 /// Widens the ranges of R.V[IDX] to cover ALARM_NR and BIT_NR; 1 <= IDX <= VAR_MAX.
 void MIN_MAX_BITS(TWCCIN_VARBLOCK& R, std::int32_t IDX, std::int32_t ALARM_NR, std::int32_t BIT_NR);
 

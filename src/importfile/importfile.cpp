@@ -18,13 +18,14 @@ void appendNumber(std::string& line, std::int32_t n) {
     line.append(digits, r.ptr);
 }
 
-}  // namespace
-
-void MSWRITE(text::BufferedWriter& FI, std::string_view S, std::size_t* missing) {
+/// Writes S as MS16 text (ISO 8859-1 units, each followed by 0x00); `missing`, when given, is
+/// raised by the characters written as "?" for want of a code.
+void MSWRITE(text::BufferedWriter& FI, std::string_view S, std::size_t* missing = nullptr) {
     // Straight into the writer's buffer: the import file is written piece by piece.
     FI.wrote(text::putUtf8AsMs16(S, FI.room(2 * S.size()), missing));
 }
 
+/// The four comment lines and the column line, named from RAM's language slots.
 void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& RAM) {
     MSWRITE(FI, "// WinCC flexible 2008 SP1 Advanced K 1.3 SP 1 HF 3 (1.02.03)\r\n");
     MSWRITE(FI, "// Von Velkamorin automatisch generierte Importdatei für Meldungen.\r\n");
@@ -45,6 +46,8 @@ void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R
     MSWRITE(FI, line);
 }
 
+/// The alarm line `a` of R (whose languages name the text columns); returns the characters
+/// written as "?" for want of a code.
 std::size_t GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R, const alarmline::AlarmLine& a) {
     // The line is handed over whole: the file is saved atomically, so no partial line can
     // ever be left in it. One line buffer for all rows, the pieces appended in place.
@@ -110,6 +113,8 @@ std::size_t GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_T
     MSWRITE(FI, line, &missing);
     return missing;
 }
+
+}  // namespace
 
 void saveImportFile(text::FileSystem& fs, const std::string& path, const model::WCC_RAM_TYPE& R, std::int32_t count,
                     const alarmline::RowParams& p, model::Form& report) {

@@ -14,15 +14,6 @@
 
 namespace importfile {
 
-/// Writes S as MS16 text (ISO 8859-1 units, each followed by 0x00); `missing`, when given, is
-/// raised by the characters written as "?" for want of a code.
-void MSWRITE(text::BufferedWriter& FI, std::string_view S, std::size_t* missing = nullptr);
-/// The four comment lines and the column line, named from RAM's language slots.
-void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& RAM);
-/// The alarm line `a` of R (whose languages name the text columns); returns the characters
-/// written as "?" for want of a code.
-std::size_t GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R, const alarmline::AlarmLine& a);
-
 /// Rows 1..count of R with the parameters p as the import file `path`, saved atomically through
 /// fs; characters that ISO 8859-1 cannot hold are written as "?" and reported as a loss once
 /// (the parameters' apart from the texts', with the first alarm). Throws text::FileError.
