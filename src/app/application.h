@@ -29,6 +29,7 @@ struct Application {
         // The export window's pick lists show only while the user picks.
         exportWindow.ComboBox1.visible = false;
         exportWindow.Land_ComboBox.visible = false;
+        exportWindow.compareWithSources = [this] { Abgleich_ButtonClick(); };
     }
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -5,6 +5,7 @@
 // generate an STL alarm source from it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -67,6 +68,13 @@ public:
     void Land_openCombo_OnClick();
     /// Applies the entry selected in Land_ComboBox (itemIndex) and hides the list.
     void Land_ComboBox_OnCloseUp();
+
+    /// "Abgleich mit AWL-Quellen": the list read here against the sources read in the main
+    /// window. The comparison needs both windows: the program sets `compareWithSources`.
+    void Abgleich_ButtonClick() {
+        if (compareWithSources) compareWithSources();
+    }
+    std::function<void()> compareWithSources;
 
     /// True when the last reading gave alarms (winccin() holds them), read from listName().
     bool listRead() const { return listRead_; }
