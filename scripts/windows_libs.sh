@@ -8,8 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-repo=$PWD
-top=$repo/build/windows-libs
+top=$PWD/build/windows-libs
 prefix=$top/prefix
 triple=x86_64-w64-mingw32
 cc=$triple-gcc-posix
@@ -30,23 +29,25 @@ fi
 # components and keys), written only where apt knows no source packages yet.
 add_source_entries() {
     local list=/etc/apt/sources.list.d/velkamorin-deb-src
-    local stanzas="" lines=""
+    local stanzas="" lines="" found
     for f in /etc/apt/sources.list.d/*.sources; do
-        [ -e "$f" ] && [ "$f" != "$list.sources" ] || continue
-        stanzas+=$(awk 'BEGIN { RS = ""; ORS = "\n\n" }
+        if [ ! -e "$f" ] || [ "$f" = "$list.sources" ]; then continue; fi
+        found=$(awk 'BEGIN { RS = ""; ORS = "\n\n" }
             /(^|\n)Types:[^\n]*deb/ && /(^|\n)URIs:[^\n]*\/debian(-security)?\/?($|[ \n])/ {
                 gsub(/(^|\n)#[^\n]*/, ""); sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f")
+        [ -z "$found" ] || stanzas+=$found$'\n\n'
     done
     for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -e "$f" ] && [ "$f" != "$list.list" ] || continue
-        lines+=$(sed -n 's/^[[:space:]]*deb[[:space:]]\(.*\/debian\(-security\)\?\/\?[[:space:]].*\)$/deb-src \1/p' "$f")
+        if [ ! -e "$f" ] || [ "$f" = "$list.list" ]; then continue; fi
+        found=$(sed -n 's/^[[:space:]]*deb[[:space:]]\(.*\/debian\(-security\)\?\/\?[[:space:]].*\)$/deb-src \1/p' "$f")
+        [ -z "$found" ] || lines+=$found$'\n'
     done
     if [ -z "$stanzas$lines" ]; then
         echo "No deb entries of Debian's archive to add deb-src entries for" >&2
         exit 1
     fi
-    [ -n "$stanzas" ] && printf '%s\n' "$stanzas" | "${sudo[@]}" tee "$list.sources" >/dev/null
-    [ -n "$lines" ] && printf '%s\n' "$lines" | "${sudo[@]}" tee "$list.list" >/dev/null
+    if [ -n "$stanzas" ]; then printf '%s' "$stanzas" | "${sudo[@]}" tee "$list.sources" >/dev/null; fi
+    if [ -n "$lines" ]; then printf '%s' "$lines" | "${sudo[@]}" tee "$list.list" >/dev/null; fi
     echo "Added deb-src entries in $list.*"
     "${sudo[@]}" apt-get update -qq
 }
