@@ -73,6 +73,39 @@ step(analyse 0 analyse Export.txt)
 step(export-to-source 0 export-to-source "Rückgelesen.AWL" Export.txt --pick-trigger 1 --pick-language en-US --ack-plc)
 same_file("Rückgelesen.AWL" export-to-source.AWL)
 
+# The TIA sheet of the same sources: its rows as the sheet's parts hold them (the workbook's
+# properties carry the time it was written) and as openpyxl reads them, then read back.
+step(tia-sheet 0 tia-sheet "Störmeldungen.xlsx" "Störmeldungen.AWL" en-US.AWL --db 120)
+if(EXISTS "${WORK}/Störmeldungen.xlsx")
+  file(ARCHIVE_EXTRACT INPUT "${WORK}/Störmeldungen.xlsx" DESTINATION "${WORK}/sheet"
+       PATTERNS xl/worksheets/sheet1.xml xl/sharedStrings.xml)
+endif()
+same_file(sheet/xl/worksheets/sheet1.xml tia-sheet-rows.xml)
+same_file(sheet/xl/sharedStrings.xml tia-sheet-texts.xml)
+# Debian's python3-openpyxl belongs to the system's interpreter, whatever else is on the path.
+find_program(PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(PYTHON3 NAMES python3 REQUIRED)
+execute_process(
+  COMMAND ${PYTHON3} -c [[
+import sys, openpyxl
+for row in openpyxl.load_workbook(sys.argv[1])["DiscreteAlarms"].iter_rows(values_only=True):
+    print("|".join(repr(v) for v in row))
+]] "${WORK}/Störmeldungen.xlsx"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE rows ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  string(APPEND failures "tia-sheet: openpyxl failed (python3-openpyxl installed?): ${err}\n")
+elseif(UPDATE)
+  file(WRITE "${EXPECTED}/tia-sheet.rows" "${rows}")
+else()
+  file(READ "${EXPECTED}/tia-sheet.rows" want)
+  if(NOT rows STREQUAL want)
+    string(APPEND failures "tia-sheet: openpyxl reads\n${rows}\nexpected\n${want}\n")
+  endif()
+endif()
+step(analyse-sheet 0 analyse "Störmeldungen.xlsx")
+step(sheet-to-source 0 export-to-source "Aus der Tabelle.AWL" "Störmeldungen.xlsx" --pick-language en-US)
+same_file("Aus der Tabelle.AWL" sheet-to-source.AWL)
+
 # A missing input: exit 2, the name first in the one line on standard error.
 step(missing-input 2 analyse "Fehlt.txt")
 if(NOT stderr MATCHES "^velkamorin-cli: Fehlt\\.txt: [^\n]+\n$")

@@ -213,15 +213,12 @@ TEST_F(Cli, OutputOverAnotherKindOfFileIsRefused) {
     ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
     ASSERT_EQ(run({"new-source", "en.AWL", "--language", "en-US"}).status, 0);
     ASSERT_EQ(run({"import", "list.csv", "de.AWL"}).status, 0);
-    if (!ON_WINDOWS) {
-        ASSERT_EQ(run({"tia-sheet", "book.xlsx", "de.AWL"}).status, 0);
-    }
+    ASSERT_EQ(run({"tia-sheet", "book.xlsx", "de.AWL"}).status, 0);
     const std::string source = "ist eine AWL-Quelle";
     struct Case {
         std::vector<std::string> args;  ///< the output second
         std::string bytes;              ///< written to the output first; empty: the file made above
         std::string kind;
-        bool workbook = false;  ///< needs the workbook libraries
     };
     const Case cases[] = {
         {{"import", "bom.AWL", "en.AWL"}, "\xEF\xBB\xBF" + file("de.AWL"), source},
@@ -234,16 +231,14 @@ TEST_F(Cli, OutputOverAnotherKindOfFileIsRefused) {
         {{"tia-sheet", "fc.AWL", "en.AWL"},
          "\xEF\xBB\xBF"
          "function FC 3 : VOID\r\nBEGIN\r\nEND_FUNCTION\r\n",
-         source,
-         true},
+         source},
         {{"new-source", "list.csv"}, "", "ist eine Alarmliste"},
-        {{"new-source", "book.xlsx"}, "", "ist eine TIA-Tabelle (Arbeitsmappe)", true},
-        {{"import", "book.xlsx", "de.AWL"}, "", "ist eine TIA-Tabelle (Arbeitsmappe)", true},
+        {{"new-source", "book.xlsx"}, "", "ist eine TIA-Tabelle (Arbeitsmappe)"},
+        {{"import", "book.xlsx", "de.AWL"}, "", "ist eine TIA-Tabelle (Arbeitsmappe)"},
     };
     for (const auto& c : cases) {
         const std::string& output = c.args[1];
         SCOPED_TRACE(c.args[0] + " " + output);
-        if (ON_WINDOWS && c.workbook) continue;
         if (!c.bytes.empty()) testutil::writeFile(dir.file(output), c.bytes);
         const std::string before = file(output);
         const int entries = testutil::countEntries(dir.path());
@@ -284,9 +279,7 @@ TEST_F(Cli, UnreadableSourceNamesItsReason) {
         "\x7F"
         "ELF\x02\x01\x01";
     for (int i = 0; i < 1024; ++i) binary += static_cast<char>(i * 37);
-    if (!ON_WINDOWS) {
-        ASSERT_EQ(run({"tia-sheet", "book.xlsx", "de.AWL"}).status, 0);
-    }
+    ASSERT_EQ(run({"tia-sheet", "book.xlsx", "de.AWL"}).status, 0);
     struct Case {
         std::string name;
         std::string bytes;  ///< empty with a name ending in .xlsx: the workbook made above
@@ -317,11 +310,7 @@ TEST_F(Cli, UnreadableSourceNamesItsReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.name.ends_with(".xlsx")) {
-            if (ON_WINDOWS) continue;
-        } else {
-            testutil::writeFile(dir.file(c.name), c.bytes);
-        }
+        if (!c.name.ends_with(".xlsx")) testutil::writeFile(dir.file(c.name), c.bytes);
         const Result r = run({"import", "o.csv", c.name});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "velkamorin-cli: " + c.cause + "\nvelkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n");
@@ -932,7 +921,6 @@ TEST_F(Cli, ImportOverASourceNotReadIsRefused) {
 }
 
 TEST_F(Cli, TabInASheetTextBecomesABlankInTheSource) {
-    if (ON_WINDOWS) GTEST_SKIP() << "the Windows build has no workbook libraries";
     ASSERT_EQ(run({"new-source", "a.AWL"}).status, 0);
     std::string src = file("a.AWL");
     src.replace(src.find("// stoertext 0001"), 17, "// Motor\tlinks");
@@ -948,14 +936,6 @@ TEST_F(Cli, TabInASheetTextBecomesABlankInTheSource) {
 }
 
 TEST_F(Cli, TiaSheetRoundTripEveryLanguage) {
-    if (ON_WINDOWS) {
-        // The Windows build has no workbook libraries: it says so.
-        ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
-        const Result r = run({"tia-sheet", "out.xlsx", "de.AWL"});
-        EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("ohne Arbeitsmappen-Bibliotheken gebaut"), std::string::npos);
-        return;
-    }
     ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
     std::string english = file("de.AWL");
     english.replace(english.find("\"de-DE\""), 7, "\"en-US\"");

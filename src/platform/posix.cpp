@@ -17,6 +17,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -545,6 +546,29 @@ std::vector<std::string> commandLineWords(int argc, char* argv[]) {
 }
 
 void binaryStandardStreams() {}  // POSIX streams never translate line ends
+
+// The stream is swapped, not its file descriptor: nothing the process writes to descriptor 2
+// directly is lost.
+struct StandardErrorDropped::Saved {
+    FILE* stream = stderr;
+    char* buf = nullptr;
+    std::size_t size = 0;
+    FILE* sink = ::open_memstream(&buf, &size);
+};
+
+StandardErrorDropped::StandardErrorDropped() : saved_(std::make_unique<Saved>()) {
+    if (saved_->sink != nullptr) stderr = saved_->sink;
+}
+
+StandardErrorDropped::~StandardErrorDropped() {
+    if (saved_->sink != nullptr) {
+        stderr = saved_->stream;
+        std::fclose(saved_->sink);
+    }
+    std::free(saved_->buf);
+}
+
+std::string narrowName(const std::string& path) { return path; }
 
 void preferLargePages(void* p, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE

@@ -2,6 +2,7 @@
 #pragma once
 // What a program takes from the system at its start: its words and its standard streams.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,26 @@ std::vector<std::string> commandLineWords(int argc, char* argv[]);
 
 /// Standard output and error as bytes: no CR LF translation on Windows, nothing to do on POSIX.
 void binaryStandardStreams();
+
+/// While it lives, what the C library's standard error gets is dropped: for libraries that print
+/// their failures there themselves, unprefixed and in English, where the program tells them in
+/// its own words. Nothing else may write to standard error meanwhile (another thread, say): on
+/// POSIX the stream is swapped for one in memory, on Windows its descriptor leads to NUL.
+class StandardErrorDropped {
+public:
+    StandardErrorDropped();
+    ~StandardErrorDropped();
+    StandardErrorDropped(const StandardErrorDropped&) = delete;
+    StandardErrorDropped& operator=(const StandardErrorDropped&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+};
+
+/// The name of an existing file as the C library's narrow functions (fopen) take it: on POSIX
+/// the name itself; on Windows its bytes in the ANSI code page, or the short (8.3) name where the
+/// code page cannot hold a character of it.
+std::string narrowName(const std::string& path);
 
 }  // namespace platform

@@ -527,6 +527,56 @@ void binaryStandardStreams() {
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
+// msvcrt's stderr cannot be assigned: descriptor 2 is pointed at NUL and back (which moves the
+// process's standard error handle along).
+struct StandardErrorDropped::Saved {
+    int descriptor = -1;
+};
+
+StandardErrorDropped::StandardErrorDropped() : saved_(std::make_unique<Saved>()) {
+    std::fflush(stderr);
+    const int nul = _open("NUL", _O_WRONLY | _O_BINARY);
+    if (nul < 0) return;
+    saved_->descriptor = _dup(2);
+    if (saved_->descriptor >= 0 && _dup2(nul, 2) != 0) {
+        _close(saved_->descriptor);
+        saved_->descriptor = -1;
+    }
+    _close(nul);
+}
+
+StandardErrorDropped::~StandardErrorDropped() {
+    if (saved_->descriptor < 0) return;
+    std::fflush(stderr);
+    _dup2(saved_->descriptor, 2);
+    _close(saved_->descriptor);
+}
+
+std::string narrowName(const std::string& path) {
+    const auto ansi = [](const std::wstring& w, bool& exact) {
+        BOOL defaulted = FALSE;
+        const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), static_cast<int>(w.size()), nullptr,
+                                            0, nullptr, &defaulted);
+        std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+        if (n > 0)
+            ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), static_cast<int>(w.size()), out.data(), n,
+                                  nullptr, &defaulted);
+        exact = n > 0 && !defaulted;
+        return out;
+    };
+    if (::GetACP() == CP_UTF8) return path;
+    const std::wstring w = wide(path);
+    bool exact = false;
+    std::string out = ansi(w, exact);
+    if (exact) return out;
+    std::wstring shortName(32768, L'\0');
+    const DWORD n = ::GetShortPathNameW(w.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+    if (n == 0 || n >= shortName.size()) return path;
+    shortName.resize(n);
+    out = ansi(shortName, exact);
+    return exact ? out : path;
+}
+
 void preferLargePages(void*, std::size_t) {}  // large pages need a privilege users do not have
 void preferLargeHeap() {}
 

@@ -2,11 +2,10 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "platform/process.h"
 #include "workbook/loaded.h"
 #include "workbook/workbook.h"
 
@@ -81,33 +80,6 @@ struct Xlsx {
 
 const Xlsx& xlsx() { return loadedOnce<Xlsx>(); }
 
-/// libxlsxwriter prints each failure to standard error itself, unprefixed and in English,
-/// and 1.1 has no switch against it: while this lives, what it prints goes into memory and
-/// is dropped, and the failure is told by the program's own message. The standard error
-/// stream is swapped, not its file descriptor, so nothing else the process writes there is
-/// lost (unless another thread writes meanwhile: the programs write sheets from one).
-class LibraryPrintsDropped {
-public:
-    LibraryPrintsDropped() : saved_(stderr), sink_(::open_memstream(&buf_, &size_)) {
-        if (sink_ != nullptr) stderr = sink_;
-    }
-    ~LibraryPrintsDropped() {
-        if (sink_ != nullptr) {
-            stderr = saved_;
-            std::fclose(sink_);
-        }
-        std::free(buf_);
-    }
-    LibraryPrintsDropped(const LibraryPrintsDropped&) = delete;
-    LibraryPrintsDropped& operator=(const LibraryPrintsDropped&) = delete;
-
-private:
-    FILE* saved_;
-    char* buf_ = nullptr;
-    std::size_t size_ = 0;
-    FILE* sink_;
-};
-
 /// The file error for a failed libxlsxwriter call: what failed is the temporary workbook it
 /// writes (named), or its own helper files; a text too long names its alarm in the target.
 /// sysErr: errno right after the call, 0 when none.
@@ -154,9 +126,12 @@ std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::
     // libxlsxwriter writes to a named file only: one of the system's temporary folder,
     // removed however this ends.
     const std::unique_ptr<text::TemporaryFile> tmp = fs.createTemporary(".xlsx");
-    const LibraryPrintsDropped quiet;
+    // libxlsxwriter prints each failure to standard error itself, unprefixed and in English,
+    // and 1.1 has no switch against it: the failure is told by the program's own message.
+    const platform::StandardErrorDropped quiet;
     lxw_workbook_options options{};
-    lxw_workbook* wb = xlsx().newWorkbook(tmp->name().c_str(), &options);
+    // Built with MinGW, it opens the name with fopen, which takes the ANSI code page there.
+    lxw_workbook* wb = xlsx().newWorkbook(platform::narrowName(tmp->name()).c_str(), &options);
     if (wb == nullptr) fail(path, tmp->name(), LXW_ERROR_MEMORY_MALLOC_FAILED, 0, 0);
     lxw_worksheet* ws = xlsx().addWorksheet(wb, std::string(SHEET_NAME).c_str());
     lxw_error err = ws == nullptr ? LXW_ERROR_MEMORY_MALLOC_FAILED : LXW_NO_ERROR;
