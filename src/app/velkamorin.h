@@ -73,10 +73,7 @@ public:
     void QuittierbitSchreiben_EditEditingDone();
 
     /// The four handlers above, for the parameter fields.
-    model::ParameterChecks checks() {
-        return {[this] { Edit_MeldenummerChange(); }, [this] { MeldeAnzahl_EditChange(); },
-                [this] { TriggerBitNr_EditChange(); }, [this] { QuittierbitSchreiben_EditEditingDone(); }};
-    }
+    model::ParameterChecks checks() { return model::checksOf(*this); }
 
     /// The count of alarm lines every use of the list takes (the outputs, the comparison), after
     /// the checks: a count over the table, a name not chosen (`nameChosen`: the import file's

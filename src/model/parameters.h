@@ -31,6 +31,14 @@ struct ParameterChecks {
     std::function<void()> ackWriteStart;
 };
 
+/// The checks of a window whose handlers carry the parameter fields' names (the main window,
+/// the new-source window).
+template <class Window>
+ParameterChecks checksOf(Window& w) {
+    return {[&w] { w.Edit_MeldenummerChange(); }, [&w] { w.MeldeAnzahl_EditChange(); },
+            [&w] { w.TriggerBitNr_EditChange(); }, [&w] { w.QuittierbitSchreiben_EditEditingDone(); }};
+}
+
 class ParameterForm : public Form {
 public:
     EditField Edit_Meldenummer{"1"};

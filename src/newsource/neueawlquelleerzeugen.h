@@ -43,10 +43,7 @@ public:
     void TriggerBitNr_EditChange();
 
     /// The four editing-done handlers above, for the parameter fields.
-    model::ParameterChecks checks() {
-        return {[this] { Edit_MeldenummerChange(); }, [this] { MeldeAnzahl_EditChange(); },
-                [this] { TriggerBitNr_EditChange(); }, [this] { QuittierbitSchreiben_EditEditingDone(); }};
-    }
+    model::ParameterChecks checks() { return model::checksOf(*this); }
 
 private:
     text::FileSystem& fs_;
