@@ -122,7 +122,7 @@ case "${1:-}" in
         build windows-host
         ctest --preset windows-host
         cmake --build --preset windows --target windows_zip
-        zip -sf build/windows/velkamorin-cli-*-windows.zip
+        zip -sf build/windows/velkamorin-[0-9]*-windows.zip
         ;;
     format)
         install_missing clang-format
