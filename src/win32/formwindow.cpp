@@ -394,7 +394,8 @@ void FormWindow::command(Item& item, int code) {
             } else if (code == EN_KILLFOCUS) {
                 // Leaving the field for another control or window of the program is editing
                 // done; another program taking the focus is not.
-                HWND next = ::GetFocus();
+                HWND next = focusGoesTo_;
+                focusGoesTo_ = nullptr;
                 if (next != nullptr && program_.windowOf(::GetAncestor(next, GA_ROOT)) != nullptr) editingDone(item);
             }
             break;
@@ -520,12 +521,24 @@ void FormWindow::refresh() {
         HWND box = list_->hwnd;
         if (follower_->clearFirst) {
             ::SendMessageW(box, LB_RESETCONTENT, 0, 0);
+            listExtent_ = 0;
             follower_->clearFirst = false;
         }
         if (!follower_->pending.empty()) {
             ::SendMessageW(box, WM_SETREDRAW, FALSE, 0);
-            for (const std::string& line : follower_->pending)
-                ::SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(line).c_str()));
+            // The list scrolls sideways as far as its longest line reaches.
+            HDC dc = ::GetDC(box);
+            HGDIOBJ old = ::SelectObject(dc, dialogFont_);
+            for (const std::string& line : follower_->pending) {
+                const std::wstring w = wide(line);
+                ::SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(w.c_str()));
+                SIZE extent{};
+                ::GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &extent);
+                listExtent_ = std::max(listExtent_, static_cast<int>(extent.cx) + scaled(8));
+            }
+            ::SelectObject(dc, old);
+            ::ReleaseDC(box, dc);
+            ::SendMessageW(box, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(listExtent_), 0);
             follower_->pending.clear();
             ::SendMessageW(box, WM_SETREDRAW, TRUE, 0);
             const auto count = ::SendMessageW(box, LB_GETCOUNT, 0, 0);
@@ -597,6 +610,9 @@ bool FormWindow::preTranslate(const MSG& msg) {
 LRESULT CALLBACK FormWindow::editProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
     auto* w = reinterpret_cast<FormWindow*>(self);
     Item* item = w->itemOf(hwnd);
+    // Where the focus goes, for the field's EN_KILLFOCUS that follows: null when it goes to
+    // another program.
+    if (msg == WM_KILLFOCUS) w->focusGoesTo_ = reinterpret_cast<HWND>(wp);
     if (item != nullptr && item->c->file != layout::FileUse::None) {
         if (msg == WM_LBUTTONDBLCLK) {
             w->askFile(*item);
@@ -673,6 +689,16 @@ LRESULT FormWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
                     ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_, nullptr);
                 ::DestroyMenu(menu);
                 if (chosen != 0) copyMessages(chosen == 1);
+                return 0;
+            }
+            break;
+        case WM_ACTIVATE:
+            // The control that had the focus gets it back when the window is active again.
+            if (LOWORD(wp) == WA_INACTIVE) {
+                HWND focus = ::GetFocus();
+                if (focus != nullptr && ::IsChild(hwnd_, focus)) lastFocus_ = focus;
+            } else if (lastFocus_ != nullptr && ::IsWindowVisible(lastFocus_)) {
+                ::SetFocus(lastFocus_);
                 return 0;
             }
             break;

@@ -105,6 +105,9 @@ private:
     std::unique_ptr<ListFollower> follower_;
     Item* feedback_ = nullptr;
     Item* list_ = nullptr;
+    HWND focusGoesTo_ = nullptr;  ///< the window a field's focus goes to as it loses it
+    HWND lastFocus_ = nullptr;    ///< the control with the focus when the window was last active
+    int listExtent_ = 0;          ///< the width of the message list's longest line
     bool shownBefore_ = false;
     bool syncing_ = false;
     bool inHandler_ = false;

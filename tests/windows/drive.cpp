@@ -7,7 +7,7 @@
 //
 //   drive.exe window TITLE | click NAME | dclick NAME | type TEXT | key [ctrl+|shift+|alt+]KEY
 //             | pick NAME ROW | row NAME ROW | copied NAME ROW... | text NAME EXPECTED
-//             | colour NAME RRGGBB | hidden | dialog TITLE | file PATH | sleep MS
+//             | colour NAME RRGGBB | hidden | dialog TITLE | answer NAME | file PATH | sleep MS
 
 #include <windows.h>
 
@@ -213,6 +213,24 @@ std::string clipboard() {
     return text;
 }
 
+/// A file dialog: a visible dialog window with a name field (a message box has none).
+HWND fileDialog() {
+    HWND found = nullptr;
+    ::EnumWindows(
+        [](HWND h, LPARAM out) -> BOOL {
+            wchar_t cls[32] = {};
+            ::GetClassNameW(h, cls, 32);
+            if (std::wstring(cls) != L"#32770" || !::IsWindowVisible(h)) return TRUE;
+            if (::FindWindowExW(h, nullptr, L"ComboBoxEx32", nullptr) == nullptr &&
+                ::FindWindowExW(h, nullptr, L"Edit", nullptr) == nullptr && ::GetDlgItem(h, 0x47C) == nullptr)
+                return TRUE;
+            *reinterpret_cast<HWND*>(out) = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 HWND topLevel(const std::wstring& title, const wchar_t* cls) {
     HWND h = nullptr;
     within([&] {
@@ -300,6 +318,16 @@ int main() {
             ::SetForegroundWindow(box);
             pressKey("Return");
             if (!within([box] { return !::IsWindow(box); })) fail("message box " + title + " stayed open");
+            settle();
+        } else if (step == "answer") {
+            // The system's file dialog: the name typed into its focused name field, then Return.
+            HWND dialog = nullptr;
+            if (!within([&] { return (dialog = fileDialog()) != nullptr; })) fail("no file dialog");
+            ::SetForegroundWindow(dialog);
+            settle();
+            typeText(arg(++i));
+            pressKey("Return");
+            if (!within([dialog] { return !::IsWindow(dialog); })) fail("the file dialog stayed open");
             settle();
         } else if (step == "file") {
             const std::wstring path = wide(arg(++i));

@@ -76,14 +76,16 @@ drive window Velkamorin click Erzeuge_neue_AWLQuelle_Button window "Velkamorin A
     $(retype Meldeklasse_Edit Warnings) click AWL_Gen_Strt_Button file Neu.AWL key Escape hidden
 same Neu.AWL "$golden/new-source.AWL"
 
-# Export window: the export read, then the second trigger tag and the second language
-# clicked in the dropped-down lists, and the source generated; Escape closes the window.
+# Export window: the export chosen in the system's Open dialog (F4 in the field) and read with
+# Tab to the button beside and Return on it; then the second trigger tag and the second
+# language clicked in the dropped-down lists, the new source's name given in the Save dialog
+# (a double click on the field) and the source generated; Escape closes the window.
 # shellcheck disable=SC2046
 drive window Velkamorin click Wcc_zu_AWL window "WCC lesen" \
-    $(retype WinFlex_AlarmsName_Edit Zwei.txt) click WinFlex_lesen \
+    click WinFlex_AlarmsName_Edit key F4 answer Zwei.txt key Tab key Return \
     click Trigger_OpenCombo pick ComboBox1 2 text ComboBox1 PT_Warnungen \
     click Sprache_OpenCombo pick Land_ComboBox 2 text Land_ComboBox en-US \
-    $(retype AWL_Name_Edit Rückgelesen.AWL) click AWL_Gen_Strt_Button file Rückgelesen.AWL \
+    dclick AWL_Name_Edit answer Rückgelesen.AWL click AWL_Gen_Strt_Button file Rückgelesen.AWL \
     key Escape hidden
 same Rückgelesen.AWL Erwartet.AWL
 
