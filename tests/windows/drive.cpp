@@ -116,7 +116,7 @@ void typeText(const std::string& text) {
     }
 }
 
-void pressKey(std::string spec) {
+void pressKey(std::string chord) {
     static const std::map<std::string, WORD> keys = {{"Return", VK_RETURN},
                                                      {"Escape", VK_ESCAPE},
                                                      {"Tab", VK_TAB},
@@ -132,13 +132,13 @@ void pressKey(std::string spec) {
     for (const auto& [prefix, vk] :
          {std::pair<const char*, WORD>{"ctrl+", VK_CONTROL}, {"shift+", VK_SHIFT}, {"alt+", VK_MENU}}) {
         const std::string p = prefix;
-        if (spec.rfind(p, 0) == 0) {
+        if (chord.rfind(p, 0) == 0) {
             mods.push_back(vk);
-            spec.erase(0, p.size());
+            chord.erase(0, p.size());
         }
     }
-    const auto k = keys.find(spec);
-    if (k == keys.end()) fail("unknown key " + spec);
+    const auto k = keys.find(chord);
+    if (k == keys.end()) fail("unknown key " + chord);
     std::vector<INPUT> in;
     for (WORD m : mods) in.push_back(keyInput(m, 0, 0));
     in.push_back(keyInput(k->second, 0, 0));
