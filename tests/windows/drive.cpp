@@ -7,7 +7,8 @@
 //
 //   drive.exe window TITLE | click NAME | dclick NAME | type TEXT | key [ctrl+|shift+|alt+]KEY
 //             | pick NAME ROW | row NAME ROW | copied NAME ROW... | text NAME EXPECTED
-//             | colour NAME RRGGBB | hidden | dialog TITLE | answer NAME | file PATH | sleep MS
+//             | colour NAME RRGGBB | size NAME W H | client W H | hidden | dialog TITLE | answer NAME
+//             | file PATH | sleep MS
 
 #include <windows.h>
 
@@ -308,6 +309,18 @@ int main() {
                 std::snprintf(seen, sizeof seen, "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
                 fail(args[i - 1] + " is " + seen + ", expected " + args[i]);
             }
+        } else if (step == "size" || step == "client") {
+            // A control's size, or the size of the window's client area, in pixels.
+            RECT r{};
+            if (step == "size")
+                ::GetWindowRect(control(arg(++i)), &r);
+            else
+                ::GetClientRect(top, &r);
+            const int w = std::atoi(arg(++i).c_str()), h = std::atoi(arg(++i).c_str());
+            if (r.right - r.left != w || r.bottom - r.top != h)
+                fail(std::string(step == "size" ? args[i - 2] : "the window") + " is " +
+                     std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + ", expected " +
+                     std::to_string(w) + "x" + std::to_string(h));
         } else if (step == "hidden") {
             if (!within([] { return !::IsWindowVisible(top); })) fail(std::string(shown->title) + " is still shown");
         } else if (step == "dialog") {

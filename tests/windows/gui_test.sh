@@ -32,6 +32,24 @@ same() {
     fi
 }
 drive() { wine "$drive" "$@"; }
+# The display's DPI: Wine takes it when its server starts.
+dpi() {
+    if [ "$1" = 96 ]; then
+        wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
+    else
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    fi
+    wineserver -w
+}
+# Waits for the program to end after ENDE.
+ended() {
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "FAILED: the program still runs after ENDE"
+        failures=$((failures + 1))
+    fi
+    pid=
+}
 # Replaces the text of a field as a user does: click into it, select it all, type.
 retype() { echo click "$1" key Home key shift+End type "$2"; }
 
@@ -47,6 +65,7 @@ iconv -f UTF-16LE -t UTF-8 "$golden/Export.txt" |
 # Exit 1: the other tag's alarms are not in the source, as the message says.
 wine "$cli" export-to-source Erwartet.AWL Zwei.txt --pick-trigger 2 --pick-language 2 >/dev/null 2>&1 || true
 
+dpi 96
 wine "$gui" &
 pid=$!
 
@@ -90,11 +109,15 @@ drive window Velkamorin click Wcc_zu_AWL window "WCC lesen" \
 same Rückgelesen.AWL Erwartet.AWL
 
 # ENDE closes the main window and ends the program.
-drive window Velkamorin click Ende_Button
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "FAILED: the program still runs after ENDE"
-    failures=$((failures + 1))
-fi
-pid=
+drive window Velkamorin client 875 618 size Ende_Button 90 32 click Ende_Button
+ended
+
+# At 150 % the program lays itself out at 144 dpi (it declares itself DPI-aware): the window,
+# its controls and its fonts grow by half.
+dpi 144
+wine "$gui" &
+pid=$!
+drive window Velkamorin client 1313 927 size Ende_Button 135 48 size AWL_Quelle_Name_Edit 846 36 click Ende_Button
+ended
+dpi 96
 [ "$failures" -eq 0 ]
