@@ -9,8 +9,9 @@
 #   ./dev.sh package  build the two programs (Release, Debian's build flags) and the Debian
 #                     package build/package/package/velkamorin_*.deb, and run lintian on it
 #   ./dev.sh fuzz [SECONDS]  build the libFuzzer targets (clang) and run each for SECONDS (60)
-#   ./dev.sh windows  cross-build velkamorin-cli.exe (MinGW-w64) with the sheet's libraries built
-#                     from Debian's sources (scripts/windows_libs.sh), test it under Wine, pack the zip
+#   ./dev.sh windows  cross-build velkamorin.exe and velkamorin-cli.exe (MinGW-w64) with the sheet's
+#                     libraries built from Debian's sources (scripts/windows_libs.sh), test them under
+#                     Wine (the windows on a private X server), pack the zip
 #   ./dev.sh format  lay out the C++ sources as .clang-format says (the tests check it)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -111,11 +112,12 @@ case "${1:-}" in
         fuzz_all "$seconds"
         ;;
     windows)
-        # velkamorin-cli.exe cross-built, tested under Wine (the .exe alone, then cli_test
-        # built for Linux driving it), and packed as a zip.
+        # velkamorin.exe and velkamorin-cli.exe cross-built, tested under Wine (the programs
+        # alone, the windows driven on Xvfb, then cli_test built for Linux driving the CLI),
+        # and packed as a zip.
         packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libxlsxwriter-dev libminizip-dev
                   libexpat1-dev g++-mingw-w64-x86-64-posix wine wine64 zip dpkg-dev patch libz-mingw-w64-dev
-                  python3-openpyxl)
+                  python3-openpyxl xvfb xauth)
         install_missing "${packages[@]}"
         scripts/windows_libs.sh
         build windows
@@ -123,7 +125,7 @@ case "${1:-}" in
         build windows-host
         ctest --preset windows-host
         cmake --build --preset windows --target windows_zip
-        zip -sf build/windows/velkamorin-cli-*-windows.zip
+        zip -sf build/windows/velkamorin-[0-9]*-windows.zip
         ;;
     format)
         install_missing clang-format

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Holds every source folder to the one-way include order, keeps Qt out of the core and the
-// operating system's headers in src/platform, keeps each folder's code in the namespace
+// operating system's headers in src/platform and the Win32 view, keeps each folder's code in the namespace
 // named after the folder and, given the link lists the build wrote, each target's links to
 // what its files include (PUBLIC: what its headers include). Prints every offending
 // file:line and fails when there is one.
@@ -24,9 +24,9 @@ namespace {
 
 using Folders = std::set<std::string>;
 
-/// What each folder may include besides itself: ui, cli -> app -> compare -> exportfile;
-/// app -> newsource; newsource, exportfile -> workbook | importfile | stlsource -> alarmline ->
-/// model -> platform -> text.
+/// What each folder may include besides itself: ui, win32 -> layout -> app; cli -> app;
+/// app -> compare -> exportfile; app -> newsource; newsource, exportfile -> workbook | importfile |
+/// stlsource -> alarmline -> model -> platform -> text.
 const std::map<std::string, Folders>& allowed() {
     static const std::map<std::string, Folders> table = [] {
         std::map<std::string, Folders> t;
@@ -49,8 +49,11 @@ const std::map<std::string, Folders>& allowed() {
         t["app"] = core;
         core.insert("app");
         t["cli"] = core;
+        t["layout"] = core;
+        core.insert("layout");
         t["ui"] = core;
-        core.insert("ui");
+        t["win32"] = core;
+        core.insert({"ui", "win32"});
         t["velkamorin"] = core;
         return t;
     }();
@@ -59,10 +62,14 @@ const std::map<std::string, Folders>& allowed() {
 
 bool withQt(const std::string& folder) { return folder == "ui" || folder == "velkamorin"; }
 
-/// The operating system's own headers, which only the platform folder includes.
+/// The folders that call the operating system: the seam, and the Win32 view.
+bool withSystem(const std::string& folder) { return folder == "platform" || folder == "win32"; }
+
+/// The operating system's own headers, which only those folders include.
 bool systemHeader(const std::string& path) {
-    static const std::set<std::string> names = {"unistd.h", "fcntl.h",  "dlfcn.h",  "windows.h", "shellapi.h", "io.h",
-                                                "signal.h", "malloc.h", "direct.h", "pwd.h",     "grp.h"};
+    static const std::set<std::string> names = {
+        "unistd.h", "fcntl.h", "dlfcn.h", "windows.h",  "shellapi.h", "io.h",     "signal.h",   "malloc.h",
+        "direct.h", "pwd.h",   "grp.h",   "commctrl.h", "commdlg.h",  "shlobj.h", "windowsx.h", "shobjidl.h"};
     return names.count(path) != 0 || path.rfind("sys/", 0) == 0;
 }
 
@@ -111,8 +118,8 @@ Uses scanFolder(const fs::path& root, const std::string& folder, Check& check) {
                 check.fault(where, "include by a relative path: " + path);
                 continue;
             }
-            if (m[1] == "<" && systemHeader(path) && folder != "platform") {
-                check.fault(where, "system header outside src/platform: " + path);
+            if (m[1] == "<" && systemHeader(path) && !withSystem(folder)) {
+                check.fault(where, "system header outside src/platform and src/win32: " + path);
                 continue;
             }
             if (!path.empty() && path[0] == 'Q' && !withQt(folder)) {

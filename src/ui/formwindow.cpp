@@ -182,10 +182,10 @@ void FormWindow::layOut() {
         // The compatibility display narrows some controls; a narrowed control keeps its width.
         const int w = p.width != nullptr && *p.width > 0 ? *p.width : p.design.width();
         QRect r(scaled(p.design.x()), scaled(p.design.y()), scaled(w), scaled(p.design.height()));
-        if ((p.anchors & GrowRight) != 0 && w == p.design.width()) r.setWidth(r.width() + dx);
-        if ((p.anchors & MoveRight) != 0) r.moveLeft(r.left() + dx);
-        if ((p.anchors & GrowDown) != 0) r.setHeight(r.height() + dy);
-        if ((p.anchors & MoveDown) != 0) r.moveTop(r.top() + dy);
+        if ((p.anchors & layout::GrowRight) != 0 && w == p.design.width()) r.setWidth(r.width() + dx);
+        if ((p.anchors & layout::MoveRight) != 0) r.moveLeft(r.left() + dx);
+        if ((p.anchors & layout::GrowDown) != 0) r.setHeight(r.height() + dy);
+        if ((p.anchors & layout::MoveDown) != 0) r.moveTop(r.top() + dy);
         if (p.fontPixels > 0) {
             QFont f = p.widget->font();
             f.setPixelSize(std::max(1, scaled(p.fontPixels)));
@@ -418,16 +418,6 @@ void FormWindow::onDoubleClick(QLineEdit* edit, std::function<void()> handler) {
         if (b.widget == edit) b.doubleClick = std::move(handler);
 }
 
-QLineEdit* FormWindow::addFileName(QLabel* label, const char* name, model::EditField& field, QRect at, FileUse use,
-                                   std::function<void(const std::optional<std::string>&)> take) {
-    QLineEdit* edit = addEdit(name, field, at.x(), at.y(), at.width(), at.height());
-    buddy(label, edit);
-    anchor(edit, GrowRight);
-    onDoubleClick(edit, [this, take, use] { take(chooseFile(use == FileUse::Write)); });
-    onFileDrop(edit, [take](const std::string& path) { take(path); });
-    return edit;
-}
-
 void FormWindow::onFileDrop(QLineEdit* edit, std::function<void(const std::string&)> handler) {
     edit->setAcceptDrops(true);
     for (auto& b : edits_)
@@ -438,23 +428,88 @@ void FormWindow::orderTabsByLayout() {
     // The order follows the places the controls have on the screen.
     layOut();
     std::vector<QWidget*> widgets;
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if ((w->focusPolicy() & Qt::TabFocus) != 0) widgets.push_back(w);
-    std::stable_sort(widgets.begin(), widgets.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
-    // A row is the topmost remaining widget and every widget whose top lies within its height:
-    // fields of one row are not all aligned to the pixel, and buttons beside a tall list
-    // belong to the list's row.
-    std::vector<QWidget*> ordered;
-    for (auto first = widgets.begin(); first != widgets.end();) {
-        const int bottom = (*first)->y() + (*first)->height();
-        auto last = std::find_if(first, widgets.end(), [bottom](QWidget* w) { return w->y() >= bottom; });
-        std::vector<QWidget*> row(first, last);
-        std::stable_sort(row.begin(), row.end(),
-                         [](QWidget* a, QWidget* b) { return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y(); });
-        ordered.insert(ordered.end(), row.begin(), row.end());
-        first = last;
+    std::vector<layout::Rect> places;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if ((w->focusPolicy() & Qt::TabFocus) == 0) continue;
+        widgets.push_back(w);
+        places.push_back({w->x(), w->y(), w->width(), w->height()});
     }
-    for (std::size_t i = 1; i < ordered.size(); ++i) setTabOrder(ordered[i - 1], ordered[i]);
+    const std::vector<std::size_t> order = layout::readingOrder(places);
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(widgets[order[i - 1]], widgets[order[i]]);
+}
+
+void FormWindow::build(const layout::Window& window) {
+    setObjectName(window.name);
+    setWindowTitle(QString::fromUtf8(window.title));
+    designSize(window.width, window.height);
+    std::vector<QWidget*> made;
+    const auto bound = [this](layout::Action action) -> std::function<void()> {
+        if (action == nullptr) return {};
+        return [this, action] { action(form_, *this); };
+    };
+    for (const layout::Control& c : window.controls) {
+        const layout::Rect& r = c.at;
+        const QString caption = QString::fromUtf8(c.caption);
+        QWidget* widget = nullptr;
+        switch (c.kind) {
+            case layout::Kind::Label:
+                widget = c.font.pixels > 0
+                             ? addLabel(c.name, caption, r.x, r.y, r.w, r.h, c.font.pixels, c.font.bold, c.font.family)
+                             : addLabel(c.name, caption, r.x, r.y, r.w, r.h);
+                break;
+            case layout::Kind::Edit: {
+                model::EditField& field = *c.field(form_);
+                QLineEdit* edit = addEdit(c.name, field, r.x, r.y, r.w, r.h);
+                if (c.action != nullptr) onEditingDone(edit, bound(c.action));
+                if (c.file != layout::FileUse::None) {
+                    const bool allowNew = c.file == layout::FileUse::Write;
+                    onDoubleClick(edit, [this, take = c.take, allowNew] { take(form_, chooseFile(allowNew)); });
+                    onFileDrop(edit, [this, take = c.take](const std::string& path) { take(form_, path); });
+                }
+                widget = edit;
+                break;
+            }
+            case layout::Kind::Button:
+            case layout::Kind::Toggle: {
+                std::function<void()> click = bound(c.action);
+                if (c.dropsDown != nullptr)
+                    click = [this, click, list = QString::fromUtf8(c.dropsDown)] {
+                        openPickList(findChild<PickListBox*>(list), click);
+                    };
+                QPushButton* b =
+                    addButton(c.name, caption, r.x, r.y, r.w, r.h, click, c.colour ? c.colour(form_) : nullptr);
+                if (c.kind == layout::Kind::Toggle) {
+                    b->setCheckable(true);
+                    toggles_.push_back({b, c.pressed});
+                }
+                widget = b;
+                break;
+            }
+            case layout::Kind::CheckBox:
+                widget = addCheckBox(c.name, *c.state(form_), r.x, r.y, r.w, r.h);
+                break;
+            case layout::Kind::PickList:
+                widget = addPickList(c.name, *c.list(form_), r.x, r.y, r.w, r.h, bound(c.action));
+                break;
+            case layout::Kind::Feedback:
+                widget = addFeedback(r.x, r.y, r.w, r.h);
+                break;
+            case layout::Kind::MessageList:
+                widget = addMessageList(r.x, r.y, r.w, r.h);
+                break;
+        }
+        anchor(widget, c.anchors);
+        if (c.toolTip != nullptr) widget->setToolTip(QString::fromUtf8(c.toolTip));
+        made.push_back(widget);
+    }
+    const auto widgetOf = [&window, &made](const char* name) { return made.at(layout::indexOf(window, name)); };
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (window.controls[i].names != nullptr)
+            buddy(static_cast<QLabel*>(made[i]), widgetOf(window.controls[i].names));
+    for (std::size_t i = 1; i < window.tabOrder.size(); ++i)
+        setTabOrder(made[window.tabOrder[i - 1]], made[window.tabOrder[i]]);
+    if (window.firstFocus != nullptr) focusFirst(widgetOf(window.firstFocus));
+    if (window.escape != nullptr) escapeClicks(static_cast<QPushButton*>(widgetOf(window.escape)));
 }
 
 bool FormWindow::dropFilter(EditBinding& b, QEvent* event) {
@@ -601,6 +656,8 @@ void FormWindow::refresh() {
     }
     for (auto& c : checks_)
         if (c.widget->isChecked() != *c.state) c.widget->setChecked(*c.state);
+    for (auto& t : toggles_)
+        if (t.widget->isChecked() != t.pressed(form_)) t.widget->setChecked(t.pressed(form_));
     for (auto& k : picks_) {
         QStringList items;
         for (const auto& s : k.list->items) items << QString::fromStdString(s);

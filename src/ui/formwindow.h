@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/layout.h"
 #include "model/form.h"
-#include "model/parameters.h"
 #include "ui/dialogs.h"
 
 class QAction;
@@ -54,15 +54,6 @@ private:
 /// Real colour of a model colour.
 QColor colourOf(model::FieldColour c, const QPalette& base);
 
-/// How a control follows the window when it is larger than its designed size.
-enum Anchor : unsigned {
-    Fixed = 0,
-    GrowRight = 1,  ///< takes the extra width
-    MoveRight = 2,  ///< keeps its distance to the right edge
-    GrowDown = 4,   ///< takes the extra height
-    MoveDown = 8,   ///< keeps its distance to the bottom edge
-};
-
 /// The file name bytes that the system knows for a path the toolkit shows as text: Qt decodes
 /// every name as UTF-8, so a name written in Latin-1 on an older share is found by its
 /// Latin-1 bytes when its UTF-8 form does not exist.
@@ -72,7 +63,7 @@ std::string fileNameBytes(const QString& path);
 /// below 1, so the designed layout is the smallest one.
 double fontScale();
 
-class FormWindow : public QWidget {
+class FormWindow : public QWidget, public layout::Host {
     Q_OBJECT
 public:
     FormWindow(model::Form& form, Dialogs dialogs, QWidget* parent = nullptr);
@@ -83,8 +74,16 @@ public:
     /// The designed client size; the window never gets smaller (grown with the desktop font).
     QSize designedSize() const;
 
+    std::optional<model::SaveChoice> saveWorkbook(const std::string& proposal,
+                                                  const std::vector<std::string>& types) override;
+    void showWindow(layout::WindowId) override {}
+    void closeWindow() override { close(); }
+    void hideWindow() override { hide(); }
+
 protected:
-    /// Window-specific state to copy after the common part (toggle states and the like).
+    /// Makes the controls of the window's description and binds them to the form model.
+    void build(const layout::Window& window);
+    /// Window-specific state to copy after the common part.
     virtual void refreshWindow() {}
     /// Sets the designed client size and opens the window at it.
     void designSize(int w, int h);
@@ -104,8 +103,6 @@ protected:
     void run(const std::function<void()>& handler);
     /// Asks the injected file dialog; nothing when cancelled.
     std::optional<std::string> chooseFile(bool allowNew);
-    /// Asks the injected save dialog for a workbook name, proposing one; nothing when cancelled.
-    std::optional<model::SaveChoice> saveWorkbook(const std::string& proposal, const std::vector<std::string>& types);
 
     QLabel* addLabel(const char* name, const QString& text, int x, int y, int w, int h);
     /// A label with a font of its own (font height = character cell height in pixels).
@@ -120,10 +117,6 @@ protected:
     /// The click of a "..." button (inside its guard): the handler, then the list drops down
     /// if the handler made it visible.
     void openPickList(PickListBox* box, const std::function<void()>& handler);
-    /// The windows showing the parameter block, in the order of their columns of places.
-    enum class ParameterLayout { Main, NewSource, Export };
-    /// The labelled parameter fields and the two check boxes, at the window's places.
-    void addParameterBlock(model::ParameterForm& m, ParameterLayout layout, const model::ParameterChecks& checks);
     QLabel* addFeedback(int x, int y, int w, int h);
     QListWidget* addMessageList(int x, int y, int w, int h);
 
@@ -135,13 +128,6 @@ protected:
     /// A single local file dropped onto the field: the handler gets its full path, as if the
     /// field's file dialog had answered with it. Other drops are refused.
     void onFileDrop(QLineEdit* edit, std::function<void(const std::string&)> handler);
-    /// What a file-name field names: a file to read, or one to write (the dialog takes a new name).
-    enum class FileUse { Read, Write };
-    /// A file-name field named by `label`, growing with the window: a double click (F4,
-    /// Alt+Down) asks the file dialog, a dropped file answers as the dialog would; `take` gets
-    /// the answer, nothing when cancelled.
-    QLineEdit* addFileName(QLabel* label, const char* name, model::EditField& field, QRect at, FileUse use,
-                           std::function<void(const std::optional<std::string>&)> take);
     /// Tab order in reading order: rows top to bottom, each row left to right. Widgets that
     /// are hidden now take their place in the chain and are skipped while hidden.
     void orderTabsByLayout();
@@ -173,11 +159,15 @@ private:
         PickListBox* widget;
         model::PickList* list;
     };
+    struct ToggleBinding {
+        QPushButton* widget;
+        bool (*pressed)(model::Form&);
+    };
     /// Where a control lies in the designed layout, and how it follows a resize.
     struct Placement {
         QWidget* widget;
         QRect design;
-        unsigned anchors = Fixed;
+        unsigned anchors = layout::Fixed;
         bool fitsCaption = false;             ///< a label sized to its caption
         int fontPixels = 0;                   ///< a font of its own, in designed pixels; 0 for the default
         const std::int32_t* width = nullptr;  ///< the model's width of the control, when it has one
@@ -199,6 +189,7 @@ private:
     std::vector<ButtonBinding> buttons_;
     std::vector<CheckBinding> checks_;
     std::vector<PickBinding> picks_;
+    std::vector<ToggleBinding> toggles_;
     std::vector<Placement> placements_;
     std::vector<std::pair<QLabel*, QWidget*>> buddies_;
     QSize design_;

@@ -11,9 +11,6 @@ class TNeue_AWL_Quelle_Erzeugen : public FormWindow {
     Q_OBJECT
 public:
     TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelleErzeugen& form, Dialogs dialogs, QWidget* parent = nullptr);
-
-private:
-    newsource::NeueAwlQuelleErzeugen& model_;
 };
 
 }  // namespace ui

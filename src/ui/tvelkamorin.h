@@ -21,15 +21,12 @@ public:
     /// The windows that the two buttons at the bottom show, and that close with this one.
     void setOtherWindows(LateWindow newSource, LateWindow exportWindow);
 
+    void showWindow(layout::WindowId window) override;
+
 protected:
-    void refreshWindow() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void showWindow(const LateWindow& w);
-
-    app::Velkamorin& model_;
-    QPushButton* compat_ = nullptr;
     LateWindow newSource_;
     LateWindow exportWindow_;
 };

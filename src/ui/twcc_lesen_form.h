@@ -12,9 +12,6 @@ class TWCC_lesen_Form : public FormWindow {
     Q_OBJECT
 public:
     TWCC_lesen_Form(exportfile::WccLesenForm& form, Dialogs dialogs, QWidget* parent = nullptr);
-
-private:
-    exportfile::WccLesenForm& model_;
 };
 
 }  // namespace ui

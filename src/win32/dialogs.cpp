@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include "win32/win32.h"
+
+namespace win32 {
+
+namespace {
+
+/// Room for a long path: the dialogs take names beyond MAX_PATH.
+constexpr std::size_t NAME_ROOM = 32768;
+
+class SystemDialogs final : public Dialogs {
+public:
+    std::optional<std::string> chooseFile(HWND owner, bool allowNew) override {
+        std::wstring name(NAME_ROOM, L'\0');
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = owner;
+        ofn.lpstrFile = name.data();
+        ofn.nMaxFile = static_cast<DWORD>(name.size());
+        ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+        // Every writer of the program replaces a file of the same name without asking.
+        const BOOL ok =
+            allowNew ? ::GetSaveFileNameW(&ofn) : (ofn.Flags |= OFN_FILEMUSTEXIST, ::GetOpenFileNameW(&ofn));
+        if (!ok) return std::nullopt;
+        name.resize(name.find(L'\0'));
+        return utf8(name);
+    }
+
+    std::optional<model::SaveChoice> saveWorkbook(HWND owner, const std::string& proposal,
+                                                  const std::vector<std::string>& types) override {
+        // Every type is a workbook: the filter shows workbooks whichever is chosen.
+        std::wstring filter;
+        for (const std::string& type : types) filter += wide(type) + L" (*.xlsx)" + L'\0' + L"*.xlsx" + L'\0';
+        filter += L'\0';
+        std::wstring name = wide(proposal);
+        name.resize(NAME_ROOM, L'\0');
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = owner;
+        ofn.lpstrFilter = filter.c_str();
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = name.data();
+        ofn.nMaxFile = static_cast<DWORD>(name.size());
+        ofn.lpstrDefExt = L"xlsx";
+        ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+        if (!::GetSaveFileNameW(&ofn)) return std::nullopt;
+        name.resize(name.find(L'\0'));
+        return model::SaveChoice{utf8(name), ofn.nFilterIndex > 0 ? ofn.nFilterIndex - 1 : 0};
+    }
+
+    void showError(HWND owner, const std::string& title, const std::string& text) override {
+        ::MessageBoxW(owner, wide(text).c_str(), wide(title).c_str(), MB_OK | MB_ICONERROR);
+    }
+};
+
+}  // namespace
+
+Dialogs& systemDialogs() {
+    static SystemDialogs dialogs;
+    return dialogs;
+}
+
+}  // namespace win32

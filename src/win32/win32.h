@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The windows as native Win32 controls: each window built from its description in layout,
+// bound to the same form models as the Qt windows. Text crosses into the controls as UTF-16
+// here and nowhere else; the form models and file names stay UTF-8.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "layout/layout.h"
+#include "model/form.h"
+
+namespace win32 {
+
+/// The id of a window's first control (clear of IDOK and IDCANCEL); the others follow in the order
+/// of its description.
+inline constexpr int FIRST_CONTROL_ID = 100;
+
+std::wstring wide(const std::string& utf8);
+std::string utf8(const std::wstring& wide);
+
+/// The modal dialogs a window opens, behind an interface as in the Qt view.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    /// The system's Open dialog; with allowNew its Save dialog, which takes a new name and
+    /// replaces a file without asking, as every writer of the program does.
+    virtual std::optional<std::string> chooseFile(HWND owner, bool allowNew) = 0;
+    /// The Save dialog for a workbook, proposing `proposal` and offering the file types.
+    virtual std::optional<model::SaveChoice> saveWorkbook(HWND owner, const std::string& proposal,
+                                                          const std::vector<std::string>& types) = 0;
+    virtual void showError(HWND owner, const std::string& title, const std::string& text) = 0;
+};
+
+/// The system's dialogs.
+Dialogs& systemDialogs();
+
+class Program;
+
+/// One top-level window with the controls of its description.
+class FormWindow final : public layout::Host {
+public:
+    FormWindow(model::Form& form, const layout::Window& window, Dialogs& dialogs, Program& program);
+    ~FormWindow() override;
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
+
+    HWND handle() const { return hwnd_; }
+    /// Shows the window and brings it to the front; the first time with the focus on its first control.
+    void show();
+    /// Copies the model's state into the controls.
+    void refresh();
+    /// The window's share of a key message before it is dispatched; true when it took it.
+    bool preTranslate(const MSG& msg);
+
+    std::optional<model::SaveChoice> saveWorkbook(const std::string& proposal,
+                                                  const std::vector<std::string>& types) override;
+    void showWindow(layout::WindowId window) override;
+    void closeWindow() override;
+    void hideWindow() override;
+
+private:
+    struct Item;
+    class ListFollower;
+
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
+    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+    void makeControls();
+    void makeFonts();
+    void layOut();
+    void command(Item& item, int code);
+    /// Runs a model handler inside the error guard, then refreshes the window.
+    void run(const std::function<void()>& handler);
+    void editingDone(Item& item);
+    void askFile(Item& item);
+    void closedUp(Item& item);
+    void click(Item& item);
+    void copyMessages(bool selectedOnly);
+    void drawButton(const DRAWITEMSTRUCT& d);
+    Item* itemOf(HWND control);
+    Item* itemNamed(const char* name);
+    HBRUSH brush(COLORREF colour);
+    int scaled(int v) const;
+
+    model::Form& form_;
+    const layout::Window& window_;
+    Dialogs& dialogs_;
+    Program& program_;
+    HWND hwnd_ = nullptr;
+    HWND toolTip_ = nullptr;
+    UINT dpi_ = 96;
+    HFONT dialogFont_ = nullptr;
+    std::vector<std::unique_ptr<Item>> items_;
+    std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
+    std::unique_ptr<ListFollower> follower_;
+    Item* feedback_ = nullptr;
+    Item* list_ = nullptr;
+    HWND focusGoesTo_ = nullptr;  ///< the window a field's focus goes to as it loses it
+    HWND lastFocus_ = nullptr;    ///< the control with the focus when the window was last active
+    int listExtent_ = 0;          ///< the width of the message list's longest line
+    bool shownBefore_ = false;
+    bool syncing_ = false;
+    bool inHandler_ = false;
+};
+
+/// The program: the form models and the three windows; the main window made at once, the
+/// other two the first time they are asked for.
+class Program {
+public:
+    explicit Program(Dialogs& dialogs);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    FormWindow& window(layout::WindowId id);
+    /// The message loop; returns when the main window is gone.
+    int run();
+    /// True when the window is one of the program's.
+    FormWindow* windowOf(HWND hwnd);
+
+private:
+    app::Application application_;
+    Dialogs& dialogs_;
+    std::unique_ptr<FormWindow> main_;
+    std::unique_ptr<FormWindow> newSource_;
+    std::unique_ptr<FormWindow> export_;
+};
+
+/// Sets up the common controls and runs the program until its main window closes.
+int runProgram();
+
+}  // namespace win32

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# velkamorin.exe under Wine on a private X server, driven like a user: the driver clicks at
+# the controls' places, types into the focused field and picks rows of the dropped-down
+# lists. What the windows write must be the bytes the command-line program writes.
+#   gui_test.sh WINEPREFIX VELKAMORIN_EXE DRIVE_EXE CLI_EXE GOLDEN_DIR WORK_DIR
+set -euo pipefail
+
+if [ -z "${VELKAMORIN_GUI_TEST_INNER:-}" ]; then
+    exec env VELKAMORIN_GUI_TEST_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+fi
+
+prefix=$1 gui=$2 drive=$3 cli=$4 golden=$5 work=$6
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+pid=
+cleanup() {
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+failures=0
+same() {
+    if cmp -s "$1" "$2"; then
+        echo "same bytes: $1"
+    else
+        echo "FAILED: $1 differs from $2"
+        failures=$((failures + 1))
+    fi
+}
+drive() { wine "$drive" "$@"; }
+# The display's DPI: Wine takes it when its server starts.
+dpi() {
+    if [ "$1" = 96 ]; then
+        wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
+    else
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    fi
+    wineserver -w
+}
+# Waits for the program to end after ENDE.
+ended() {
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "FAILED: the program still runs after ENDE"
+        failures=$((failures + 1))
+    fi
+    pid=
+}
+# Replaces the text of a field as a user does: click into it, select it all, type.
+retype() { echo click "$1" key Home key shift+End type "$2"; }
+
+# The inputs: the sources the command-line test reads, and an export with two trigger tags
+# (alarms 17 to 32 moved to a second tag) in two languages.
+cp "$golden/new-source.AWL" "Störmeldungen.AWL"
+cp "$golden/en-US.AWL" en-US.AWL
+iconv -f UTF-16LE -t UTF-8 "$golden/Export.txt" |
+    awk -F'\t' 'BEGIN { OFS = "\t" }
+        $1 == "\"D\"" { n = substr($2, 2, length($2) - 2); b = substr($5, 2, length($5) - 2)
+                        if (n + 0 > 16) { $4 = "\"PT_Warnungen\""; $5 = "\"" (b - 16) "\"" } } { print }' |
+    iconv -f UTF-8 -t UTF-16LE >Zwei.txt
+# Exit 1: the other tag's alarms are not in the source, as the message says.
+wine "$cli" export-to-source Erwartet.AWL Zwei.txt --pick-trigger 2 --pick-language 2 >/dev/null 2>&1 || true
+
+dpi 96
+wine "$gui" &
+pid=$!
+
+# Main window: a missing source is a message box titled with the program's name; then both
+# sources read (fields filled in yellow), two lines of the message list copied with Ctrl+C,
+# the trigger DB given, the import file written.
+# shellcheck disable=SC2046
+drive window Velkamorin \
+    $(retype AWL_Quelle_Name_Edit Fehlt.AWL) click LeseAWLQuelle_Button dialog Velkamorin \
+    $(retype AWL_Quelle_Name_Edit Störmeldungen.AWL) text AWL_Quelle_Name_Edit Störmeldungen.AWL \
+    click LeseAWLQuelle_Button text Feedback_1 "AWL-Quelle gelesen : 16 Meldungen" \
+    colour Edit_Meldenummer FFFF00 text Edit_Meldenummer 101 \
+    $(retype AWL_Quelle_Name_Edit en-US.AWL) click LeseAWLQuelle_Button \
+    row ListBox1 -4 key shift+Down key shift+Down key ctrl+C copied ListBox1 -4 -3 -2 \
+    $(retype TriggerDB_Nr_Edit 120) \
+    $(retype WinFlex_AlarmsName_Edit Meldungen.csv) click Schreibe_WinCCF_Button file Meldungen.csv
+same Meldungen.csv "$golden/import.csv"
+
+# New-source window: Return in a field is editing done (a count that is no multiple of 16 is
+# corrected, in red), leaving a field too; the check boxes clicked; Escape closes the window.
+# shellcheck disable=SC2046
+drive window Velkamorin click Erzeuge_neue_AWLQuelle_Button window "Velkamorin AWL-Quelle Erzeugen" \
+    $(retype AWL_Name_Edit Neu.AWL) click Ack_hmi_Checkbox click Ack_plc_Checkbox \
+    $(retype MeldeAnzahl_Edit 20) key Return text MeldeAnzahl_Edit 16 colour MeldeAnzahl_Edit FF0000 \
+    colour Feedback_1 FF0000 \
+    $(retype Edit_Meldenummer 101) click Meldeklasse_Edit colour Edit_Meldenummer 00FFFF \
+    $(retype Meldeklasse_Edit Warnings) click AWL_Gen_Strt_Button file Neu.AWL key Escape hidden
+same Neu.AWL "$golden/new-source.AWL"
+
+# Export window: the export chosen in the system's Open dialog (F4 in the field) and read with
+# Tab to the button beside and Return on it; then the second trigger tag and the second
+# language clicked in the dropped-down lists, the new source's name given in the Save dialog
+# (a double click on the field) and the source generated; Escape closes the window.
+# shellcheck disable=SC2046
+drive window Velkamorin click Wcc_zu_AWL window "WCC lesen" \
+    click WinFlex_AlarmsName_Edit key F4 answer Zwei.txt key Tab key Return \
+    click Trigger_OpenCombo pick ComboBox1 2 text ComboBox1 PT_Warnungen \
+    click Sprache_OpenCombo pick Land_ComboBox 2 text Land_ComboBox en-US \
+    dclick AWL_Name_Edit answer Rückgelesen.AWL click AWL_Gen_Strt_Button file Rückgelesen.AWL \
+    key Escape hidden
+same Rückgelesen.AWL Erwartet.AWL
+
+# ENDE closes the main window and ends the program.
+drive window Velkamorin client 875 618 size Ende_Button 90 32 click Ende_Button
+ended
+
+# At 150 % the program lays itself out at 144 dpi (it declares itself DPI-aware): the window,
+# its controls and its fonts grow by half.
+dpi 144
+wine "$gui" &
+pid=$!
+drive window Velkamorin client 1313 927 size Ende_Button 135 48 size AWL_Quelle_Name_Edit 846 36 click Ende_Button
+ended
+dpi 96
+[ "$failures" -eq 0 ]
