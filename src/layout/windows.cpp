@@ -407,6 +407,12 @@ const Window& exportWindow() {
                      .action = call<E, &E::Trigger_openCombo_OnClick>,
                      .dropsDown = "ComboBox1"});
 
+        // In the free corner right of the acknowledge-write row: nothing else moves.
+        Control compare = button("Abgleich_Button", "Abgleich mit AWL-Quellen", {648, 285, 200, 24},
+                                 call<E, &E::Abgleich_ButtonClick>, MoveRight);
+        compare.toolTip = "Vergleicht die gelesene Liste mit den im Hauptfenster gelesenen AWL-Quellen";
+        c.push_back(compare);
+
         c.push_back(label("Label16", "S7-AWL-Quelle", {11, 341, 130, 20}, {16, true}));
         c.push_back(fileName("AWL_Name_Edit", {190, 338, 500, 24}, edit<E, &E::AWL_Name_Edit>, FileUse::Write,
                              take<E, &E::Hole_AWL_DateiName_OnDblClick>));

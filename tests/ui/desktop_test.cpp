@@ -300,6 +300,7 @@ TEST(Keyboard, TabFollowsTheRowsOfEachWindow) {
           "QuittierDB_Nr_Edit",
           "Ack_plc_Checkbox",
           "QuittierbitSchreiben_Edit",
+          "Abgleich_Button",
           "AWL_Name_Edit",
           "AWL_Gen_Strt_Button",
           "ListBox1",
@@ -578,7 +579,7 @@ TEST(Layout, ExtraSpaceGoesToTheNameFieldsAndTheMessageList) {
          {860, 705},
          {1300, 1000},
          {"WinFlex_AlarmsName_Edit", "AWL_Name_Edit", "Feedback_1"},
-         {"WinFlex_lesen", "AWL_Gen_Strt_Button", "Listbox_Reset", "Ende_Button"},
+         {"WinFlex_lesen", "Abgleich_Button", "AWL_Gen_Strt_Button", "Listbox_Reset", "Ende_Button"},
          {}},
     };
     for (const Case& c : cases) {

@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "readsheet.h"
 #include "stlsource/construction.h"
+#include "stlsource/writer.h"
 #include "testutil.h"
 #include "workbook/workbook.h"
 
@@ -291,3 +292,75 @@ TEST(ExportWindowGui, LanguageButtonDoesNothingBeforeARead) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The bytes of `text` in UTF-16LE, as an import file holds them (ASCII only).
+std::string utf16(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+}  // namespace
+
+// The comparison through the windows: the source read and the import file written in the main
+// window, the file read back in the export window as the panel's list; "Abgleich mit
+// AWL-Quellen" finds them in step, and one text changed in the list as one difference.
+TEST(ExportWindowGui, AbgleichComparesTheListWithTheSourcesOfTheMainWindow) {
+    testutil::TempDir dir;
+    const std::string src = dir.file("Alarme.AWL");
+    {
+        stlsource::SourceValues v{"92", "Alarms", "16",  "de-DE", "1",  "PT_Störmeldungen  1", "0", false,
+                                  "",   "0",      false, "0",     false};
+        text::BufferedWriter out(platform::systemFileSystem().create(src));
+        stlsource::writeSource(out, v, stlsource::placeholderComment);
+        out.close();
+    }
+    const std::string list = dir.file("Alarme.csv");
+
+    Window w;
+    // Nothing read on either side: the message names both.
+    w.click("Abgleich_Button");
+    EXPECT_EQ(w.feedback(), "Abgleich: zuerst Export-Datei lesen und im Hauptfenster AWL-Quellen lesen");
+    EXPECT_EQ(w.feedbackColour(), RED);
+
+    guitest::expose(w.main);
+    guitest::Controls main(w.main);
+    main.type("AWL_Quelle_Name_Edit", QString::fromStdString(src));
+    main.click("LeseAWLQuelle_Button");
+    ASSERT_EQ(main.feedback(), "AWL-Quelle gelesen : 16 Meldungen");
+    main.type("WinFlex_AlarmsName_Edit", QString::fromStdString(list));
+    main.click("Schreibe_WinCCF_Button");
+    ASSERT_EQ(main.feedback(), "WinCCflexible Import-Datei: 16 Meldungen geschrieben");
+
+    guitest::activate(w.win);
+    w.type("WinFlex_AlarmsName_Edit", QString::fromStdString(list));
+    w.click("WinFlex_lesen");
+    w.click("Abgleich_Button");
+    EXPECT_EQ(w.feedback(), QString::fromUtf8("Abgleich: in Übereinstimmung (16 Meldungen)"));
+    EXPECT_EQ(w.feedbackColour(), AQUA);
+    EXPECT_EQ(w.listLines().back(), QString::fromUtf8("Abgleich: in Übereinstimmung (16 Meldungen)"));
+
+    // On the panel, alarm 3's text was corrected since.
+    std::string bytes = testutil::readFile(list);
+    const std::string before = utf16("de-DE=stoertext 0003\"");
+    const std::size_t at = bytes.find(before);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, before.size(), utf16("de-DE=Motor warm\""));
+    const std::string panel = dir.file("Panel.csv");
+    testutil::writeFile(panel, bytes);
+    w.type("WinFlex_AlarmsName_Edit", QString::fromStdString(panel));
+    w.click("WinFlex_lesen");
+    w.click("Abgleich_Button");
+    EXPECT_EQ(w.feedbackColour(), YELLOW);
+    EXPECT_TRUE(w.feedback().startsWith("Abgleich: 0 nur in den AWL-Quellen, 0 nur in der Alarmliste, 1 Texte"))
+        << w.feedback().toStdString();
+    EXPECT_EQ(w.listLines().mid(w.listLines().size() - 2),
+              (QStringList{"Text verschieden (1):",
+                           QString::fromUtf8("  Meldung 3 (PT_Störmeldungen  1 Bit 2), de-DE: AWL »stoertext 0003« / "
+                                             "Alarmliste »Motor warm«")}));
+}
