@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "importfile/importfile.h"
+#include "alarmline/alarmline.h"
 #include "model/tables.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -46,7 +46,7 @@ int main() {
     d->RAM.Z[1].SPRACHE[1].TXT = "Motor links";
     NoTemporaryFolder fs;
     try {
-        workbook::sheetBytes(fs, d->RAM, 1, importfile::RowParams{}, "Ziel.xlsx");
+        workbook::sheetBytes(fs, d->RAM, 1, alarmline::RowParams{}, "Ziel.xlsx");
         std::fputs("kein Fehler\n", stdout);
     } catch (const text::FileError& e) {
         std::printf("%s\n", e.what());
