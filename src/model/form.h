@@ -16,6 +16,27 @@ namespace model {
 /// Background colours of fields, buttons and the feedback line.
 enum class FieldColour { WindowBackground, TooltipBackground, Red, Aqua, Yellow };
 
+/// A colour's red, green and blue.
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+/// The signal colours as every view shows them; nothing for the two the system's theme gives
+/// (the window and the tool-tip background).
+inline std::optional<Rgb> rgbOf(FieldColour c) {
+    switch (c) {
+        case FieldColour::Red:
+            return Rgb{255, 0, 0};
+        case FieldColour::Aqua:
+            return Rgb{0, 255, 255};
+        case FieldColour::Yellow:
+            return Rgb{255, 255, 0};
+        case FieldColour::WindowBackground:
+        case FieldColour::TooltipBackground:
+            break;
+    }
+    return std::nullopt;
+}
+
 /// A single-line edit field. Setting a different text runs the change handler, whether
 /// the user typed it or the program set it; setting an equal text raises nothing.
 class EditField {

@@ -26,6 +26,7 @@
 #include "platform/library.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/wide.h"
 
 namespace platform {
 
@@ -33,14 +34,6 @@ namespace {
 
 using text::FileError;
 using text::throwFileError;
-
-std::wstring wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-    return w;
-}
 
 std::string utf8(const wchar_t* w, std::size_t len) {
     if (len == 0) return {};
@@ -588,6 +581,16 @@ void* libraryFunction(const std::string& name, const char* symbol) {
     if (f == nullptr) throw FileError(name + ": " + symbol + " fehlt");
     return reinterpret_cast<void*>(f);
 }
+
+std::wstring wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+    return w;
+}
+
+std::string utf8(const std::wstring& w) { return utf8(w.data(), w.size()); }
 
 }  // namespace platform
 

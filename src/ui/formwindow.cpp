@@ -28,19 +28,8 @@
 namespace ui {
 
 QColor colourOf(model::FieldColour c, const QPalette& base) {
-    switch (c) {
-        case model::FieldColour::Red:
-            return QColor(255, 0, 0);
-        case model::FieldColour::Aqua:
-            return QColor(0, 255, 255);
-        case model::FieldColour::Yellow:
-            return QColor(255, 255, 0);
-        case model::FieldColour::TooltipBackground:
-            return base.color(QPalette::ToolTipBase);
-        case model::FieldColour::WindowBackground:
-            break;
-    }
-    return base.color(QPalette::Base);
+    if (const auto rgb = model::rgbOf(c)) return QColor(rgb->r, rgb->g, rgb->b);
+    return base.color(c == model::FieldColour::TooltipBackground ? QPalette::ToolTipBase : QPalette::Base);
 }
 
 namespace {

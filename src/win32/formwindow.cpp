@@ -25,19 +25,8 @@ constexpr int DESIGN_DPI = 96;
 constexpr int DROPPED_ROWS_HEIGHT = 240;
 
 COLORREF colourOf(model::FieldColour c) {
-    switch (c) {
-        case model::FieldColour::Red:
-            return RGB(255, 0, 0);
-        case model::FieldColour::Aqua:
-            return RGB(0, 255, 255);
-        case model::FieldColour::Yellow:
-            return RGB(255, 255, 0);
-        case model::FieldColour::TooltipBackground:
-            return ::GetSysColor(COLOR_INFOBK);
-        case model::FieldColour::WindowBackground:
-            break;
-    }
-    return ::GetSysColor(COLOR_WINDOW);
+    if (const auto rgb = model::rgbOf(c)) return RGB(rgb->r, rgb->g, rgb->b);
+    return ::GetSysColor(c == model::FieldColour::TooltipBackground ? COLOR_INFOBK : COLOR_WINDOW);
 }
 
 std::wstring textOf(HWND hwnd) {
@@ -59,23 +48,6 @@ std::wstring withCrLf(const std::string& caption) {
 bool keyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 }  // namespace
-
-std::wstring wide(const std::string& s) {
-    if (s.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
-
-std::string utf8(const std::wstring& w) {
-    if (w.empty()) return {};
-    const int wl = static_cast<int>(w.size());
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), wl, nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, w.data(), wl, s.data(), n, nullptr, nullptr);
-    return s;
-}
 
 /// A control, its description and what of the model it shows.
 struct FormWindow::Item {

@@ -18,6 +18,7 @@
 #include "app/application.h"
 #include "layout/layout.h"
 #include "model/form.h"
+#include "platform/wide.h"
 
 namespace win32 {
 
@@ -25,8 +26,8 @@ namespace win32 {
 /// of its description.
 inline constexpr int FIRST_CONTROL_ID = 100;
 
-std::wstring wide(const std::string& utf8);
-std::string utf8(const std::wstring& wide);
+using platform::utf8;
+using platform::wide;
 
 /// The modal dialogs a window opens, behind an interface as in the Qt view.
 class Dialogs {
