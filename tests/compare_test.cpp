@@ -105,6 +105,15 @@ TEST_F(Abgleich, WhatCannotBeComparedIsAnError) {
               "Abgleich");
     EXPECT_EQ(a.exportWindow.Feedback_1.colour, FieldColour::Red);
 
+    // Alarms the reading could not take were compared with nothing: the verdict says so.
+    readList([](std::vector<Alarm>& alarms) { alarms.push_back(Alarm(20000, TAG, 40).text("de-DE=x")); });
+    EXPECT_EQ(a.Abgleich_ButtonClick(), app::Comparison::Failed);
+    EXPECT_EQ(report().front(), "Abgleich: in Übereinstimmung (16 Meldungen)");
+    EXPECT_EQ(a.exportWindow.Feedback_1.text,
+              "Abgleich unvollständig, Export-Datei nicht vollständig gelesen: 1 Alarmzeilen mit Meldenummer "
+              "außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 22");
+    EXPECT_EQ(a.exportWindow.Feedback_1.colour, FieldColour::Red);
+
     // The main window's parameters are checked as for every output of its list.
     readList();
     a.main.TriggerBitNr_Edit.setText("-3");

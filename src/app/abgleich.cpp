@@ -33,6 +33,9 @@ Comparison Application::Abgleich_ButtonClick(const std::optional<std::string>& r
     for (const std::string& line : lines) w.ListBox1.add(line);
     w.Feedback_1.text = lines.front();
     w.Feedback_1.colour = r.inStep() ? model::FieldColour::Aqua : model::FieldColour::Yellow;
+    // What the reading left out of the list was compared with nothing: no verdict of "in step".
+    const bool whole = w.readLosses() == 0;
+    if (!whole) w.ERROR_MSG("Abgleich unvollständig, Export-Datei nicht vollständig gelesen: " + w.firstLoss());
     if (reportPath) {
         // The report replaces no input and none of this program's files.
         std::vector<std::string> inputs = main.sourcesRead();
@@ -46,6 +49,7 @@ Comparison Application::Abgleich_ButtonClick(const std::optional<std::string>& r
         }
         w.ListBox1.add("Bericht geschrieben: " + std::to_string(r.differences.size()) + " Unterschiede");
     }
+    if (!whole) return Comparison::Failed;
     return r.inStep() ? Comparison::InStep : Comparison::Differs;
 }
 

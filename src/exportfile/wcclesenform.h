@@ -82,6 +82,8 @@ public:
 
     /// Messages of the last reading that tell of something not read (0: the list was read whole).
     std::int32_t readLosses() const { return readLosses_; }
+    /// The first of them.
+    const std::string& firstLoss() const { return firstLoss_; }
 
 private:
     /// The report of the reading: every error and loss counts as something not read.
