@@ -51,12 +51,12 @@ struct AlarmLine {
     const model::DSET_TYPE* row = nullptr;
 
     /// The texts of language J (1 .. languages of the list).
-    const model::TextSlot& language(std::int32_t J) const { return row->SPRACHE[static_cast<std::size_t>(J)]; }
+    const model::TextSlot& language(std::int32_t J) const { return row->SPRACHE[J]; }
 };
 
 /// Row I (1 .. DSET_MAX) of R with the parameters p.
 inline AlarmLine lineOf(const model::WCC_RAM_TYPE& R, std::int32_t I, const RowParams& p) {
-    const model::DSET_TYPE& z = R.Z[static_cast<std::size_t>(I)];
+    const model::DSET_TYPE& z = R.Z[I];
     AlarmLine a;
     a.number = z.MELDENR;
     a.alarmClass = p.alarmClass;
@@ -80,9 +80,7 @@ inline AlarmLine lineOf(const model::WCC_RAM_TYPE& R, std::int32_t I, const RowP
 /// The languages of R that lines carry: its count, within 0 .. LANG_MAX.
 std::int32_t languageCount(const model::WCC_RAM_TYPE& R);
 /// Language J's code (1 .. languageCount).
-inline const std::string& languageCode(const model::WCC_RAM_TYPE& R, std::int32_t J) {
-    return R.HEADLINE[static_cast<std::size_t>(J)].SPRACHE;
-}
+inline const std::string& languageCode(const model::WCC_RAM_TYPE& R, std::int32_t J) { return R.HEADLINE[J].SPRACHE; }
 
 /// Refuses a count below the rows the sources filled (alarms that would not be written), with
 /// the message through ERROR_MSG. True when refused.

@@ -31,7 +31,7 @@ std::string acknowledgement(std::string_view tag, std::int32_t bit) {
 /// The text of language L in a row of the list; nothing when the row has none.
 const std::string* listText(const exportfile::TWCCIN_ROW& r, const std::string& L) {
     for (std::int32_t k = 1; k <= r.LAND_CNT && k <= model::LANG_MAX; ++k)
-        if (r.TXT[static_cast<std::size_t>(k)].LAND == L) return &r.TXT[static_cast<std::size_t>(k)].TXT;
+        if (r.TXT[k].LAND == L) return &r.TXT[k].TXT;
     return nullptr;
 }
 
@@ -66,12 +66,12 @@ Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alar
     std::unordered_map<std::string, std::int32_t> byBinding;
     std::vector<std::string> listLanguages;
     for (std::int32_t nr = 1; nr <= model::DSET_MAX; ++nr) {
-        const exportfile::TWCCIN_ROW& r = W.B[static_cast<std::size_t>(nr)];
+        const exportfile::TWCCIN_ROW& r = W.B[nr];
         if (r.ALARM_NR < 0) continue;
         if (!byBinding.emplace(bindingKey(r.TRIGGER_STR, r.TRIGGER_NR), nr).second && result.duplicates++ == 0)
             result.firstDuplicate = nr;
         for (std::int32_t k = 1; k <= r.LAND_CNT && k <= model::LANG_MAX; ++k) {
-            const std::string& L = r.TXT[static_cast<std::size_t>(k)].LAND;
+            const std::string& L = r.TXT[k].LAND;
             if (std::find(listLanguages.begin(), listLanguages.end(), L) == listLanguages.end())
                 listLanguages.push_back(L);
         }
@@ -107,7 +107,7 @@ Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alar
             differ({Kind::OnlyInSource, tag, a.triggerBit, a.number, 0, {}, {}, {}});
             continue;
         }
-        const exportfile::TWCCIN_ROW& r = W.B[static_cast<std::size_t>(found->second)];
+        const exportfile::TWCCIN_ROW& r = W.B[found->second];
         paired[static_cast<std::size_t>(found->second)] = true;
         ++result.paired;
         const auto field = [&](Kind k, std::string source, std::string list) {
@@ -130,7 +130,7 @@ Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alar
               acknowledgement(r.ACK_PLC_STR, r.ACK_PLC_BIT));
     }
     for (std::int32_t nr = 1; nr <= model::DSET_MAX; ++nr) {
-        const exportfile::TWCCIN_ROW& r = W.B[static_cast<std::size_t>(nr)];
+        const exportfile::TWCCIN_ROW& r = W.B[nr];
         if (r.ALARM_NR >= 0 && !paired[static_cast<std::size_t>(nr)])
             differ({Kind::OnlyInList, r.TRIGGER_STR, r.TRIGGER_NR, 0, r.ALARM_NR, {}, {}, {}});
     }

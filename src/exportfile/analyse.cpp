@@ -42,16 +42,16 @@ void collectTags(WINCCIN& W, std::int32_t FIRST, std::int32_t LAST, const TagKin
     std::int32_t firstOver = 0;
     std::vector<std::string> namesOver;
     for (std::int32_t n = FIRST; n <= LAST; ++n) {
-        TWCCIN_ROW& r = W.B[static_cast<std::size_t>(n)];
+        TWCCIN_ROW& r = W.B[n];
         if (r.ALARM_NR < 0) continue;
         const std::string& name = r.*kind.name;
         if (name.empty()) continue;
         std::int32_t k = 0;
-        if (last > 0 && blk.V[static_cast<std::size_t>(last)].NAME == name) {
+        if (last > 0 && blk.V[last].NAME == name) {
             k = last;
         } else {
             for (std::int32_t i = 1; i <= blk.CNT; ++i) {
-                if (blk.V[static_cast<std::size_t>(i)].NAME == name) {
+                if (blk.V[i].NAME == name) {
                     k = i;
                     break;
                 }
@@ -60,7 +60,7 @@ void collectTags(WINCCIN& W, std::int32_t FIRST, std::int32_t LAST, const TagKin
         if (k == 0) {
             if (blk.CNT < model::VAR_MAX) {
                 k = ++blk.CNT;
-                blk.V[static_cast<std::size_t>(k)].NAME = name;
+                blk.V[k].NAME = name;
             } else {
                 if (over++ == 0) firstOver = n;
                 if (std::find(namesOver.begin(), namesOver.end(), name) == namesOver.end()) namesOver.push_back(name);
@@ -92,13 +92,13 @@ bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, model::Report& 
     std::int32_t FIRST = 0;
     std::int32_t LAST = -1;
     for (std::int32_t n = 1; n <= model::DSET_MAX; ++n) {
-        if (W.B[static_cast<std::size_t>(n)].ALARM_NR < 0) continue;
+        if (W.B[n].ALARM_NR < 0) continue;
         if (FIRST == 0) FIRST = n;
         LAST = n;
     }
     const auto rowsInUse = [&](auto&& body) {
         for (std::int32_t n = FIRST; n <= LAST; ++n) {
-            TWCCIN_ROW& r = W.B[static_cast<std::size_t>(n)];
+            TWCCIN_ROW& r = W.B[n];
             if (r.ALARM_NR >= 0) body(r);
         }
     };
@@ -111,14 +111,13 @@ bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, model::Report& 
     std::string firstLangOver;
     rowsInUse([&](TWCCIN_ROW& r) {
         for (std::int32_t j = 1; j <= r.LAND_CNT; ++j) {
-            const std::string& code = r.TXT[static_cast<std::size_t>(j)].LAND;
+            const std::string& code = r.TXT[j].LAND;
             // Usually the language sits in its own column; look there first.
-            bool known = j <= W.LANG_CNT && W.LANG[static_cast<std::size_t>(j)].NAME == code;
-            for (std::int32_t i = 1; i <= W.LANG_CNT && !known; ++i)
-                known = W.LANG[static_cast<std::size_t>(i)].NAME == code;
+            bool known = j <= W.LANG_CNT && W.LANG[j].NAME == code;
+            for (std::int32_t i = 1; i <= W.LANG_CNT && !known; ++i) known = W.LANG[i].NAME == code;
             if (known) continue;
             if (W.LANG_CNT < model::LANG_MAX) {
-                W.LANG[static_cast<std::size_t>(++W.LANG_CNT)].NAME = code;
+                W.LANG[++W.LANG_CNT].NAME = code;
             } else if (langsOver++ == 0) {
                 firstLangOver = code;
             }
@@ -137,7 +136,7 @@ bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, model::Report& 
         report.reportLine(num(W.LANG_CNT) + " unterschiedliche Sprachen");
         for (std::int32_t j = 1; j <= W.LANG_CNT; ++j) {
             const auto col = static_cast<std::size_t>(j);
-            const std::string& ref = W.B[static_cast<std::size_t>(FIRST)].TXT[col].LAND;
+            const std::string& ref = W.B[FIRST].TXT[col].LAND;
             rowsInUse([&](TWCCIN_ROW& r) {
                 if (r.TXT[col].LAND != ref) langError = true;
                 if (!r.TXT[col].TXT.empty()) ++textCnt[col];
@@ -150,8 +149,7 @@ bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, model::Report& 
     }
     for (std::int32_t j = 1; j <= W.LANG_CNT; ++j) {
         const auto col = static_cast<std::size_t>(j);
-        report.reportLine(W.B[static_cast<std::size_t>(FIRST)].TXT[col].LAND + ": " + num(textCnt[col]) +
-                          " Meldetexte");
+        report.reportLine(W.B[FIRST].TXT[col].LAND + ": " + num(textCnt[col]) + " Meldetexte");
     }
 
     for (const TagKind& kind : KINDS) collectTags(W, FIRST, LAST, kind, report);
@@ -161,7 +159,7 @@ bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, model::Report& 
         const TWCCIN_VARBLOCK& blk = W.*kind.block;
         if (blk.CNT > 0) report.reportLine(num(blk.CNT) + kind.heading);
         for (std::int32_t k = 1; k <= blk.CNT; ++k) {
-            const TWCCIN_VAR& v = blk.V[static_cast<std::size_t>(k)];
+            const TWCCIN_VAR& v = blk.V[k];
             report.reportLine(" \"" + v.NAME + "\" bei Meldenummern [" + num(v.ALARM_NR_STRT) + " .." +
                               num(v.ALARM_NR_END) + "] und Bits [" + num(v.BIT_NR_STRT) + " .." + num(v.BIT_NR_END) +
                               "]");

@@ -15,7 +15,7 @@ void storeRows(const workbook::Sheet& s, WINCCIN& W, ReadTally* tally) {
             if (tally->negativeBit++ == 0) tally->negativeBitLine = a.id;
             continue;
         }
-        TWCCIN_ROW& r = W.B[static_cast<std::size_t>(a.id)];
+        TWCCIN_ROW& r = W.B[a.id];
         if (tally) {
             if (r.ALARM_NR >= 0) {
                 if (tally->duplicates++ == 0) tally->duplicateNr = a.id;
@@ -35,7 +35,7 @@ void storeRows(const workbook::Sheet& s, WINCCIN& W, ReadTally* tally) {
         r.ALARM_GROUP_STR = a.group;
         r.REPORTED_STR = a.report;
         for (std::int32_t j = 1; j <= model::LANG_MAX; ++j) {
-            TWCCIN_TEXT& t = r.TXT[static_cast<std::size_t>(j)];
+            TWCCIN_TEXT& t = r.TXT[j];
             const bool used = j <= langs && static_cast<std::size_t>(j) <= a.texts.size();
             t.LAND = used ? s.languages[static_cast<std::size_t>(j - 1)] : std::string();
             t.TXT = used ? a.texts[static_cast<std::size_t>(j - 1)] : std::string();

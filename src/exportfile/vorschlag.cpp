@@ -30,8 +30,7 @@ void WccLesenForm::VORSCHLAG_ERSTELLEN() {
     ComboBox1.clear();
     ComboBox1.add("-");
     ComboBox1.itemIndex = 0;
-    for (std::int32_t k = 1; k <= winccin_.TRIGGER.CNT; ++k)
-        ComboBox1.add(winccin_.TRIGGER.V[static_cast<std::size_t>(k)].NAME);
+    for (std::int32_t k = 1; k <= winccin_.TRIGGER.CNT; ++k) ComboBox1.add(winccin_.TRIGGER.V[k].NAME);
     if (winccin_.TRIGGER.CNT >= 1) ComboBox1.itemIndex = 1;
     Trigger_OpenCombo.colour = FieldColour::Yellow;
     // With several trigger tags the source waits for the user's pick.
@@ -54,8 +53,7 @@ void WccLesenForm::SET_VORSCHLAG_EDT(std::int32_t NR) {
     Edit_Meldenummer.colour = FieldColour::Aqua;
     // A block always has rows; an empty entry (reset ranges) has no row to take the class from.
     const bool rowExists = T.ALARM_NR_STRT >= 0 && T.ALARM_NR_STRT <= model::DSET_MAX;
-    Meldeklasse_Edit.setText(rowExists ? winccin_.B[static_cast<std::size_t>(T.ALARM_NR_STRT)].ALARM_CLASS_STR
-                                       : std::string());
+    Meldeklasse_Edit.setText(rowExists ? winccin_.B[T.ALARM_NR_STRT].ALARM_CLASS_STR : std::string());
     Meldeklasse_Edit.colour = FieldColour::Aqua;
     MeldeAnzahl_Edit.setText(std::to_string(T.ASSUMED_BIT_CNT));
     MeldeAnzahl_Edit.colour = FieldColour::Aqua;
@@ -103,8 +101,7 @@ void WccLesenForm::Land_openCombo_OnClick() {
     Land_ComboBox.add("-");
     Land_ComboBox.itemIndex = 0;
     Land_ComboBox.visible = true;
-    for (std::int32_t j = 1; j <= winccin_.LANG_CNT; ++j)
-        Land_ComboBox.add(winccin_.LANG[static_cast<std::size_t>(j)].NAME);
+    for (std::int32_t j = 1; j <= winccin_.LANG_CNT; ++j) Land_ComboBox.add(winccin_.LANG[j].NAME);
     Land_ComboBox.itemIndex = 1;
 }
 
@@ -113,7 +110,7 @@ void WccLesenForm::Land_ComboBox_OnCloseUp() {
     const std::int32_t i = Land_ComboBox.itemIndex;
     if (i < 1 || static_cast<std::size_t>(i) >= Land_ComboBox.items.size() || i > model::LANG_MAX) return;
     SELECTED_LANG = i;
-    Sprache_Edit.setText(winccin_.LANG[static_cast<std::size_t>(i)].NAME);
+    Sprache_Edit.setText(winccin_.LANG[i].NAME);
     Sprache_Edit.colour = FieldColour::Aqua;
     Sprache_OpenCombo.colour = FieldColour::WindowBackground;
 }

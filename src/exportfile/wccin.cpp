@@ -135,7 +135,7 @@ void WINCC_IN_INIT(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, std::int32_t& SEL
 }
 
 void MIN_MAX_BITS(TWCCIN_VARBLOCK& R, std::int32_t IDX, std::int32_t ALARM_NR, std::int32_t BIT_NR) {
-    TWCCIN_VAR& v = R.V[static_cast<std::size_t>(IDX)];
+    TWCCIN_VAR& v = R.V[IDX];
     if (v.ALARM_NR_STRT > ALARM_NR) v.ALARM_NR_STRT = ALARM_NR;
     if (v.ALARM_NR_END < ALARM_NR) v.ALARM_NR_END = ALARM_NR;
     if (v.BIT_NR_STRT > BIT_NR) v.BIT_NR_STRT = BIT_NR;
@@ -324,7 +324,7 @@ bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t
         if (tally->negativeBit++ == 0) tally->negativeBitLine = ZEILE;
     }
     std::optional<TWCCIN_ROW> unstored;
-    TWCCIN_ROW& r = stored ? W.B[static_cast<std::size_t>(alarmNr)] : unstored.emplace();
+    TWCCIN_ROW& r = stored ? W.B[alarmNr] : unstored.emplace();
     if (tally && stored) {
         if (r.ALARM_NR >= 0) {
             if (tally->duplicates++ == 0) tally->duplicateNr = alarmNr;
@@ -351,7 +351,7 @@ bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t
             if (next == 0) break;
             next = textField(ISTR, next, f, scratch);
             if (c.kind == ColumnKind::Text) {
-                auto& t = r.TXT[static_cast<std::size_t>(++landCnt)];
+                auto& t = r.TXT[++landCnt];
                 if (isLanguageText(f)) {
                     t.LAND.assign(f.substr(0, 5));
                     t.TXT.assign(f.substr(6));
@@ -378,7 +378,7 @@ bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t
             std::int32_t seen = 0;
             for (const auto& k : columns->after)
                 if (k.kind == ColumnKind::Text && ++seen == landCnt + 1) c = &k;
-            auto& t = r.TXT[static_cast<std::size_t>(++landCnt)];
+            auto& t = r.TXT[++landCnt];
             t.LAND.assign(c ? c->language : std::string());
             t.TXT.clear();
         }
@@ -394,7 +394,7 @@ bool WCC_MELDEZEILE_EINSORTIEREN(WINCCIN& W, std::string_view ISTR, std::int32_t
                     break;
                 }
                 ++landCnt;
-                auto& t = r.TXT[static_cast<std::size_t>(landCnt)];
+                auto& t = r.TXT[landCnt];
                 t.LAND.assign(f.substr(0, 5));
                 t.TXT.assign(f.substr(6));
             } else {

@@ -31,7 +31,7 @@ struct TWCCIN_VAR {
 /// The distinct tags of one kind, V[1..CNT] in order of first appearance.
 struct TWCCIN_VARBLOCK {
     std::int32_t CNT = 0;
-    std::array<TWCCIN_VAR, model::VAR_MAX + 1> V{};
+    model::Slots<TWCCIN_VAR, model::VAR_MAX> V{};
 };
 
 /// One registered language; TXT_CNT is kept for the layout only and stays 0.
@@ -62,7 +62,7 @@ struct TWCCIN_ROW {
     std::string ACK_PLC_STR;
     std::string ALARM_GROUP_STR;
     std::string REPORTED_STR;
-    std::array<TWCCIN_TEXT, model::LANG_MAX + 1> TXT{};
+    model::Slots<TWCCIN_TEXT, model::LANG_MAX> TXT{};
 };
 
 /// Everything read from one export file; B is indexed by alarm number.
@@ -72,7 +72,7 @@ struct WINCCIN {
     TWCCIN_VARBLOCK ACK_HMI;
     TWCCIN_VARBLOCK ACK_PLC;
     std::int32_t LANG_CNT = 0;
-    std::array<TWCCIN_LANG, model::LANG_MAX + 1> LANG{};
+    model::Slots<TWCCIN_LANG, model::LANG_MAX> LANG{};
     model::RowTable<TWCCIN_ROW, model::DSET_MAX> B;
 };
 

@@ -18,6 +18,17 @@ inline constexpr std::int32_t DSET_MAX = 10000;
 inline constexpr std::int32_t LANG_MAX = 10;
 inline constexpr std::int32_t VAR_MAX = 100;
 
+/// A fixed table indexed from 1 by the system's 32-bit numbers (element 0 unused), as its
+/// records number their slots: tag blocks, language columns.
+template <class T, std::size_t Max>
+struct Slots : std::array<T, Max + 1> {
+    using std::array<T, Max + 1>::operator[];
+    T& operator[](std::int32_t i) { return std::array<T, Max + 1>::operator[](static_cast<std::size_t>(i)); }
+    const T& operator[](std::int32_t i) const {
+        return std::array<T, Max + 1>::operator[](static_cast<std::size_t>(i));
+    }
+};
+
 /// Rows 0..Max of a table, each made when it is first reached through the non-const
 /// operator[]: a run pays only for the rows it uses, not for the table's capacity. A row
 /// never reached reads as a fresh row. The rows below `Exact` live inside the table itself, so
