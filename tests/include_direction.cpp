@@ -62,8 +62,9 @@ const std::map<std::string, Folders>& allowed() {
 
 bool withQt(const std::string& folder) { return folder == "ui" || folder == "velkamorin"; }
 
-/// The folders that call the operating system: the seam, and the Win32 view.
-bool withSystem(const std::string& folder) { return folder == "platform" || folder == "win32"; }
+/// The one folder that includes the operating system's headers; the Win32 view has the
+/// Windows API through it (platform/winapi.h).
+bool withSystem(const std::string& folder) { return folder == "platform"; }
 
 /// The operating system's own headers, which only those folders include.
 bool systemHeader(const std::string& path) {
@@ -119,7 +120,7 @@ Uses scanFolder(const fs::path& root, const std::string& folder, Check& check) {
                 continue;
             }
             if (m[1] == "<" && systemHeader(path) && !withSystem(folder)) {
-                check.fault(where, "system header outside src/platform and src/win32: " + path);
+                check.fault(where, "system header outside src/platform: " + path);
                 continue;
             }
             if (!path.empty() && path[0] == 'Q' && !withQt(folder)) {

@@ -4,15 +4,10 @@
 // Failures of a system call carry the system's own text.
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-// windows.h first: the other system headers need what it declares.
-#include <windows.h>
+#include "platform/winapi.h"
 
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <atomic>
 #include <cerrno>

@@ -1,9 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <windows.h>
-
-#include <commctrl.h>
-#include <shellapi.h>
-#include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>

@@ -4,11 +4,6 @@
 // bound to the same form models as the Qt windows. Text crosses into the controls as UTF-16
 // here and nowhere else; the form models and file names stay UTF-8.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +14,7 @@
 #include "layout/layout.h"
 #include "model/form.h"
 #include "platform/wide.h"
+#include "platform/winapi.h"
 
 namespace win32 {
 
