@@ -2,9 +2,9 @@
 // The whole road, as a property over random exports: export file -> STL source per language
 // (export window) -> alarm list (main window, one source per language) -> import file.
 // Every text arrives as the code tables say: the export reader reads units up to U+00FF as
-// Windows-1252 codes and every other unit as its character, the source is Windows-1252, the import file
-// ISO 8859-1, and the source reader trims a comment's ends. The expected text is derived
-// from those tables here, independently of the program's conversions.
+// Windows-1252 codes and every other unit as its character, the source is Windows-1252, the
+// import file UTF-16, and the source reader trims a comment's ends. The expected text is
+// derived from those tables here, independently of the program's conversions.
 
 #include <gtest/gtest.h>
 
@@ -121,12 +121,6 @@ U32 fromCp1252(const std::string& bytes) {
     return out;
 }
 
-U32 toIso(const U32& s) {
-    U32 out;
-    for (const char32_t c : s) out += (c < 0x80 || (c >= 0xA1 && c <= 0xFF && c != 0xAD)) ? c : U'?';
-    return out;
-}
-
 /// A text of the export file as the export reader stores it: a character up to U+00FF as
 /// the Windows-1252 code of its unit, any other as itself; a double quote ends the field's text.
 U32 viaExport(const U32& s) {
@@ -202,8 +196,17 @@ std::vector<std::vector<std::string>> readImportFile(const std::string& bytes) {
     EXPECT_EQ(bytes.size() % 2, 0u);
     U32 all;
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        EXPECT_EQ(bytes[i + 1], '\0') << "a unit above U+00FF at byte " << i;
-        all += static_cast<unsigned char>(bytes[i]);
+        const auto unit = [&bytes](std::size_t at) -> char32_t {
+            return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+        };
+        const char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            all += 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else {
+            EXPECT_FALSE(u >= 0xDC00 && u <= 0xDFFF) << "a lone surrogate at byte " << i;
+            all += u;
+        }
     }
     std::vector<std::vector<std::string>> lines;
     std::size_t from = 0;
@@ -353,8 +356,8 @@ TEST(RoundTrip, ExportToImportFileKeepsWhatTheCodeTablesHold) {
                                            "Hilfetext[" + LANGS[j] + "]"});
         EXPECT_EQ(file[4], columns);
 
-        const std::string cell3 = quoted(utf8(toIso(fromCp1252(cp1252Bytes(typedCls)))));
-        const std::string cell4 = quoted(utf8(toIso(fromCp1252(cp1252Bytes(typedTag)))));
+        const std::string cell3 = quoted(utf8(fromCp1252(cp1252Bytes(typedCls))));
+        const std::string cell4 = quoted(utf8(fromCp1252(cp1252Bytes(typedTag))));
         for (int I = 1; I <= count; ++I) {
             const int E = S + I - 1;
             std::vector<std::string> expected = {
@@ -362,8 +365,7 @@ TEST(RoundTrip, ExportToImportFileKeepsWhatTheCodeTablesHold) {
                 quoted("0")};
             for (int j = 0; j < shape.languages; ++j) {
                 const U32 read = trimmed(fromCp1252(cp1252Bytes(comment(E, j))));
-                expected.insert(expected.end(),
-                                {quoted(LANGS[j] + "=" + utf8(toIso(read))), "", quoted(LANGS[j] + "=")});
+                expected.insert(expected.end(), {quoted(LANGS[j] + "=" + utf8(read)), "", quoted(LANGS[j] + "=")});
             }
             ASSERT_EQ(file[4 + I], expected) << "row " << I << ", alarm " << E;
         }

@@ -83,9 +83,7 @@ unsigned char searchTable(std::string_view u, const TCODETRATAB& T) {
 }
 
 const Reverse* reverseOf(const TCODETRATAB& T) {
-    static const Reverse iso(ISO8859_1);
     static const Reverse cp(CP1252);
-    if (&T == &ISO8859_1) return &iso;
     if (&T == &CP1252) return &cp;
     return nullptr;
 }
@@ -96,7 +94,7 @@ unsigned char lookup(std::string_view u, const TCODETRATAB& T) {
 }
 
 // Calls put(code) for each character of ISTR, cut as UTF8CHAR cuts it, without a string per
-// character: both 8-bit conversions and the UTF-16 writer run every text through here. Runs of
+// character: every 8-bit conversion runs its text through here. Runs of
 // eight ASCII bytes go to putAscii(bytes, 8) at once, the rest one character at a time.
 // Always inlined: the conversions' put() then keeps its write position in a register.
 // miss() is called for each character of more than one byte that the table does not hold.
@@ -198,6 +196,81 @@ const std::array<Utf8Code, 256>& cp1252Codes() {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+/// The length (2 to 4) of the well-formed UTF-8 character that starts with the byte c at
+/// s[i], with its code point in cp; 0 when c starts none (a stray continuation byte, an
+/// overlong form, a surrogate, a value past U+10FFFF, a sequence cut short).
+[[gnu::always_inline]] inline std::size_t multiByteAt(const char* s, std::size_t i, std::size_t n, unsigned char c,
+                                                      char32_t& cp) {
+    const auto at = [s, i](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    if (c >= 0xC2 && c <= 0xDF) {
+        if (n - i < 2 || !isContinuation(at(1))) return 0;
+        cp = (char32_t{c} & 0x1F) << 6 | (at(1) & 0x3F);
+        return 2;
+    }
+    // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
+    unsigned char lo = 0x80, hi = 0xBF;
+    std::size_t len = 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n - i < len || at(1) < lo || at(1) > hi || !isContinuation(at(2))) return 0;
+    if (len == 4 && !isContinuation(at(3))) return 0;
+    cp = len == 3 ? (char32_t{c} & 0x0F) << 12 | (char32_t{at(1)} & 0x3F) << 6 | (at(2) & 0x3F)
+                  : (char32_t{c} & 0x07) << 18 | (char32_t{at(1)} & 0x3F) << 12 | (char32_t{at(2)} & 0x3F) << 6 |
+                        (at(3) & 0x3F);
+    return len;
+}
+
+/// Calls putAscii(bytes) for each run of eight ASCII bytes, put(cp) for every other
+/// character, and malformed(byte) for each byte that starts no well-formed character: the
+/// one scan of the writers that keep every character.
+template <class PutAscii, class Put, class Malformed>
+[[gnu::always_inline]] inline void eachCodePoint(std::string_view ISTR, PutAscii putAscii, Put put,
+                                                 Malformed malformed) {
+    const char* const s = ISTR.data();
+    const std::size_t n = ISTR.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (n - i >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s + i, sizeof w);
+            const std::uint64_t high = w & 0x8080808080808080u;
+            if (high == 0) {
+                putAscii(s + i);
+                i += 8;
+                continue;
+            }
+            if constexpr (std::endian::native == std::endian::little) {
+                for (auto k = std::countr_zero(high) / 8; k > 0; --k) put(static_cast<unsigned char>(s[i++]));
+            }
+        }
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            put(c);
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        if (const std::size_t len = multiByteAt(s, i, n, c, cp)) {
+            put(cp);
+            i += len;
+        } else {
+            malformed(c);
+            ++i;
+        }
+    }
+}
+
 /// The four units from w on as one word, to test them together: an export's lines are mostly
 /// ASCII, and nearly all the rest is up to U+00FF.
 std::uint64_t fourUnits(const std::uint16_t* w) {
@@ -285,19 +358,21 @@ std::string CP1252TOUTF8STRING(std::string_view ISTR) {
     return out;
 }
 
-std::string UTF8TOISO01STRING(std::string_view ISTR) { return utf8To8bit(ISTR, ISO8859_1); }
-
 std::string UTF8TOCP1252STRING(std::string_view ISTR) { return utf8To8bit(ISTR, CP1252); }
 
 char* putUtf8AsCp1252(std::string_view ISTR, char* p, std::size_t* missing) {
     return put8bit(ISTR, CP1252, p, missing);
 }
 
-std::size_t unwritableCount(std::string_view ISTR, const TCODETRATAB& T) {
-    // Every text of a file written goes through here, so the characters are cut in one scan as
-    // UTF8CHAR cuts them: ASCII and U+00A1..U+00FF but the soft hyphen are in both tables; any
-    // other character is in ISO 8859-1 never, in Windows-1252 when the table holds it.
-    std::size_t missing = 0;
+namespace {
+
+/// Calls miss(ch) for each character of ISTR that T has no code for, cut as UTF8CHAR cuts
+/// them, until miss returns false.
+template <class Miss>
+void eachUnwritable(std::string_view ISTR, const TCODETRATAB& T, Miss miss) {
+    // Every text of a source written goes through here, so the characters are cut in one scan:
+    // ASCII and U+00A1..U+00FF but the soft hyphen are in both tables; any other character is
+    // in ISO 8859-1 never, in Windows-1252 when the table holds it.
     const std::size_t n = ISTR.size();
     for (std::size_t i = 0; i < n;) {
         if (n - i >= 8) {
@@ -321,20 +396,39 @@ std::size_t unwritableCount(std::string_view ISTR, const TCODETRATAB& T) {
         if (ch.size() == 1) continue;  // a lone byte passes through as it is
         const auto d = static_cast<unsigned char>(ch[1]);
         if (ch.size() == 2 && ((c == 0xC2 && d >= 0xA1 && d != 0xAD) || c == 0xC3)) continue;
-        if (&T == &ISO8859_1 || lookup(ch, T) == '?') ++missing;
+        if ((&T == &ISO8859_1 || lookup(ch, T) == '?') && !miss(ch)) return;
     }
+}
+
+}  // namespace
+
+std::size_t unwritableCount(std::string_view ISTR, const TCODETRATAB& T) {
+    std::size_t missing = 0;
+    eachUnwritable(ISTR, T, [&missing](std::string_view) {
+        ++missing;
+        return true;
+    });
     return missing;
+}
+
+std::string firstUnwritable(std::string_view ISTR, const TCODETRATAB& T) {
+    std::string first;
+    eachUnwritable(ISTR, T, [&first](std::string_view ch) {
+        first.assign(ch);
+        return false;
+    });
+    return first;
 }
 
 char* putUtf8AsMs16(std::string_view ISTR, char* p, std::size_t* missing) {
     std::size_t misses = 0;
-    eachCode8(
-        ISTR, ISO8859_1,
-        [&p](unsigned char c) {
-            p[0] = static_cast<char>(c);
-            p[1] = '\0';
-            p += 2;
-        },
+    const auto unit = [&p](char32_t u) {
+        p[0] = static_cast<char>(u & 0xFF);
+        p[1] = static_cast<char>(u >> 8);
+        p += 2;
+    };
+    eachCodePoint(
+        ISTR,
         [&p](const char* eight) {
             if constexpr (std::endian::native == std::endian::little) {
                 // Each byte spread to the low half of a unit, four at a time.
@@ -356,13 +450,76 @@ char* putUtf8AsMs16(std::string_view ISTR, char* p, std::size_t* missing) {
             }
             p += 16;
         },
-        [&misses] { ++misses; });
+        [&unit](char32_t cp) {
+            if (cp < 0x10000) {
+                unit(cp);
+            } else {
+                unit(0xD800 + ((cp - 0x10000) >> 10));
+                unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            }
+        },
+        [&unit, &misses](unsigned char) {
+            unit(U'?');
+            ++misses;
+        });
     if (missing != nullptr) *missing += misses;
     return p;
 }
 
+char* putUtf8AsUtf8(std::string_view ISTR, char* p, std::size_t* missing) {
+    std::size_t misses = 0;
+    eachCodePoint(
+        ISTR,
+        [&p](const char* eight) {
+            std::memcpy(p, eight, 8);
+            p += 8;
+        },
+        [&p](char32_t cp) {
+            // The character as it stood: the scan has proved its bytes well-formed.
+            if (cp < 0x80) {
+                *p++ = static_cast<char>(cp);
+            } else if (cp < 0x800) {
+                *p++ = static_cast<char>(0xC0 | (cp >> 6));
+                *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                *p++ = static_cast<char>(0xE0 | (cp >> 12));
+                *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                *p++ = static_cast<char>(0xF0 | (cp >> 18));
+                *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        },
+        [&p, &misses](unsigned char) {
+            *p++ = '?';
+            ++misses;
+        });
+    if (missing != nullptr) *missing += misses;
+    return p;
+}
+
+std::size_t malformedUtf8Count(std::string_view ISTR) {
+    std::size_t misses = 0;
+    eachCodePoint(
+        ISTR, [](const char*) {}, [](char32_t) {}, [&misses](unsigned char) { ++misses; });
+    return misses;
+}
+
+std::optional<unsigned char> firstMalformedUtf8(std::string_view ISTR) {
+    std::optional<unsigned char> first;
+    eachCodePoint(
+        ISTR, [](const char*) {}, [](char32_t) {},
+        [&first](unsigned char c) {
+            if (!first) first = c;
+        });
+    return first;
+}
+
 std::string UTF8TOMS16STRING(std::string_view ISTR) {
-    // Each character gives one unit of two bytes: sized once for the longest result.
+    // Never more than one unit per UTF-8 byte (a pair for four bytes): sized once for the
+    // longest result.
     std::string out(2 * ISTR.size(), '\0');
     out.resize(static_cast<std::size_t>(putUtf8AsMs16(ISTR, out.data()) - out.data()));
     return out;
