@@ -150,7 +150,7 @@ TEST_F(Cli, EncodingOfTheSourceWritten) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "velkamorin-cli: 1 Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst »ł« in "
-              "Triggervariable; die Kodierung »UTF-8 mit BOM (TIA Portal)« (--encoding utf-8) behält jedes Zeichen\n");
+              "Triggervariable; die Kodierung »UTF-8 (TIA Portal)« (--encoding utf-8) behält jedes Zeichen\n");
     EXPECT_NE(file("w.AWL").find("//  Trigger_Var_Name \"PT_B??dy\"\r\n"), std::string::npos);
     for (const char* value : {"utf-8", "UTF-8"}) {
         SCOPED_TRACE(value);
@@ -193,7 +193,7 @@ TEST_F(Cli, EncodingOfTheSourceWritten) {
     // The same list into Windows-1252: the loss is said, with the way to keep it.
     r = run({"export-to-source", "cp.AWL", "pl.csv"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("zuerst »ł« in Triggervariable; die Kodierung »UTF-8 mit BOM (TIA Portal)« (--encoding utf-8) "
+    EXPECT_NE(r.err.find("zuerst »ł« in Triggervariable; die Kodierung »UTF-8 (TIA Portal)« (--encoding utf-8) "
                          "behält jedes Zeichen"),
               std::string::npos)
         << r.err;

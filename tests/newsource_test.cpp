@@ -227,7 +227,7 @@ TEST(NeueAwlQuelleErzeugen, WritesTheFieldsAsTheyStand) {
          {"//  Trigger_Var_Name \"?-\x80\"\r\n"},
          16,
          "1 Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst »Ω« in Triggervariable; die "
-         "Kodierung »UTF-8 mit BOM (TIA Portal)« (--encoding utf-8) behält jedes Zeichen"},
+         "Kodierung »UTF-8 (TIA Portal)« (--encoding utf-8) behält jedes Zeichen"},
         // A name of TIA Portal, quotes and all: doubled inside the quoted value.
         {"Edit_Triggervariable", "\"DB_HMI\".Alarme[0]", {"//  Trigger_Var_Name \"\"\"DB_HMI\"\".Alarme[0]\"\r\n"}, 16},
         // The language is the field's.
@@ -350,12 +350,12 @@ TEST(NeueAwlQuelleErzeugen, Utf8KeepsWhatWindows1252Loses) {
         app::Application a;
         auto& w = a.newSource;
         EXPECT_EQ(w.Kodierung_ComboBox.items,
-                  (std::vector<std::string>{"Windows-1252 (STEP 7)", "UTF-8 mit BOM (TIA Portal)"}));
+                  (std::vector<std::string>{"Windows-1252 (STEP 7)", "UTF-8 (TIA Portal)"}));
         EXPECT_EQ(w.Kodierung_ComboBox.itemIndex, 0);
         if (utf8) {
             w.Kodierung_ComboBox.itemIndex = 1;
             w.Kodierung_ComboBox_OnCloseUp();
-            EXPECT_EQ(w.Feedback_1.text, "Kodierung der AWL-Quelle: UTF-8 mit BOM (TIA Portal)");
+            EXPECT_EQ(w.Feedback_1.text, "Kodierung der AWL-Quelle: UTF-8 (TIA Portal)");
             EXPECT_EQ(w.Feedback_1.colour, FieldColour::Aqua);
         }
         w.Edit_Triggervariable.setText(tag);
@@ -383,7 +383,7 @@ TEST(NeueAwlQuelleErzeugen, Utf8KeepsWhatWindows1252Loses) {
                       std::string::npos);
             EXPECT_EQ(w.losses, std::vector<std::string>{
                                     "1 Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst »ł« in "
-                                    "Triggervariable; die Kodierung »UTF-8 mit BOM (TIA Portal)« (--encoding utf-8) "
+                                    "Triggervariable; die Kodierung »UTF-8 (TIA Portal)« (--encoding utf-8) "
                                     "behält jedes Zeichen"});
         }
         a.main.AWL_Quelle_Name_Edit.setText(dir.file("x.AWL"));

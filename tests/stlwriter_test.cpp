@@ -80,12 +80,12 @@ TEST(StlWriterEncoding, WhatAnEncodingLosesIsSaidOnceWithTheFirstCharacterAndPla
          SourceEncoding::Windows1252,
          "Alarms",
          {"2 Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst »ł« in Meldung 2; die Kodierung "
-          "»UTF-8 mit BOM (TIA Portal)« (--encoding utf-8) behält jedes Zeichen"}},
+          "»UTF-8 (TIA Portal)« (--encoding utf-8) behält jedes Zeichen"}},
         {"Windows-1252: the class first",
          SourceEncoding::Windows1252,
          "Třída",
          {"3 Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst »ř« in Meldeklasse; die Kodierung "
-          "»UTF-8 mit BOM (TIA Portal)« (--encoding utf-8) behält jedes Zeichen"}},
+          "»UTF-8 (TIA Portal)« (--encoding utf-8) behält jedes Zeichen"}},
         {"UTF-8: nothing lost", SourceEncoding::Utf8, "Třída", {}},
         {"UTF-8: a byte that is no character",
          SourceEncoding::Utf8,
@@ -142,7 +142,7 @@ TEST(StlWriterEncoding, AnElementLineLongerThanTheReaderTakesIsCutAtACharacter) 
          cjk,
          std::string(30000, '?'),
          {"1 Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst »电« in Meldung 9; die Kodierung "
-          "»UTF-8 mit BOM (TIA Portal)« (--encoding utf-8) behält jedes Zeichen"}},
+          "»UTF-8 (TIA Portal)« (--encoding utf-8) behält jedes Zeichen"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

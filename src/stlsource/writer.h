@@ -27,7 +27,7 @@ struct EncodingEntry {
 /// The entries in the order the choice lists them; the first is the default.
 inline constexpr EncodingEntry SOURCE_ENCODINGS[] = {
     {SourceEncoding::Windows1252, "Windows-1252 (STEP 7)", "windows-1252"},
-    {SourceEncoding::Utf8, "UTF-8 mit BOM (TIA Portal)", "utf-8"},
+    {SourceEncoding::Utf8, "UTF-8 (TIA Portal)", "utf-8"},
 };
 
 /// A window's encoding choice as it starts: every entry, the default selected.
