@@ -337,15 +337,20 @@ void newSource(app::Application& a, const std::string& path, const std::string& 
 }
 
 /// An export of `count` alarms with acknowledge-write bits in the trigger tag and texts long
-/// enough for a generated source beyond two buffers.
-std::string exportFile(int count) {
+/// enough for a generated source beyond two buffers; `text` gives alarm n's.
+std::string exportFile(
+    int count, const std::function<std::string(int)>& text = [](int n) {
+        return "Störung " + std::to_string(n) + " am Förderband, Motorschutz ausgelöst";
+    }) {
     std::vector<Alarm> alarms;
     for (int n = 1; n <= count; ++n)
-        alarms.push_back(Alarm(n, "DB_Stoer", n - 1)
-                             .write("DB_Stoer", count + n - 1)
-                             .text("de-DE=Störung " + std::to_string(n) + " am Förderband, Motorschutz ausgelöst"));
+        alarms.push_back(Alarm(n, "DB_Stoer", n - 1).write("DB_Stoer", count + n - 1).text("de-DE=" + text(n)));
     return exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"}));
 }
+
+/// Texts of other scripts, with a character beyond U+FFFF: pairs of units in the import file,
+/// characters of two to four bytes in a UTF-8 source, across the buffers' edges.
+std::string otherScripts(int n) { return "电机 " + std::to_string(n) + " Błąd łożyska, Přehřátí 𝄞 čerpadla"; }
 
 const std::string NEW_SOURCE_TITLE = "---------- Erzeuge neue AWL-Quelle ------- ";
 
@@ -629,6 +634,78 @@ TEST(FaultInjection, ExportGenerator) {
         EXPECT_EQ(w.SELECTED_TRIGGER, 1);
         EXPECT_EQ(w.SELECTED_LANG, 1);
     });
+}
+
+// The same writers with what only UTF-16 and UTF-8 hold: the import file of texts beyond
+// ISO 8859-1, and sources in UTF-8 with their byte-order mark.
+TEST(FaultInjection, ImportFileWriterBeyondLatin1) {
+    FaultyFileSystem fs;
+    app::Application a(fs);
+    testutil::TempDir dir;
+    auto& ex = a.exportWindow;
+    const std::string exportPath = dir.file("export.txt");
+    testutil::writeFile(exportPath, exportFile(1024, otherScripts));
+    ex.WinFlex_AlarmsName_Edit.setText(exportPath);
+    ex.WinFlex_lesen_ButtonClick();
+    ex.Kodierung_ComboBox.itemIndex = 1;
+    ex.AWL_Name_Edit.setText(dir.file("quelle.AWL"));
+    ASSERT_TRUE(ex.AWL_Gen_Strt_ButtonClick()) << ex.Feedback_1.text;
+    a.main.AWL_Quelle_Name_Edit.setText(dir.file("quelle.AWL"));
+    ASSERT_TRUE(a.main.LeseAWLQuelle_ButtonClick()) << a.main.Feedback_1.text;
+    ASSERT_EQ(a.shared.RAM.Z[1].SPRACHE[1].TXT, otherScripts(1));
+    std::filesystem::remove(dir.file("quelle.AWL"));
+    std::filesystem::remove(exportPath);
+    const std::string target = dir.file("Alarme.csv");
+    a.main.WinFlex_AlarmsName_Edit.setText(target);
+
+    WriterCheck{fs,
+                dir,
+                target,
+                [&] { a.main.Schreibe_WinCCF_ButtonClick(); },
+                [&] { a.main.Listbox1_Clear_ButtonClick(); },
+                [&](bool) {
+                    // The acknowledge-write check of the PLC bits the source carries passes quietly.
+                    EXPECT_EQ(a.main.ListBox1.lines(),
+                              std::vector<std::string>{"---------- WinCC Flexible Importdatei Schreiben ------- "});
+                    EXPECT_NE(a.main.Feedback_1.text, "WinCCflexible Import-Datei: 1024 Meldungen geschrieben");
+                }}
+        .run();
+    EXPECT_EQ(a.main.ListBox1.lines().back(), "WinCCflexible Import-Datei: 1024 Meldungen geschrieben");
+    EXPECT_EQ(a.main.losses, std::vector<std::string>{});
+}
+
+TEST(FaultInjection, NewSourceGeneratorUtf8) {
+    FaultyFileSystem fs;
+    app::Application a(fs);
+    testutil::TempDir dir;
+    const std::string target = dir.file("neu.AWL");
+    auto& w = a.newSource;
+    w.AWL_Name_Edit.setText(target);
+    w.MeldeAnzahl_Edit.setText("2048");
+    w.QuittierbitSchreiben_Edit.setText("2048");
+    w.Edit_Triggervariable.setText("PT_Błędy_电机");
+    w.Ack_hmi_Checkbox = w.Ack_plc_Checkbox = true;
+    w.Kodierung_ComboBox.itemIndex = 1;
+    checkGenerator(fs, dir, target, w, 2048, [] {});
+    EXPECT_EQ(testutil::readFile(target).substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST(FaultInjection, ExportGeneratorUtf8) {
+    FaultyFileSystem fs;
+    app::Application a(fs);
+    testutil::TempDir dir;
+    auto& w = a.exportWindow;
+    const std::string exportPath = dir.file("export.txt");
+    testutil::writeFile(exportPath, exportFile(1280, otherScripts));
+    w.WinFlex_AlarmsName_Edit.setText(exportPath);
+    w.WinFlex_lesen_ButtonClick();
+    ASSERT_EQ(w.SELECTED_LANG, 1);
+    w.Kodierung_ComboBox.itemIndex = 1;
+    const std::string target = dir.file("aus_export.AWL");
+    w.AWL_Name_Edit.setText(target);
+    checkGenerator(fs, dir, target, w, 1280, [&] { EXPECT_EQ(w.Kodierung_ComboBox.itemIndex, 1); });
+    EXPECT_NE(testutil::readFile(target).find("   stoer_0009 : BOOL ; //" + otherScripts(9) + "\r\n"),
+              std::string::npos);
 }
 
 TEST(FaultInjection, StlReader) {
