@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace text {
 
 namespace {
@@ -93,15 +95,11 @@ unsigned char lookup(std::string_view u, const TCODETRATAB& T) {
     return searchTable(u, T);
 }
 
-// Calls put(code) for each character of ISTR, cut as UTF8CHAR cuts it, without a string per
-// character: every 8-bit conversion runs its text through here. Runs of
-// eight ASCII bytes go to putAscii(bytes, 8) at once, the rest one character at a time.
-// Always inlined: the conversions' put() then keeps its write position in a register.
-// miss() is called for each character of more than one byte that the table does not hold.
-template <class Put, class PutAscii, class Miss = void (*)()>
-[[gnu::always_inline]] inline void eachCode8(
-    std::string_view ISTR, const TCODETRATAB& T, Put put, PutAscii putAscii, Miss miss = [] {}) {
-    const Reverse* const rev = reverseOf(T);
+// The one scan of every conversion to a file's encoding: eight ASCII bytes at a time go to
+// putAscii, other ASCII bytes to put; at any other byte, other(i) takes the character that starts
+// at i and returns where the next one starts.
+template <class PutAscii, class Put, class Other>
+[[gnu::always_inline]] inline void scanText(std::string_view ISTR, PutAscii& putAscii, Put& put, Other other) {
     const char* const s = ISTR.data();
     const std::size_t n = ISTR.size();
     std::size_t i = 0;
@@ -126,6 +124,23 @@ template <class Put, class PutAscii, class Miss = void (*)()>
             ++i;
             continue;
         }
+        i = other(i);
+    }
+}
+
+// Calls put(code) for each character of ISTR, cut as UTF8CHAR cuts it, without a string per
+// character: every 8-bit conversion runs its text through here. Runs of
+// eight ASCII bytes go to putAscii(bytes, 8) at once, the rest one character at a time.
+// Always inlined: the conversions' put() then keeps its write position in a register.
+// miss() is called for each character of more than one byte that the table does not hold.
+template <class Put, class PutAscii, class Miss = void (*)()>
+[[gnu::always_inline]] inline void eachCode8(
+    std::string_view ISTR, const TCODETRATAB& T, Put put, PutAscii putAscii, Miss miss = [] {}) {
+    const Reverse* const rev = reverseOf(T);
+    const char* const s = ISTR.data();
+    const std::size_t n = ISTR.size();
+    scanText(ISTR, putAscii, put, [&](std::size_t i) {
+        const auto c = static_cast<unsigned char>(s[i]);
         // The usual letter beyond ASCII, two bytes (an umlaut): straight through the table.
         if (rev != nullptr && c >= 0xC2 && c <= 0xDF && n - i >= 2 &&
             (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80 &&
@@ -133,23 +148,22 @@ template <class Put, class PutAscii, class Miss = void (*)()>
             const unsigned char code = rev->two2(c, static_cast<unsigned char>(s[i + 1]));
             if (code == '?') miss();
             put(code);
-            i += 2;
-            continue;
+            return i + 2;
         }
         std::size_t end = i + 1;
         if (c >= 0xA0) {
             while (end < n && end - i < 8 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
         }
         const std::string_view ch(s + i, end - i);
-        if (ch.size() == 1)
+        if (ch.size() == 1) {
             put(c);
-        else {
+        } else {
             const unsigned char code = rev ? rev->find(ch) : searchTable(ch, T);
             if (code == '?') miss();
             put(code);
         }
-        i = end;
-    }
+        return end;
+    });
 }
 
 /// eachCode8 into 8-bit codes from p on; returns the end of what it wrote.
@@ -196,79 +210,22 @@ const std::array<Utf8Code, 256>& cp1252Codes() {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-/// The length (2 to 4) of the well-formed UTF-8 character that starts with the byte c at
-/// s[i], with its code point in cp; 0 when c starts none (a stray continuation byte, an
-/// overlong form, a surrogate, a value past U+10FFFF, a sequence cut short).
-[[gnu::always_inline]] inline std::size_t multiByteAt(const char* s, std::size_t i, std::size_t n, unsigned char c,
-                                                      char32_t& cp) {
-    const auto at = [s, i](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    if (c >= 0xC2 && c <= 0xDF) {
-        if (n - i < 2 || !isContinuation(at(1))) return 0;
-        cp = (char32_t{c} & 0x1F) << 6 | (at(1) & 0x3F);
-        return 2;
-    }
-    // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
-    unsigned char lo = 0x80, hi = 0xBF;
-    std::size_t len = 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (n - i < len || at(1) < lo || at(1) > hi || !isContinuation(at(2))) return 0;
-    if (len == 4 && !isContinuation(at(3))) return 0;
-    cp = len == 3 ? (char32_t{c} & 0x0F) << 12 | (char32_t{at(1)} & 0x3F) << 6 | (at(2) & 0x3F)
-                  : (char32_t{c} & 0x07) << 18 | (char32_t{at(1)} & 0x3F) << 12 | (char32_t{at(2)} & 0x3F) << 6 |
-                        (at(3) & 0x3F);
-    return len;
-}
-
 /// Calls putAscii(bytes) for each run of eight ASCII bytes, put(cp) for every other
 /// character, and malformed(byte) for each byte that starts no well-formed character: the
 /// one scan of the writers that keep every character.
 template <class PutAscii, class Put, class Malformed>
 [[gnu::always_inline]] inline void eachCodePoint(std::string_view ISTR, PutAscii putAscii, Put put,
                                                  Malformed malformed) {
-    const char* const s = ISTR.data();
-    const std::size_t n = ISTR.size();
-    std::size_t i = 0;
-    while (i < n) {
-        if (n - i >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, s + i, sizeof w);
-            const std::uint64_t high = w & 0x8080808080808080u;
-            if (high == 0) {
-                putAscii(s + i);
-                i += 8;
-                continue;
-            }
-            if constexpr (std::endian::native == std::endian::little) {
-                for (auto k = std::countr_zero(high) / 8; k > 0; --k) put(static_cast<unsigned char>(s[i++]));
-            }
-        }
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            put(c);
-            ++i;
-            continue;
-        }
+    scanText(ISTR, putAscii, put, [&](std::size_t i) {
         char32_t cp = 0;
-        if (const std::size_t len = multiByteAt(s, i, n, c, cp)) {
+        bool cut = false;
+        if (const std::size_t len = detail::multiByteAt(ISTR.data(), i, ISTR.size(), cp, cut)) {
             put(cp);
-            i += len;
-        } else {
-            malformed(c);
-            ++i;
+            return i + len;
         }
-    }
+        malformed(static_cast<unsigned char>(ISTR[i]));
+        return i + 1;
+    });
 }
 
 /// The four units from w on as one word, to test them together: an export's lines are mostly
