@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,18 +61,23 @@ bool validUtf8(std::string_view s) {
     return true;
 }
 
+/// The characters of well-formed UTF-8: the bytes that are no continuation byte.
+std::size_t codePointsOf(std::string_view s) {
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }));
+}
+
 /// The codes 0x80..0x9F that have a character in the Windows-1252 table: all but five.
 bool cp1252Only(unsigned char b) { return b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D; }
 
-/// An 8-bit text after the trip through UTF-8 and back to Windows-1252 (or ISO 8859-1):
-/// codes without a character are gone, 0xA0 is a plain space, and the characters of
-/// Windows-1252's 0x80..0x9F become "?" in ISO 8859-1.
-std::string afterRoundTrip(std::string_view x, bool iso) {
+/// An 8-bit text after the trip through UTF-8 and back to Windows-1252: codes without a
+/// character are gone, 0xA0 is a plain space.
+std::string afterRoundTrip(std::string_view x) {
     std::string out;
     for (const char ch : x) {
         const auto b = static_cast<unsigned char>(ch);
         if (b >= 0x80 && b <= 0x9F) {
-            if (cp1252Only(b)) out.push_back(iso ? '?' : ch);
+            if (cp1252Only(b)) out.push_back(ch);
         } else if (b == 0xA0) {
             out.push_back(' ');
         } else if (b != 0xAD) {
@@ -88,47 +94,93 @@ bool inTable(std::string_view ch, const text::TCODETRATAB& T) {
     return false;
 }
 
-/// UTF-8 to 8-bit: one byte per character, ASCII and lone bytes unchanged, every other
-/// character its table code or "?" when the table does not hold it; MS16 is the ISO form
-/// with a zero after each byte.
+/// UTF-8 to Windows-1252: one byte per character, ASCII and lone bytes unchanged, every other
+/// character its table code or "?" when the table does not hold it.
 void checkToEightBit(std::string_view s) {
     const std::string cp = text::UTF8TOCP1252STRING(s);
-    const std::string iso = text::UTF8TOISO01STRING(s);
     std::size_t idx = 0;
     std::size_t n = 0;
+    std::size_t missing = 0;
     while (idx < s.size()) {
         const std::size_t before = idx;
         std::size_t len = 0;
         const std::string ch = text::UTF8CHAR(s, idx, len);
         check(idx > before && len >= 1 && len <= 8 && idx - before == len, "UTF8CHAR advances by LEN, 1..8 bytes");
         check(ch == s.substr(before, len), "UTF8CHAR returns the bytes it passed");
-        check(n < cp.size() && n < iso.size(), "one 8-bit byte per character");
-        for (const auto& [out, table] : {std::pair{cp[n], &text::CP1252}, std::pair{iso[n], &text::ISO8859_1}}) {
-            const auto code = static_cast<unsigned char>(out);
-            if (len == 1) {
-                check(out == ch[0], "a one-byte character stays as it is");
-            } else if (code == '?') {
-                check(!inTable(ch, *table), "only a character outside the table becomes ?");
-            } else {
-                check(code >= 0x80 && (*table)[static_cast<std::size_t>(code - 0x80)] == ch,
-                      "a character becomes its table code");
-            }
+        check(n < cp.size(), "one 8-bit byte per character");
+        const auto code = static_cast<unsigned char>(cp[n]);
+        if (len == 1) {
+            check(cp[n] == ch[0], "a one-byte character stays as it is");
+        } else if (code == '?') {
+            check(!inTable(ch, text::CP1252), "only a character outside the table becomes ?");
+            if (missing++ == 0)
+                check(text::firstUnwritable(s, text::CP1252) == ch, "the first character lost is named");
+        } else {
+            check(code >= 0x80 && text::CP1252[static_cast<std::size_t>(code - 0x80)] == ch,
+                  "a character becomes its table code");
         }
         ++n;
     }
-    check(n == cp.size() && n == iso.size(), "one 8-bit byte per character");
+    check(n == cp.size(), "one 8-bit byte per character");
+    check(text::unwritableCount(s, text::CP1252) == missing, "unwritableCount counts the characters lost");
+    if (missing == 0) check(text::firstUnwritable(s, text::CP1252).empty(), "nothing lost, nothing named");
+}
 
-    const std::string ms16 = text::UTF8TOMS16STRING(s);
-    check(ms16.size() == 2 * iso.size(), "MS16 has two bytes per character");
-    for (std::size_t i = 0; i < iso.size(); ++i)
-        check(ms16[2 * i] == iso[i] && ms16[2 * i + 1] == '\0', "MS16 is the ISO byte and a zero");
+/// UTF-16LE of UTF-8 by the encodings' definitions: each well-formed character as its unit or
+/// surrogate pair, each byte that starts none as "?"; and the same cut as well-formed UTF-8.
+void checkToUtf16(std::string_view s) {
+    std::string utf16;
+    std::string utf8;
+    std::size_t malformed = 0;
+    std::optional<unsigned char> firstMalformed;
+    const auto unit = [&utf16](std::uint32_t u) {
+        utf16 += static_cast<char>(u & 0xFF);
+        utf16 += static_cast<char>(u >> 8);
+    };
+    for (std::size_t i = 0; i < s.size();) {
+        // The longest prefix that validUtf8 takes is the character, when it is one.
+        std::size_t len = 0;
+        for (std::size_t k = 1; k <= 4 && i + k <= s.size(); ++k)
+            if (validUtf8(s.substr(i, k))) {
+                len = k;
+                break;
+            }
+        if (len == 0) {
+            unit('?');
+            utf8 += '?';
+            if (malformed++ == 0) firstMalformed = static_cast<unsigned char>(s[i]);
+            ++i;
+            continue;
+        }
+        const std::string_view ch = s.substr(i, len);
+        std::uint32_t cp =
+            len == 1 ? static_cast<unsigned char>(ch[0]) : static_cast<unsigned char>(ch[0]) & (0x7Fu >> len);
+        for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(ch[k]) & 0x3Fu);
+        if (cp < 0x10000) {
+            unit(cp);
+        } else {
+            unit(0xD800 + ((cp - 0x10000) >> 10));
+            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+        utf8 += ch;
+        i += len;
+    }
+    check(text::UTF8TOMS16STRING(s) == utf16, "UTF-16 holds each character, ? for each byte without one");
+    check(utf16.size() <= 2 * s.size(), "UTF-16 takes at most two bytes per UTF-8 byte");
+    std::string out(s.size(), '\0');
+    std::size_t missing = 0;
+    out.resize(static_cast<std::size_t>(text::putUtf8AsUtf8(s, out.data(), &missing) - out.data()));
+    check(out == utf8 && validUtf8(out), "UTF-8 keeps each character, ? for each byte without one");
+    check(missing == malformed && text::malformedUtf8Count(s) == malformed, "the bytes without a character counted");
+    check(text::firstMalformedUtf8(s) == firstMalformed, "the first byte without a character named");
 }
 
 void checkFromEightBit(std::string_view x) {
     const std::string u = text::CP1252TOUTF8STRING(x);
     check(validUtf8(u), "CP1252TOUTF8STRING gives well-formed UTF-8");
-    check(text::UTF8TOCP1252STRING(u) == afterRoundTrip(x, false), "Windows-1252 survives the trip through UTF-8");
-    check(text::UTF8TOISO01STRING(u) == afterRoundTrip(x, true), "ISO 8859-1 of a Windows-1252 text");
+    check(text::UTF8TOCP1252STRING(u) == afterRoundTrip(x), "Windows-1252 survives the trip through UTF-8");
+    check(text::UTF8TOMS16STRING(u).size() == 2 * codePointsOf(u),
+          "a text read from a source has every character in UTF-16");
 }
 
 /// A code point as UTF-8, by the encoding's definition.
@@ -289,6 +341,7 @@ void checkLineReaders(std::string_view x) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view x = fuzzutil::bytesOf(data, size);
     checkToEightBit(x);
+    checkToUtf16(x);
     checkFromEightBit(x);
     checkFromUtf16(x);
     checkLineReaders(x);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The new-source window driven as a user would: field texts typed in any order, each
-// followed by the field's check where it has one, the boxes ticked or not, then the
-// generator writing into memory. The input is a sequence of steps separated by NUL bytes;
+// followed by the field's check where it has one, the boxes ticked or not, the encoding
+// picked, then the generator writing into memory. The input is a sequence of steps separated by NUL bytes;
 // the first byte of a step picks the field and the boxes, the rest is the text typed.
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "model/tables.h"
 #include "newsource/neueawlquelleerzeugen.h"
 #include "stlsource/writer.h"
+#include "text/encoding.h"
 #include "text/stringc.h"
 
 namespace {
@@ -79,15 +80,23 @@ void triggerBitChecked(NeueAwlQuelleErzeugen& w) {
 /// The lines of a generated source: every line ends with CR LF, no CR, LF or 0x1A stands
 /// alone, and there are the header, N trigger elements, N acknowledge elements when the
 /// PLC acknowledges, and the tail.
-void checkSource(const NeueAwlQuelleErzeugen& w, const std::string& src) {
+void checkSource(const NeueAwlQuelleErzeugen& w, const std::string& written) {
+    // UTF-8 as chosen: the byte-order mark first, and every byte after it part of a character.
+    const bool utf8 = stlsource::encodingOf(w.Kodierung_ComboBox) == stlsource::SourceEncoding::Utf8;
+    check(written.starts_with("\xEF\xBB\xBF") == utf8, "a UTF-8 source, and only one, starts with its mark");
+    const std::string src = utf8 ? written.substr(3) : written;
+    if (utf8) check(text::validUtf8Prefix(src, false) == src.size(), "a UTF-8 source is UTF-8 throughout");
     std::size_t lines = 0;
+    std::size_t lineStart = 0;
     for (std::size_t i = 0; i < src.size(); ++i) {
         const char c = src[i];
         check(c != '\x1a', "no end-of-file byte in a source");
         if (c == '\r') {
             check(i + 1 < src.size() && src[i + 1] == '\n', "a CR only before its LF");
+            check(i - lineStart <= stlsource::SOURCE_LINE_MAX, "no line longer than the reader takes");
             ++lines;
             ++i;
+            lineStart = i + 1;
         } else {
             check(c != '\n', "no LF without its CR");
         }
@@ -96,7 +105,14 @@ void checkSource(const NeueAwlQuelleErzeugen& w, const std::string& src) {
     const std::int32_t N = std::max(0, text::integerValue(w.MeldeAnzahl_Edit.text()));
     const std::size_t elements = static_cast<std::size_t>(N) * (w.Ack_plc_Checkbox ? 2 : 1);
     check(lines == 28 + elements, "a source has its header, its elements and its tail");
-    check(src.rfind("DATA_BLOCK DB ", 0) == 0, "a source starts with its block");
+    // Every number in decimal, the value of the field's text, whatever prefix it took.
+    const auto decimal = [](const model::EditField& f) { return std::to_string(text::integerValue(f.text())); };
+    check(src.rfind("DATA_BLOCK DB " + decimal(w.TriggerDB_Nr_Edit) + "\r\n", 0) == 0,
+          "a source starts with its block, numbered in decimal");
+    for (const std::string& line : {"//  Meldungsanzahl " + std::to_string(N) + "\r\n",
+                                    "//  Meldenummer-Start " + decimal(w.Edit_Meldenummer) + "\r\n",
+                                    "//  Triggerbit-Start " + decimal(w.TriggerBitNr_Edit) + "\r\n"})
+        check(src.find(line) != std::string::npos, "the header's numbers are written in decimal");
     static const std::string tail = "  END_STRUCT ;\r\n\r\n\r\nBEGIN\r\nEND_DATA_BLOCK\r\n\r\n\r\n";
     check(src.size() >= tail.size() && src.compare(src.size() - tail.size(), tail.size(), tail) == 0,
           "a source ends with its block tail");
@@ -173,6 +189,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 12:
                 w.QuittierbitSchreiben_Edit.setText(typed);
                 break;
+            case 13: {
+                // The encoding's list closed on the entry the first typed byte names, or on none:
+                // then the view gives it back the entry it had.
+                const std::int32_t kept = w.Kodierung_ComboBox.itemIndex;
+                const std::string feedback = w.Feedback_1.text;
+                w.Kodierung_ComboBox.itemIndex = typed.empty() ? -1 : static_cast<unsigned char>(typed[0]) % 3 - 1;
+                w.Kodierung_ComboBox_OnCloseUp();
+                if (w.Kodierung_ComboBox.itemIndex < 0) {
+                    check(w.Feedback_1.text == feedback, "a list closed without a choice changes nothing");
+                    w.Kodierung_ComboBox.itemIndex = kept;
+                } else {
+                    check(w.Feedback_1.text.starts_with("Kodierung der AWL-Quelle: ") &&
+                              w.Feedback_1.colour == FieldColour::Aqua,
+                          "the encoding chosen is shown");
+                }
+                break;
+            }
             default:
                 break;
         }

@@ -69,6 +69,15 @@ file(CREATE_LINK "${WORK}/Erstname.csv" "${WORK}/Zweitname.csv")
 step(import-hard-link 0 import Erstname.csv "Störmeldungen.AWL" en-US.AWL --db 120)
 same_file(Zweitname.csv import.csv)
 
+# Texts beyond Windows-1252 through a UTF-8 source (byte-order mark, as TIA Portal writes it):
+# every character in the import file's UTF-16, and the source written again from that list
+# in UTF-8 is the source read.
+file(COPY "${EXPECTED}/pl-PL.AWL" DESTINATION "${WORK}")
+step(import-pl 0 import Polski.csv pl-PL.AWL)
+same_file(Polski.csv import-pl.csv)
+step(export-pl 0 export-to-source "Zurück-pl.AWL" Polski.csv --encoding utf-8)
+same_file("Zurück-pl.AWL" pl-PL.AWL)
+
 step(analyse 0 analyse Export.txt)
 step(export-to-source 0 export-to-source "Rückgelesen.AWL" Export.txt --pick-trigger 1 --pick-language en-US --ack-plc)
 same_file("Rückgelesen.AWL" export-to-source.AWL)

@@ -123,6 +123,82 @@ TEST_F(Cli, NewSource) {
     }
 }
 
+TEST_F(Cli, NewSourceWritesNumbersInDecimalThatReadBack) {
+    // Every field takes a base prefix; the source holds the value as the reader takes it back.
+    const Result r =
+        run({"new-source", "n.AWL", "--first", "%1010", "--db", "0x10", "--trigger-bit", "x10", "--ack-hmi",
+             "--ack-read-bit", "&20", "--ack-plc", "--ack-write-bit", "$40", "--count", "0x20"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string src = file("n.AWL");
+    for (const char* line : {"DATA_BLOCK DB 16\r\n", "//  Meldungsanzahl 32\r\n", "//  Meldenummer-Start 10\r\n",
+                             "//  Triggerbit-Start 16\r\n", "//  QuitLesen-Start 16\r\n",
+                             "//  QuitSchreiben-Start 64\r\n", "   stoer_0018 : BOOL ; // stoertext 0018\r\n"})
+        EXPECT_NE(src.find(line), std::string::npos) << line;
+    // The import file of that source: alarms 10 to 41 on bits 16 to 47.
+    const Result back = run({"import", "n.csv", "n.AWL"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_NE(back.out.find("WinCCflexible Import-Datei: 32 Meldungen geschrieben"), std::string::npos) << back.out;
+    EXPECT_NE(
+        file("n.csv").find(text::UTF8TOMS16STRING("\"D\"\t\"41\"\t\"Alarms\"\t\"PT_Störmeldungen  1\"\t\"47\"\t")),
+        std::string::npos);
+}
+
+TEST_F(Cli, EncodingOfTheSourceWritten) {
+    // Windows-1252 by default: what it cannot hold is said with the first character and the
+    // option that keeps it, exit 1; UTF-8 with byte-order mark keeps every character.
+    Result r = run({"new-source", "w.AWL", "--trigger-tag", "PT_Błędy"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "velkamorin-cli: 1 Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst »ł« in "
+              "Triggervariable; die Kodierung »UTF-8 (TIA Portal)« (--encoding utf-8) behält jedes Zeichen\n");
+    EXPECT_NE(file("w.AWL").find("//  Trigger_Var_Name \"PT_B??dy\"\r\n"), std::string::npos);
+    for (const char* value : {"utf-8", "UTF-8"}) {
+        SCOPED_TRACE(value);
+        r = run({"new-source", "u.AWL", "--encoding", value, "--trigger-tag", "PT_Błędy"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string u = file("u.AWL");
+        EXPECT_EQ(u.substr(0, 21),
+                  "\xEF\xBB\xBF"
+                  "DATA_BLOCK DB 92\r\n");
+        EXPECT_NE(u.find("//  Trigger_Var_Name \"PT_B\xC5\x82\xC4\x99"
+                         "dy\"\r\n"),
+                  std::string::npos);
+    }
+    r = run({"new-source", "c.AWL", "--encoding", "windows-1252"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file("c.AWL").size(), 1092u);
+
+    // Texts of three scripts through a UTF-8 source, the import file and back into a UTF-8
+    // source from that list: every character holds.
+    const std::string texts[] = {"Błąd łożyska – wał", "Přehřátí čerpadla", "电机过热 𝄞"};
+    std::string src = file("u.AWL");
+    for (int k = 0; k < 3; ++k) {
+        const std::string e = "000" + std::to_string(k + 1);
+        const std::string placeholder = "// stoertext " + e + "\r\n";
+        src.replace(src.find(placeholder), placeholder.size(), "//" + texts[k] + "\r\n");
+    }
+    testutil::writeFile(dir.file("pl.AWL"), src);
+    r = run({"import", "pl.csv", "pl.AWL"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run({"export-to-source", "zurueck.AWL", "pl.csv", "--encoding", "utf-8"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string again = file("zurueck.AWL");
+    EXPECT_EQ(again.substr(0, 3), "\xEF\xBB\xBF");
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NE(again.find("   stoer_000" + std::to_string(k + 1) + " : BOOL ; //" + texts[k] + "\r\n"),
+                  std::string::npos)
+            << texts[k];
+    EXPECT_NE(again.find("//  Trigger_Var_Name \"PT_Błędy\"\r\n"), std::string::npos);
+    // The same list into Windows-1252: the loss is said, with the way to keep it.
+    r = run({"export-to-source", "cp.AWL", "pl.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("zuerst »ł« in Triggervariable; die Kodierung »UTF-8 (TIA Portal)« (--encoding utf-8) "
+                         "behält jedes Zeichen"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST_F(Cli, ImportOneAndTwoLanguages) {
     ASSERT_EQ(run({"new-source", "de.AWL", "--ack-hmi", "--ack-plc"}).status, 0);
     std::string en = file("de.AWL");
@@ -729,6 +805,11 @@ TEST_F(Cli, UsageErrorsNameTheMistake) {
         {{"tia-sheet", "o.xlsx", "de.AWL", "--tia-header", "alarm", "--tia-header", "event"},
          "Option »--tia-header« mehrfach angegeben"},
         {{"import", "o.csv", "de.AWL", "--tia-header", "alarm"}, "unbekannte Option »--tia-header«"},
+        {{"new-source", "a.AWL", "--encoding", "latin1"}, "--encoding »latin1«: erlaubt sind windows-1252 und utf-8"},
+        {{"new-source", "a.AWL", "--encoding=utf-8", "--encoding", "utf-8"}, "Option »--encoding« mehrfach angegeben"},
+        {{"export-to-source", "a.AWL", "e.txt", "--encoding", "utf8"},
+         "--encoding »utf8«: erlaubt sind windows-1252 und utf-8"},
+        {{"import", "o.csv", "de.AWL", "--encoding", "utf-8"}, "unbekannte Option »--encoding«"},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -781,7 +862,7 @@ TEST_F(Cli, OptionSpellingsAndPlaces) {
     const Case cases[] = {
         {{"new-source", "a.AWL", "--first=5"}, "a.AWL", "//  Meldenummer-Start 5\r\n"},
         {{"new-source", "--first", "6", "b.AWL"}, "b.AWL", "//  Meldenummer-Start 6\r\n"},
-        {{"new-source", "-first", "+7", "c.AWL"}, "c.AWL", "//  Meldenummer-Start +7\r\n"},
+        {{"new-source", "-first", "+7", "c.AWL"}, "c.AWL", "//  Meldenummer-Start 7\r\n"},
         {{"new-source", "--class=A=B", "d.AWL"}, "d.AWL", "//  Meldeklasse \"A=B\"\r\n"},
         {{"new-source", "--class", "--x", "--", "-e.AWL"}, "-e.AWL", "//  Meldeklasse \"--x\"\r\n"},
     };

@@ -647,11 +647,7 @@ TEST_F(ExportWindow, EveryEncodingReadsAlike) {
         const auto& r = w.winccin().B[7];
         EXPECT_EQ(r.ALARM_NR, 7);
         EXPECT_EQ(r.TRIGGER_NR, 6);
-        // UTF-16 as the import file writes it holds units up to U+00FF only: the euro is "?"
-        // there; every other form keeps it.
-        const bool latin1 = c.form == Form::Utf16LeBom || c.form == Form::Utf16Le || c.form == Form::Utf16BeBom ||
-                            c.form == Form::Utf16Be;
-        EXPECT_EQ(r.TXT[1].TXT, latin1 ? "Störung 7 Öl 5 ?" : "Störung 7 Öl 5 €");
+        EXPECT_EQ(r.TXT[1].TXT, "Störung 7 Öl 5 €");
         EXPECT_EQ(r.TXT[2].LAND, "en-US");
         EXPECT_EQ(r.TXT[2].TXT, "fault 7");
     }

@@ -79,7 +79,7 @@ inline std::vector<std::string> exportLines(const std::vector<Alarm>& alarms, co
     return lines;
 }
 
-/// UTF-16LE bytes with byte-order mark; every line followed by eol (units up to U+00FF).
+/// UTF-16LE bytes with byte-order mark, as the import file holds them; every line followed by eol.
 inline std::string utf16File(const std::vector<std::string>& lines, std::string_view eol = "\r\n") {
     std::string out = text::UTF8TOMS16BOM();
     const std::string end = text::UTF8TOMS16STRING(eol);

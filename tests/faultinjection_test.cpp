@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -336,22 +337,38 @@ void newSource(app::Application& a, const std::string& path, const std::string& 
     }
 }
 
-/// An export of `count` alarms with acknowledge-write bits in the trigger tag and texts long
-/// enough for a generated source beyond two buffers.
-std::string exportFile(int count) {
+/// A German text of alarm n: umlauts, long enough for a generated source beyond two buffers.
+std::string german(int n) { return "Störung " + std::to_string(n) + " am Förderband, Motorschutz ausgelöst"; }
+
+/// An export of `count` alarms with acknowledge-write bits in the trigger tag; `text` gives
+/// alarm n's text.
+std::string exportFile(int count, const std::function<std::string(int)>& text = german) {
     std::vector<Alarm> alarms;
     for (int n = 1; n <= count; ++n)
-        alarms.push_back(Alarm(n, "DB_Stoer", n - 1)
-                             .write("DB_Stoer", count + n - 1)
-                             .text("de-DE=Störung " + std::to_string(n) + " am Förderband, Motorschutz ausgelöst"));
+        alarms.push_back(Alarm(n, "DB_Stoer", n - 1).write("DB_Stoer", count + n - 1).text("de-DE=" + text(n)));
     return exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"}));
 }
 
 const std::string NEW_SOURCE_TITLE = "---------- Erzeuge neue AWL-Quelle ------- ";
 
-// A 1024-alarm source generated and read in the main window: the list the writers write.
-bool readNewSource(app::Application& a, const std::string& source) {
+/// Texts of other scripts, with a character beyond U+FFFF: pairs of units in the import file,
+/// characters of two to four bytes in a UTF-8 source, across the buffers' edges.
+std::string otherScripts(int n) { return "电机 " + std::to_string(n) + " Błąd łożyska, Přehřátí 𝄞 čerpadla"; }
+
+// A 1024-alarm source generated and read in the main window: the list the writers write. With
+// `otherScriptTexts` the source is UTF-8 and its placeholders are texts of other scripts.
+bool readNewSource(app::Application& a, const std::string& source, bool otherScriptTexts = false) {
+    a.newSource.Kodierung_ComboBox.itemIndex = otherScriptTexts ? 1 : 0;
     newSource(a, source, "1024", "de-DE");
+    if (otherScriptTexts) {
+        std::string s = testutil::readFile(source);
+        for (int n = 1; n <= 1024; ++n) {
+            char placeholder[32];
+            std::snprintf(placeholder, sizeof placeholder, "// stoertext %04d\r\n", n);
+            s.replace(s.find(placeholder), std::strlen(placeholder), "//" + otherScripts(n) + "\r\n");
+        }
+        testutil::writeFile(source, s);
+    }
     a.main.AWL_Quelle_Name_Edit.setText(source);
     a.main.LeseAWLQuelle_ButtonClick();
     return a.shared.RAM_VALID;
@@ -359,37 +376,44 @@ bool readNewSource(app::Application& a, const std::string& source) {
 
 }  // namespace
 
+// The texts of the placeholders, and of other scripts (every one needs UTF-16, one beyond
+// U+FFFF a pair of units), crossing the buffers' edges.
 TEST(FaultInjection, ImportFileWriter) {
-    FaultyFileSystem fs;
-    app::Application a(fs);
-    testutil::TempDir dir;
-    ASSERT_TRUE(readNewSource(a, dir.file("quelle.AWL")));
-    const std::string target = dir.file("Alarme.csv");
-    a.main.WinFlex_AlarmsName_Edit.setText(target);
+    for (const bool otherScriptTexts : {false, true}) {
+        SCOPED_TRACE(otherScriptTexts ? "other scripts" : "placeholders");
+        FaultyFileSystem fs;
+        app::Application a(fs);
+        testutil::TempDir dir;
+        ASSERT_TRUE(readNewSource(a, dir.file("quelle.AWL"), otherScriptTexts));
+        ASSERT_EQ(a.shared.RAM.Z[1].SPRACHE[1].TXT, otherScriptTexts ? otherScripts(1) : "stoertext 0001");
+        const std::string target = dir.file("Alarme.csv");
+        a.main.WinFlex_AlarmsName_Edit.setText(target);
 
-    WriterCheck{fs,
-                dir,
-                target,
-                [&] { a.main.Schreibe_WinCCF_ButtonClick(); },
-                [&] {
-                    a.main.Listbox1_Clear_ButtonClick();
-                    a.main.Feedback_1.text = "vorher";
-                    // The same count in another spelling: a success would write back "1024".
-                    a.main.MeldeAnzahl_Edit.setText("0x400");
-                    a.shared.MELDEANZAHL = -7;
-                },
-                [&](bool) {
-                    EXPECT_EQ(a.main.ListBox1.lines(),
-                              std::vector<std::string>{"---------- WinCC Flexible Importdatei Schreiben ------- "});
-                    EXPECT_EQ(a.main.Feedback_1.text, "vorher");
-                    EXPECT_EQ(a.main.MeldeAnzahl_Edit.text(), "0x400");
-                    // The count written is kept only once the file is in place.
-                    EXPECT_EQ(a.shared.MELDEANZAHL, -7);
-                    EXPECT_TRUE(a.shared.RAM_VALID);
-                }}
-        .run();
-    EXPECT_EQ(a.main.MeldeAnzahl_Edit.text(), "1024");
-    EXPECT_EQ(a.main.ListBox1.lines().back(), "WinCCflexible Import-Datei: 1024 Meldungen geschrieben");
+        WriterCheck{fs,
+                    dir,
+                    target,
+                    [&] { a.main.Schreibe_WinCCF_ButtonClick(); },
+                    [&] {
+                        a.main.Listbox1_Clear_ButtonClick();
+                        a.main.Feedback_1.text = "vorher";
+                        // The same count in another spelling: a success would write back "1024".
+                        a.main.MeldeAnzahl_Edit.setText("0x400");
+                        a.shared.MELDEANZAHL = -7;
+                    },
+                    [&](bool) {
+                        EXPECT_EQ(a.main.ListBox1.lines(),
+                                  std::vector<std::string>{"---------- WinCC Flexible Importdatei Schreiben ------- "});
+                        EXPECT_EQ(a.main.Feedback_1.text, "vorher");
+                        EXPECT_EQ(a.main.MeldeAnzahl_Edit.text(), "0x400");
+                        // The count written is kept only once the file is in place.
+                        EXPECT_EQ(a.shared.MELDEANZAHL, -7);
+                        EXPECT_TRUE(a.shared.RAM_VALID);
+                    }}
+            .run();
+        EXPECT_EQ(a.main.MeldeAnzahl_Edit.text(), "1024");
+        EXPECT_EQ(a.main.ListBox1.lines().back(), "WinCCflexible Import-Datei: 1024 Meldungen geschrieben");
+        EXPECT_EQ(a.main.losses, std::vector<std::string>{});
+    }
 }
 
 // A target with a second name is written in place. Whatever fails there — the seam before
@@ -598,37 +622,75 @@ void checkGenerator(FaultyFileSystem& fs, const testutil::TempDir& dir, const st
     EXPECT_EQ(w.ListBox1.lines().back(), "AWL-Quelle erzeugt");
 }
 
-TEST(FaultInjection, NewSourceGenerator) {
-    FaultyFileSystem fs;
-    app::Application a(fs);
-    testutil::TempDir dir;
-    const std::string target = dir.file("neu.AWL");
-    auto& w = a.newSource;
-    w.AWL_Name_Edit.setText(target);
-    w.MeldeAnzahl_Edit.setText("2048");
-    w.QuittierbitSchreiben_Edit.setText("2048");
-    w.Ack_hmi_Checkbox = w.Ack_plc_Checkbox = true;
-    checkGenerator(fs, dir, target, w, 2048, [] {});
-}
-
-TEST(FaultInjection, ExportGenerator) {
-    FaultyFileSystem fs;
-    app::Application a(fs);
-    testutil::TempDir dir;
-    auto& w = a.exportWindow;
+/// Reads an export of `count` alarms with the texts `text` gives into the export window: one
+/// trigger tag, one language, so the suggestion fills the fields.
+void readExport(exportfile::WccLesenForm& w, const testutil::TempDir& dir, int count,
+                const std::function<std::string(int)>& text) {
     const std::string exportPath = dir.file("export.txt");
-    testutil::writeFile(exportPath, exportFile(1280));
+    testutil::writeFile(exportPath, exportFile(count, text));
     w.WinFlex_AlarmsName_Edit.setText(exportPath);
     w.WinFlex_lesen_ButtonClick();
     ASSERT_EQ(w.SELECTED_LANG, 1);
-    ASSERT_EQ(w.MeldeAnzahl_Edit.text(), "1280");
-    const std::string target = dir.file("aus_export.AWL");
-    w.AWL_Name_Edit.setText(target);
-    checkGenerator(fs, dir, target, w, 1280, [&] {
-        EXPECT_TRUE(w.winccin().VORSCHLAG_MOEGLICH);
-        EXPECT_EQ(w.SELECTED_TRIGGER, 1);
-        EXPECT_EQ(w.SELECTED_LANG, 1);
-    });
+    ASSERT_EQ(w.MeldeAnzahl_Edit.text(), std::to_string(count));
+}
+
+/// Both encodings of a generated source: Windows-1252, and UTF-8 with its byte-order mark for
+/// texts of other scripts.
+struct Encoding {
+    const char* name;
+    std::int32_t entry;                    ///< of the window's choice
+    std::function<std::string(int)> text;  ///< alarm n's text in the export
+    std::string start;                     ///< the file's first bytes
+};
+const Encoding ENCODINGS[] = {
+    {"Windows-1252", 0, german, "DATA_BLOCK"},
+    {"UTF-8", 1, otherScripts,
+     "\xEF\xBB\xBF"
+     "DATA_BLOCK"},
+};
+
+TEST(FaultInjection, NewSourceGenerator) {
+    for (const Encoding& e : ENCODINGS) {
+        SCOPED_TRACE(e.name);
+        FaultyFileSystem fs;
+        app::Application a(fs);
+        testutil::TempDir dir;
+        const std::string target = dir.file("neu.AWL");
+        auto& w = a.newSource;
+        w.AWL_Name_Edit.setText(target);
+        w.MeldeAnzahl_Edit.setText("2048");
+        w.QuittierbitSchreiben_Edit.setText("2048");
+        w.Ack_hmi_Checkbox = w.Ack_plc_Checkbox = true;
+        w.Kodierung_ComboBox.itemIndex = e.entry;
+        if (e.entry == 1) w.Edit_Triggervariable.setText("PT_Błędy_电机");
+        checkGenerator(fs, dir, target, w, 2048, [] {});
+        EXPECT_EQ(testutil::readFile(target).substr(0, e.start.size()), e.start);
+    }
+}
+
+TEST(FaultInjection, ExportGenerator) {
+    for (const Encoding& e : ENCODINGS) {
+        SCOPED_TRACE(e.name);
+        FaultyFileSystem fs;
+        app::Application a(fs);
+        testutil::TempDir dir;
+        auto& w = a.exportWindow;
+        readExport(w, dir, 1280, e.text);
+        w.Kodierung_ComboBox.itemIndex = e.entry;
+        const std::string target = dir.file("aus_export.AWL");
+        w.AWL_Name_Edit.setText(target);
+        checkGenerator(fs, dir, target, w, 1280, [&] {
+            EXPECT_TRUE(w.winccin().VORSCHLAG_MOEGLICH);
+            EXPECT_EQ(w.SELECTED_TRIGGER, 1);
+            EXPECT_EQ(w.SELECTED_LANG, 1);
+            EXPECT_EQ(w.Kodierung_ComboBox.itemIndex, e.entry);
+        });
+        const std::string src = testutil::readFile(target);
+        EXPECT_EQ(src.substr(0, e.start.size()), e.start);
+        if (e.entry == 1) {
+            EXPECT_NE(src.find("   stoer_0009 : BOOL ; //" + e.text(9) + "\r\n"), std::string::npos);
+        }
+    }
 }
 
 TEST(FaultInjection, StlReader) {

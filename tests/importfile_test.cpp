@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "app/application.h"
 #include "app/velkamorin.h"
 #include "importfile/importfile.h"
 #include "testutil.h"
@@ -15,8 +16,29 @@ namespace {
 
 using model::FieldColour;
 
-/// UTF-8 text as the file holds it: ISO 8859-1 units in UTF-16LE.
-std::string ms16(const std::string& utf8) { return text::UTF8TOMS16STRING(utf8); }
+/// Well-formed UTF-8 text as the file holds it, in UTF-16LE: decoded and encoded here, apart
+/// from the writer's own conversion.
+std::string ms16(const std::string& utf8) {
+    std::string out;
+    const auto unit = [&out](char32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = n == 1 ? b : b & (0x7F >> n);
+        for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += static_cast<std::size_t>(n);
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
 
 const std::string HEADER_COMMENTS =
     "// WinCC flexible 2008 SP1 Advanced K 1.3 SP 1 HF 3 (1.02.03)\r\n"
@@ -91,7 +113,7 @@ TEST_F(Fixture, DefaultSourceByteForByte) {
 
 TEST_F(Fixture, LanguagesAcknowledgesAndOddTexts) {
     fill(16, {"de-DE", "en-US"});
-    shared.RAM.Z[3].SPRACHE[1].TXT = "5 € \"quoted\"";
+    shared.RAM.Z[3].SPRACHE[1].TXT = "5 \"quoted\"";
     w.Meldeklasse_Edit.setText("");
     w.TriggerBitNr_Edit.setText("16");
     const std::string path = target();
@@ -103,7 +125,7 @@ TEST_F(Fixture, LanguagesAcknowledgesAndOddTexts) {
     // Both acknowledges off: six TABs between the trigger bit and Protokolliert; the bit
     // numbers count from the start bit whatever the alarm numbers.
     EXPECT_NE(file.find(ms16(
-                  "\"D\"\t\"3\"\t\"\"\t\"PT_Störmeldungen  1\"\t\"18\"\t\t\t\t\t\t\"0\"\t\"de-DE=5 ? \"quoted\"\"\t\t"
+                  "\"D\"\t\"3\"\t\"\"\t\"PT_Störmeldungen  1\"\t\"18\"\t\t\t\t\t\t\"0\"\t\"de-DE=5 \"quoted\"\"\t\t"
                   "\"de-DE=\"\t\"en-US=T3en-US\"\t\t\"en-US=\"\r\n")),
               std::string::npos);
     // 4 comments + column line + 16 alarms
@@ -245,13 +267,52 @@ TEST_F(Fixture, NothingIsWrittenThatWouldLoseAlarmsOrWrapBits) {
     }
 }
 
-TEST_F(Fixture, CharactersBeyondLatin1AreWrittenAsQuestionMarksAndSaidOnce) {
+TEST_F(Fixture, EveryCharacterIsWrittenAndTheExportWindowReadsItBack) {
+    // Windows-1252's typographic characters, Polish, Czech, Chinese, a character beyond U+FFFF.
+    const std::string texts[] = {"„Not-Aus“ – 5 €", "Błąd łożyska", "Přehřátí čerpadla", "电机过热", "Ton 𝄞 Ende"};
+    fill(16, {"pl-PL"});
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        shared.RAM.Z[static_cast<std::int32_t>(i) + 1].SPRACHE[1].TXT = texts[i];
+    w.Meldeklasse_Edit.setText("Störungen – Łódź");
+    const std::string path = target();
+    EXPECT_TRUE(w.Schreibe_WinCCF_ButtonClick());
+    EXPECT_EQ(w.losses, std::vector<std::string>{});
+    const std::string file = testutil::readFile(path);
+    // The units by hand: „ U+201E, – U+2013, € U+20AC, 𝄞 U+1D11E as the pair D834 DD1E.
+    EXPECT_NE(file.find(std::string("\x1E\x20N\0o\0t\0-\0A\0u\0s\0\x1C\x20 \0\x13\x20 \0"
+                                    "5\0 \0\xAC\x20",
+                                    30)),
+              std::string::npos);
+    EXPECT_NE(file.find(std::string("T\0o\0n\0 \0\x34\xD8\x1E\xDD \0E\0", 16)), std::string::npos);
+    EXPECT_NE(file.find(ms16("\"Störungen – Łódź\"")), std::string::npos);
+
+    // Read back as a panel's list, every text is the one written.
+    app::Application a;
+    a.exportWindow.WinFlex_AlarmsName_Edit.setText(path);
+    a.exportWindow.WinFlex_lesen_ButtonClick();
+    EXPECT_EQ(a.exportWindow.readLosses(), 0);
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(texts[i]);
+        EXPECT_EQ(a.exportWindow.winccin().B[static_cast<std::size_t>(i) + 1].TXT[1].TXT, texts[i]);
+    }
+    EXPECT_EQ(a.exportWindow.Meldeklasse_Edit.text(), "Störungen – Łódź");
+}
+
+TEST_F(Fixture, BytesThatAreNoUtf8AreWrittenAsQuestionMarksAndSaidOnce) {
+    // A text in memory is UTF-8; a name given on the command line in another encoding is not.
     fill(16, {"de-DE"});
-    shared.RAM.Z[3].SPRACHE[1].TXT = "Preis €";
-    shared.RAM.Z[7].SPRACHE[1].TXT = "„Not-Aus“";
-    target();
+    shared.RAM.Z[3].SPRACHE[1].TXT =
+        "Gr\xFC\xDF"
+        "e";
+    shared.RAM.Z[7].SPRACHE[1].TXT = "\xE4nderung";
+    w.Meldeklasse_Edit.setText("Klasse \xE9");
+    const std::string path = target();
     EXPECT_TRUE(w.Schreibe_WinCCF_ButtonClick());
     EXPECT_EQ(w.losses,
               (std::vector<std::string>{
-                  "2 Meldungen mit Zeichen außerhalb ISO 8859-1 im Text als »?« geschrieben, zuerst Meldung 3"}));
+                  "Meldeklasse oder Variablenname mit Bytes ohne Zeichen (kein UTF-8) als »?« geschrieben",
+                  "2 Meldungen mit Bytes ohne Zeichen (kein UTF-8) im Text als »?« geschrieben, zuerst Meldung 3"}));
+    const std::string file = testutil::readFile(path);
+    EXPECT_NE(file.find(ms16("\"D\"\t\"3\"\t\"Klasse ?\"")), std::string::npos);
+    EXPECT_NE(file.find(ms16("\"de-DE=Gr??e\"")), std::string::npos);
 }

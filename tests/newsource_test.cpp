@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "sourcefixture.h"
 #include "testutil.h"
 #include "text/textfile.h"
@@ -186,12 +187,17 @@ struct TypedField {
     void operator=(const char* t) const { field->setText(t); }
     model::EditField* operator->() const { return field; }
 };
-TypedField fieldNamed(NeueAwlQuelleErzeugen& w, const std::string& name) {
+TypedField fieldNamed(model::ParameterForm& w, const std::string& name) {
     const std::pair<const char*, model::EditField*> fields[] = {
-        {"MeldeAnzahl_Edit", &w.MeldeAnzahl_Edit},   {"Edit_Meldenummer", &w.Edit_Meldenummer},
-        {"Meldeklasse_Edit", &w.Meldeklasse_Edit},   {"Edit_Triggervariable", &w.Edit_Triggervariable},
-        {"Sprache_Edit", &w.Sprache_Edit},           {"TriggerDB_Nr_Edit", &w.TriggerDB_Nr_Edit},
-        {"TriggerBitNr_Edit", &w.TriggerBitNr_Edit}, {"QuittierbitSchreiben_Edit", &w.QuittierbitSchreiben_Edit},
+        {"MeldeAnzahl_Edit", &w.MeldeAnzahl_Edit},
+        {"Edit_Meldenummer", &w.Edit_Meldenummer},
+        {"Meldeklasse_Edit", &w.Meldeklasse_Edit},
+        {"Edit_Triggervariable", &w.Edit_Triggervariable},
+        {"Sprache_Edit", &w.Sprache_Edit},
+        {"TriggerDB_Nr_Edit", &w.TriggerDB_Nr_Edit},
+        {"TriggerBitNr_Edit", &w.TriggerBitNr_Edit},
+        {"QuittierbitLesenNr_Edit", &w.QuittierbitLesenNr_Edit},
+        {"QuittierbitSchreiben_Edit", &w.QuittierbitSchreiben_Edit},
     };
     for (const auto& [n, f] : fields)
         if (name == n) return {f};
@@ -209,7 +215,7 @@ TEST(NeueAwlQuelleErzeugen, WritesTheFieldsAsTheyStand) {
     const Case cases[] = {
         {"MeldeAnzahl_Edit",
          "$20",
-         {"//  Meldungsanzahl $20\r\n", "   stoer_0024 : BOOL ; // stoertext 0024\r\n  END"},
+         {"//  Meldungsanzahl 32\r\n", "   stoer_0024 : BOOL ; // stoertext 0024\r\n  END"},
          32},
         {"Edit_Meldenummer",
          "9993",
@@ -220,7 +226,8 @@ TEST(NeueAwlQuelleErzeugen, WritesTheFieldsAsTheyStand) {
          "Ω-€",
          {"//  Trigger_Var_Name \"?-\x80\"\r\n"},
          16,
-         "1 Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst Triggervariable"},
+         "1 Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst »Ω« in Triggervariable; die "
+         "Kodierung »UTF-8 (TIA Portal)« (--encoding utf-8) behält jedes Zeichen"},
         // A name of TIA Portal, quotes and all: doubled inside the quoted value.
         {"Edit_Triggervariable", "\"DB_HMI\".Alarme[0]", {"//  Trigger_Var_Name \"\"\"DB_HMI\"\".Alarme[0]\"\r\n"}, 16},
         // The language is the field's.
@@ -241,6 +248,149 @@ TEST(NeueAwlQuelleErzeugen, WritesTheFieldsAsTheyStand) {
         EXPECT_EQ(w.MELDEANZAHL, static_cast<std::int32_t>(c.elements));
         EXPECT_EQ(w.Feedback_1.text, CREATED);
         EXPECT_EQ(w.losses, c.loss ? std::vector<std::string>{c.loss} : std::vector<std::string>{});
+    }
+}
+
+TEST(NeueAwlQuelleErzeugen, NumbersAreWrittenInDecimalAndReadBackAsGiven) {
+    // Each field takes a base prefix; the source holds the value in decimal, which is what the
+    // main window then reads.
+    struct Case {
+        const char* field;
+        const char* text;
+        std::string line;
+        const char* readBack;  ///< the main window's field after reading the source
+        bool hmi = false;
+        bool plc = false;
+    };
+    const Case cases[] = {
+        {"Edit_Meldenummer", "%1010", "//  Meldenummer-Start 10\r\n", "10"},
+        {"Edit_Meldenummer", " +0x65", "//  Meldenummer-Start 101\r\n", "101"},
+        {"MeldeAnzahl_Edit", "0x20", "//  Meldungsanzahl 32\r\n", "32"},
+        {"TriggerDB_Nr_Edit", "0x10", "DATA_BLOCK DB 16\r\n", "DB 16"},
+        {"TriggerDB_Nr_Edit", "&777", "DATA_BLOCK DB 511\r\n", "DB 511"},
+        {"TriggerBitNr_Edit", "x10", "//  Triggerbit-Start 16\r\n", "16"},
+        {"QuittierbitLesenNr_Edit", "$20", "//  QuitLesen-Start 32\r\n", "32", true},
+        {"QuittierbitSchreiben_Edit", "%100000", "//  QuitSchreiben-Start 32\r\n", "32", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.text);
+        testutil::TempDir dir;
+        app::Application a;
+        auto& w = a.newSource;
+        fieldNamed(w, c.field) = c.text;
+        w.Ack_hmi_Checkbox = c.hmi;
+        w.Ack_plc_Checkbox = c.plc;
+        w.Hole_AWL_DateiName_OnDblClick(dir.file("x.AWL"));
+        ASSERT_TRUE(w.AWL_Gen_Strt_ButtonClick()) << w.Feedback_1.text;
+        const std::string got = testutil::readFile(dir.file("x.AWL"));
+        EXPECT_NE(got.find(c.line), std::string::npos) << got.substr(0, 400);
+        EXPECT_EQ(fieldNamed(w, c.field)->text(), c.text);  // the field keeps what was typed
+
+        a.main.AWL_Quelle_Name_Edit.setText(dir.file("x.AWL"));
+        ASSERT_TRUE(a.main.LeseAWLQuelle_ButtonClick()) << a.main.Feedback_1.text;
+        EXPECT_EQ(fieldNamed(a.main, c.field)->text(), c.readBack);
+    }
+}
+
+TEST(NeueAwlQuelleErzeugen, HeaderLinesTheReaderWouldRefuseAreRefusedInTheirField) {
+    // The reader takes lines of up to 64 KiB; the class line's frame is 18 bytes.
+    constexpr std::size_t MAX = 65536;
+    constexpr std::size_t FRAME = std::string_view("//  Meldeklasse \"\"").size();
+    struct Case {
+        const char* what;
+        const char* field;
+        std::string text;
+        bool utf8;
+        std::string message;  ///< empty: written, and read back whole
+    };
+    std::string l40000;
+    for (int k = 0; k < 40000; ++k) l40000 += "ł";
+    const Case cases[] = {
+        {"a class that fills the line", "Meldeklasse_Edit", std::string(MAX - FRAME, 'K'), false, ""},
+        {"one byte more", "Meldeklasse_Edit", std::string(MAX - FRAME + 1, 'K'), false,
+         "Meldeklasse: 65537 Bytes in der Zeile der AWL-Quelle, erlaubt sind höchstens 65536"},
+        {"quotes count twice", "Meldeklasse_Edit", std::string(MAX - FRAME - 1, 'K') + "\"", false,
+         "Meldeklasse: 65537 Bytes in der Zeile der AWL-Quelle, erlaubt sind höchstens 65536"},
+        {"a trigger tag", "Edit_Triggervariable", std::string(70000, 'T'), false,
+         "Triggervariable: 70023 Bytes in der Zeile der AWL-Quelle, erlaubt sind höchstens 65536"},
+        {"a language", "Sprache_Edit", std::string(70000, 'd'), false,
+         "Sprache: 70014 Bytes in der Zeile der AWL-Quelle, erlaubt sind höchstens 65536"},
+        // 40000 letters: one byte each in Windows-1252 (as "?"), two in UTF-8.
+        {"two bytes a letter in UTF-8", "Meldeklasse_Edit", l40000, true,
+         "Meldeklasse: 80018 Bytes in der Zeile der AWL-Quelle, erlaubt sind höchstens 65536"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::TempDir dir;
+        app::Application a;
+        auto& w = a.newSource;
+        fieldNamed(w, c.field) = c.text.c_str();
+        if (c.utf8) w.Kodierung_ComboBox.itemIndex = 1;
+        w.Hole_AWL_DateiName_OnDblClick(dir.file("x.AWL"));
+        const bool written = w.AWL_Gen_Strt_ButtonClick();
+        if (!c.message.empty()) {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(w.Feedback_1.text, c.message);
+            EXPECT_EQ(fieldNamed(w, c.field)->colour, FieldColour::Red);
+            EXPECT_FALSE(fs::exists(dir.file("x.AWL")));
+            continue;
+        }
+        ASSERT_TRUE(written);
+        a.main.AWL_Quelle_Name_Edit.setText(dir.file("x.AWL"));
+        EXPECT_TRUE(a.main.LeseAWLQuelle_ButtonClick()) << a.main.Feedback_1.text;
+        EXPECT_EQ(a.main.Meldeklasse_Edit.text(), c.text);
+    }
+}
+
+TEST(NeueAwlQuelleErzeugen, Utf8KeepsWhatWindows1252Loses) {
+    const std::string tag = "PT_Błędy_Čerpadlo_电机";
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "Windows-1252");
+        testutil::TempDir dir;
+        app::Application a;
+        auto& w = a.newSource;
+        EXPECT_EQ(w.Kodierung_ComboBox.items,
+                  (std::vector<std::string>{"Windows-1252 (STEP 7)", "UTF-8 (TIA Portal)"}));
+        EXPECT_EQ(w.Kodierung_ComboBox.itemIndex, 0);
+        if (utf8) {
+            w.Kodierung_ComboBox.itemIndex = 1;
+            w.Kodierung_ComboBox_OnCloseUp();
+            EXPECT_EQ(w.Feedback_1.text, "Kodierung der AWL-Quelle: UTF-8 (TIA Portal)");
+            EXPECT_EQ(w.Feedback_1.colour, FieldColour::Aqua);
+        }
+        w.Edit_Triggervariable.setText(tag);
+        w.Meldeklasse_Edit.setText("Störung „Antrieb“");
+        w.Hole_AWL_DateiName_OnDblClick(dir.file("x.AWL"));
+        ASSERT_TRUE(w.AWL_Gen_Strt_ButtonClick());
+        const std::string got = testutil::readFile(dir.file("x.AWL"));
+        if (utf8) {
+            EXPECT_EQ(got.substr(0, 21),
+                      "\xEF\xBB\xBF"
+                      "DATA_BLOCK DB 92\r\n");
+            EXPECT_NE(got.find("//  Trigger_Var_Name \"PT_B\xC5\x82\xC4\x99"
+                               "dy_\xC4\x8C"
+                               "erpadlo_\xE7\x94\xB5\xE6\x9C\xBA\"\r\n"),
+                      std::string::npos);
+            EXPECT_NE(got.find("//  Meldeklasse \"St\xC3\xB6rung \xE2\x80\x9E"
+                               "Antrieb\xE2\x80\x9C\"\r\n"),
+                      std::string::npos);
+            EXPECT_EQ(w.losses, std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(got.substr(0, 18), "DATA_BLOCK DB 92\r\n");
+            EXPECT_NE(got.find("//  Trigger_Var_Name \"PT_B??dy_?erpadlo_??\"\r\n"), std::string::npos);
+            EXPECT_NE(got.find("//  Meldeklasse \"St\xF6rung \x84"
+                               "Antrieb\x93\"\r\n"),
+                      std::string::npos);
+            EXPECT_EQ(w.losses, std::vector<std::string>{
+                                    "1 Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst »ł« in "
+                                    "Triggervariable; die Kodierung »UTF-8 (TIA Portal)« (--encoding utf-8) "
+                                    "behält jedes Zeichen"});
+        }
+        a.main.AWL_Quelle_Name_Edit.setText(dir.file("x.AWL"));
+        ASSERT_TRUE(a.main.LeseAWLQuelle_ButtonClick()) << a.main.Feedback_1.text;
+        EXPECT_EQ(a.main.Edit_Triggervariable.text(), utf8 ? tag : "PT_B??dy_?erpadlo_??");
+        EXPECT_EQ(a.main.Meldeklasse_Edit.text(), "Störung „Antrieb“");
+        EXPECT_EQ(a.main.losses, std::vector<std::string>{});
     }
 }
 

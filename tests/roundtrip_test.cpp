@@ -2,9 +2,10 @@
 // The whole road, as a property over random exports: export file -> STL source per language
 // (export window) -> alarm list (main window, one source per language) -> import file.
 // Every text arrives as the code tables say: the export reader reads units up to U+00FF as
-// Windows-1252 codes and every other unit as its character, the source is Windows-1252, the import file
-// ISO 8859-1, and the source reader trims a comment's ends. The expected text is derived
-// from those tables here, independently of the program's conversions.
+// Windows-1252 codes and every other unit as its character, the source is Windows-1252 (or
+// UTF-8, which keeps every character), the import file UTF-16, and the source reader trims a
+// comment's ends. The expected text is derived from those tables here, independently of the
+// program's conversions.
 
 #include <gtest/gtest.h>
 
@@ -121,12 +122,6 @@ U32 fromCp1252(const std::string& bytes) {
     return out;
 }
 
-U32 toIso(const U32& s) {
-    U32 out;
-    for (const char32_t c : s) out += (c < 0x80 || (c >= 0xA1 && c <= 0xFF && c != 0xAD)) ? c : U'?';
-    return out;
-}
-
 /// A text of the export file as the export reader stores it: a character up to U+00FF as
 /// the Windows-1252 code of its unit, any other as itself; a double quote ends the field's text.
 U32 viaExport(const U32& s) {
@@ -202,8 +197,17 @@ std::vector<std::vector<std::string>> readImportFile(const std::string& bytes) {
     EXPECT_EQ(bytes.size() % 2, 0u);
     U32 all;
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        EXPECT_EQ(bytes[i + 1], '\0') << "a unit above U+00FF at byte " << i;
-        all += static_cast<unsigned char>(bytes[i]);
+        const auto unit = [&bytes](std::size_t at) -> char32_t {
+            return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+        };
+        const char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            all += 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else {
+            EXPECT_FALSE(u >= 0xDC00 && u <= 0xDFFF) << "a lone surrogate at byte " << i;
+            all += u;
+        }
     }
     std::vector<std::vector<std::string>> lines;
     std::size_t from = 0;
@@ -235,6 +239,7 @@ struct Shape {
     int firstAlarm;
     int firstBit;
     int languages;
+    bool utf8Source = false;  ///< the sources written in UTF-8 rather than Windows-1252
 };
 
 }  // namespace
@@ -242,12 +247,13 @@ struct Shape {
 TEST(RoundTrip, ExportToImportFileKeepsWhatTheCodeTablesHold) {
     const std::vector<std::string> LANGS = {"de-DE", "en-US", "fr-FR"};
     const Shape shapes[] = {
-        {16, 1, 0, 1}, {37, 101, 0, 2}, {200, 517, 16, 3}, {2, 9999, 0, 3}, {10000, 1, 0, 2},
+        {16, 1, 0, 1},    {37, 101, 0, 2},     {200, 517, 16, 3},       {2, 9999, 0, 3},
+        {10000, 1, 0, 2}, {16, 1, 0, 1, true}, {200, 517, 16, 3, true}, {10000, 1, 0, 2, true},
     };
     Random rnd;
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(std::to_string(shape.alarms) + " alarms from " + std::to_string(shape.firstAlarm) + ", " +
-                     std::to_string(shape.languages) + " languages");
+                     std::to_string(shape.languages) + " languages" + (shape.utf8Source ? ", UTF-8" : ""));
         testutil::TempDir dir;
         const auto a = std::make_unique<app::Application>();
         auto& ex = a->exportWindow;
@@ -282,11 +288,19 @@ TEST(RoundTrip, ExportToImportFileKeepsWhatTheCodeTablesHold) {
         EXPECT_EQ(ex.Meldeklasse_Edit.text(), utf8(viaExport(cls)));
         EXPECT_EQ(ex.Edit_Triggervariable.text(), utf8(viaExport(tag)));
 
-        // Class and tag typed over the suggestion: UTF-8 from the window, Windows-1252 in the source.
+        // Class and tag typed over the suggestion: UTF-8 from the window, Windows-1252 or UTF-8 in
+        // the source.
         const U32 typedCls = U"K_" + rnd.text(TYPED_KINDS, 12);
         const U32 typedTag = U"T_" + rnd.text(TYPED_KINDS, 12);
         ex.Meldeklasse_Edit.setText(utf8(typedCls));
         ex.Edit_Triggervariable.setText(utf8(typedTag));
+        if (shape.utf8Source) {
+            ex.Kodierung_ComboBox.itemIndex = 1;
+            ex.Kodierung_ComboBox_OnCloseUp();
+        }
+        // A text as the source holds it, and as the source reader takes it back.
+        const auto inSource = [&shape](const U32& t) { return shape.utf8Source ? utf8(t) : cp1252Bytes(t); };
+        const auto readBack = [&shape](const U32& t) { return shape.utf8Source ? t : fromCp1252(cp1252Bytes(t)); };
 
         // The alarm number of import row I (and of element k ^ 8 + 1) is S + I - 1; its export
         // text in the model, or nothing when the export has no such alarm.
@@ -316,12 +330,12 @@ TEST(RoundTrip, ExportToImportFileKeepsWhatTheCodeTablesHold) {
 
             const std::vector<std::string> src = lines(testutil::readFile(source));
             ASSERT_GE(src.size(), 21u + count);
-            EXPECT_EQ(src[3], "//  Meldeklasse \"" + cp1252Bytes(typedCls) + "\"");
-            EXPECT_EQ(src[7], "//  Trigger_Var_Name \"" + cp1252Bytes(typedTag) + "\"");
+            EXPECT_EQ(src[0], (shape.utf8Source ? "\xEF\xBB\xBF" : "") + std::string("DATA_BLOCK DB 92"));
+            EXPECT_EQ(src[3], "//  Meldeklasse \"" + inSource(typedCls) + "\"");
+            EXPECT_EQ(src[7], "//  Trigger_Var_Name \"" + inSource(typedTag) + "\"");
             for (int k = 0; k < count; ++k) {
                 const int E = S + (k ^ 8);
-                ASSERT_EQ(src[21 + k], "   stoer_" + four(E) + " : BOOL ; //" + cp1252Bytes(comment(E, j)))
-                    << "E " << E;
+                ASSERT_EQ(src[21 + k], "   stoer_" + four(E) + " : BOOL ; //" + inSource(comment(E, j))) << "E " << E;
             }
 
             main.AWL_Quelle_Name_Edit.setText(source);
@@ -353,17 +367,16 @@ TEST(RoundTrip, ExportToImportFileKeepsWhatTheCodeTablesHold) {
                                            "Hilfetext[" + LANGS[j] + "]"});
         EXPECT_EQ(file[4], columns);
 
-        const std::string cell3 = quoted(utf8(toIso(fromCp1252(cp1252Bytes(typedCls)))));
-        const std::string cell4 = quoted(utf8(toIso(fromCp1252(cp1252Bytes(typedTag)))));
+        const std::string cell3 = quoted(utf8(readBack(typedCls)));
+        const std::string cell4 = quoted(utf8(readBack(typedTag)));
         for (int I = 1; I <= count; ++I) {
             const int E = S + I - 1;
             std::vector<std::string> expected = {
                 quoted("D"), quoted(std::to_string(E)), cell3, cell4, quoted(std::to_string(I - 1)), "", "", "", "", "",
                 quoted("0")};
             for (int j = 0; j < shape.languages; ++j) {
-                const U32 read = trimmed(fromCp1252(cp1252Bytes(comment(E, j))));
-                expected.insert(expected.end(),
-                                {quoted(LANGS[j] + "=" + utf8(toIso(read))), "", quoted(LANGS[j] + "=")});
+                const U32 read = trimmed(readBack(comment(E, j)));
+                expected.insert(expected.end(), {quoted(LANGS[j] + "=" + utf8(read)), "", quoted(LANGS[j] + "=")});
             }
             ASSERT_EQ(file[4 + I], expected) << "row " << I << ", alarm " << E;
         }

@@ -121,9 +121,11 @@ TEST(StlWriter, DefaultSourceAndItsVariants) {
     EXPECT_NE(noPlc.find("//  QuitSchreiben-Start NONE\r\n"), std::string::npos);
     EXPECT_NE(noPlc.find("   stoer_0008 : BOOL ; // stoertext 0008\r\n  END_STRUCT ;\r\n"), std::string::npos);
 
+    // The generators refuse a count that is no number; written all the same, it is the 0 it
+    // counts as, and the reader takes that back.
     v.alarmCount = "sechzehn";
     const std::string empty = writeToFile(dir.file("c.AWL"), v, stlsource::placeholderComment);
-    EXPECT_NE(empty.find("//  Meldungsanzahl sechzehn\r\n"), std::string::npos);
+    EXPECT_NE(empty.find("//  Meldungsanzahl 0\r\n"), std::string::npos);
     EXPECT_NE(empty.find("STRUCT\r\n  END_STRUCT ;\r\n"), std::string::npos);
 
     v.alarmCount = "16";

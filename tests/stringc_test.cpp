@@ -95,30 +95,29 @@ TEST(Char8, ToUtf8) {
     for (const unsigned char gap : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) EXPECT_EQ(CHAR8TOUTF8(gap, CP1252), "") << +gap;
 }
 
-TEST(Utf8To8Bit, BothTablesAndMs16) {
+TEST(Utf8To8Bit, Windows1252) {
     struct Case {
-        std::string utf8, cp1252, iso;
+        std::string utf8, cp1252;
     };
     const std::vector<Case> cases = {
-        {"", "", ""},
-        {"Störung", "St\xF6rung", "St\xF6rung"},
-        {"€ 5", "\x80 5", "? 5"},
-        {"ŠŒŽšœžŸ", "\x8A\x8C\x8E\x9A\x9C\x9E\x9F", "???????"},
-        {"\xE2\x80\x9E", "\x84", "?"},  // U+201E low double quote
+        {"", ""},
+        {"Störung", "St\xF6rung"},
+        {"€ 5", "\x80 5"},
+        {"ŠŒŽšœžŸ", "\x8A\x8C\x8E\x9A\x9C\x9E\x9F"},
+        {"\xE2\x80\x9E", "\x84"},  // U+201E low double quote
         {"„Not-Aus“ – 3… ‚x‘ ’ ” • — ™ ƒ ˆ ‰ ‹ › ˜ † ‡",
-         "\x84Not-Aus\x93 \x96 3\x85 \x82x\x91 \x92 \x94 \x95 \x97 \x99 \x83 \x88 \x89 \x8B \x9B \x98 \x86 \x87",
-         "?Not-Aus? ? 3? ?x? ? ? ? ? ? ? ? ? ? ? ? ? ?"},
-        {"\xC2\xA0|\xC2\xAD|\xC2\x80", "?|?|?", "?|?|?"},  // no-break space, soft hyphen, U+0080
-        {"日x", "?x", "?x"},                               // three bytes, one "?"
-        {"\xF0\x9F\x98\x80", "?", "?"},                    // four bytes
-        {"ÿĀ", "\xFF?", "\xFF?"},                          // U+00FF, U+0100
-        {"a\r\n\t", "a\r\n\t", "a\r\n\t"},
-        {"\x85\xB6", "\x85\xB6", "\x85\xB6"},                        // stray bytes pass through
-        {"\xC3\xB6\xB6", "?", "?"},                                  // ö with a stray extra byte
-        {"\xE2\x80\x80\x80\x80\x80\x80\x80\x80", "?\x80", "?\x80"},  // cut after eight bytes
+         "\x84Not-Aus\x93 \x96 3\x85 \x82x\x91 \x92 \x94 \x95 \x97 \x99 \x83 \x88 \x89 \x8B \x9B \x98 \x86 \x87"},
+        {"\xC2\xA0|\xC2\xAD|\xC2\x80", "?|?|?"},  // no-break space, soft hyphen, U+0080
+        {"日x", "?x"},                            // three bytes, one "?"
+        {"\xF0\x9F\x98\x80", "?"},                // four bytes
+        {"ÿĀ", "\xFF?"},                          // U+00FF, U+0100
+        {"a\r\n\t", "a\r\n\t"},
+        {"\x85\xB6", "\x85\xB6"},                           // stray bytes pass through
+        {"\xC3\xB6\xB6", "?"},                              // ö with a stray extra byte
+        {"\xE2\x80\x80\x80\x80\x80\x80\x80\x80", "?\x80"},  // cut after eight bytes
         // Runs of eight ASCII bytes and more around the others.
-        {"Motorschutz Störung Antrieb 12 € Ende der Meldung", "Motorschutz St\xF6rung Antrieb 12 \x80 Ende der Meldung",
-         "Motorschutz St\xF6rung Antrieb 12 ? Ende der Meldung"},
+        {"Motorschutz Störung Antrieb 12 € Ende der Meldung",
+         "Motorschutz St\xF6rung Antrieb 12 \x80 Ende der Meldung"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
@@ -127,13 +126,74 @@ TEST(Utf8To8Bit, BothTablesAndMs16) {
         std::string buffer = "vorher" + std::string(c.utf8.size(), '#');
         buffer.resize(static_cast<std::size_t>(putUtf8AsCp1252(c.utf8, buffer.data() + 6) - buffer.data()));
         EXPECT_EQ(buffer, "vorher" + c.cp1252);
-        EXPECT_EQ(UTF8TOISO01STRING(c.utf8), c.iso);
-        EXPECT_EQ(UTF8TOMS16STRING(c.utf8), ms16Of(c.iso));
+    }
+}
+
+TEST(Utf8ToMs16, EveryCharacterAsItsUnitOrPairAndQuestionMarksForBytesWithoutOne) {
+    // The expected units are the compiler's UTF-16 of the literal, or written out where the
+    // input is no UTF-8.
+    struct Case {
+        std::string utf8;
+        std::u16string units;
+        std::size_t malformed;
+        std::string asUtf8;  ///< what the UTF-8 writer puts down
+    };
+    const std::vector<Case> cases = {
+        {"", u"", 0, ""},
+        {"Störung", u"Störung", 0, "Störung"},
+        {"€ 5 „Not-Aus“ – 3… ‚x‘ ’ ” • — ™", u"€ 5 „Not-Aus“ – 3… ‚x‘ ’ ” • — ™", 0,
+         "€ 5 „Not-Aus“ – 3… ‚x‘ ’ ” • — ™"},
+        {"\xC2\xA0|\xC2\xAD|\xC2\x80", u"\u00A0|\u00AD|\u0080", 0, "\xC2\xA0|\xC2\xAD|\xC2\x80"},
+        {"Błąd, chyba że Žluťoučký 日本語", u"Błąd, chyba że Žluťoučký 日本語", 0, "Błąd, chyba że Žluťoučký 日本語"},
+        {"\xF0\x9F\x98\x80|\xF4\x8F\xBF\xBF", u"\U0001F600|\U0010FFFF", 0, "\xF0\x9F\x98\x80|\xF4\x8F\xBF\xBF"},
+        {"ÿĀ\uFFFF", u"ÿĀ\uFFFF", 0, "ÿĀ\uFFFF"},
+        {"a\r\n\t", u"a\r\n\t", 0, "a\r\n\t"},
+        // No UTF-8: stray continuation bytes, a character with a stray byte after it, one cut
+        // short, a surrogate, an overlong form, a value past U+10FFFF, a lone lead byte.
+        {"\x85\xB6", u"??", 2, "??"},
+        {"\xC3\xB6\xB6", u"ö?", 1, "ö?"},
+        {"x\xE2\x80", u"x??", 2, "x??"},
+        {"\xED\xA0\x80", u"???", 3, "???"},
+        {"\xC0\xAF.", u"??.", 2, "??."},
+        {"\xF4\x90\x80\x80", u"????", 4, "????"},
+        {"Gr\xFC\xDF"
+         "e",
+         u"Gr??e", 2, "Gr??e"},
+        // Runs of eight ASCII bytes and more around the others.
+        {"Motorschutz Störung Antrieb 12 € Ende der Meldung 𝄞 Schluss",
+         u"Motorschutz Störung Antrieb 12 € Ende der Meldung 𝄞 Schluss", 0,
+         "Motorschutz Störung Antrieb 12 € Ende der Meldung 𝄞 Schluss"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        std::string le;
+        for (const char16_t u : c.units) le += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+        EXPECT_EQ(UTF8TOMS16STRING(c.utf8), le);
+        EXPECT_EQ(malformedUtf8Count(c.utf8), c.malformed);
+        // Written in place after what a buffer holds already, as the writers do.
+        std::string buffer = "vorher" + std::string(2 * c.utf8.size(), '#');
+        std::size_t missing = 5;
+        buffer.resize(static_cast<std::size_t>(putUtf8AsMs16(c.utf8, buffer.data() + 6, &missing) - buffer.data()));
+        EXPECT_EQ(buffer, "vorher" + le);
+        EXPECT_EQ(missing, 5 + c.malformed);
+        std::string eight = "vorher" + std::string(c.utf8.size(), '#');
+        missing = 0;
+        eight.resize(static_cast<std::size_t>(putUtf8AsUtf8(c.utf8, eight.data() + 6, &missing) - eight.data()));
+        EXPECT_EQ(eight, "vorher" + c.asUtf8);
+        EXPECT_EQ(missing, c.malformed);
     }
     EXPECT_EQ(UTF8TOMS16STRING("Störung"), std::string("S\0t\0\xF6\0r\0u\0n\0g\0", 14));
-    EXPECT_EQ(UTF8TOMS16STRING("€ 5"), (std::string{'?', '\0', ' ', '\0', '5', '\0'}));
-    EXPECT_EQ(UTF8TOMS16STRING("日"), std::string("?\0", 2));
+    EXPECT_EQ(UTF8TOMS16STRING("€"), std::string("\xAC\x20", 2));
+    EXPECT_EQ(UTF8TOMS16STRING("😀"), std::string("\x3D\xD8\x00\xDE", 4));
     EXPECT_EQ(UTF8TOMS16BOM(), "\xFF\xFE");
+}
+
+TEST(Utf8ToMs16, FirstCharacterLost) {
+    EXPECT_EQ(firstUnwritable("Preis 5 € łódź Ω", CP1252), "ł");
+    EXPECT_EQ(firstUnwritable("Störung „Not-Aus“ ‰", CP1252), "");
+    EXPECT_EQ(firstUnwritable("日本", CP1252), "日");
+    EXPECT_EQ(firstMalformedUtf8("ab\xFC\xDF"), std::optional<unsigned char>(0xFC));
+    EXPECT_EQ(firstMalformedUtf8("łódź 😀"), std::nullopt);
 }
 
 TEST(Cp1252ToUtf8, FullTableGapsDroppedA0IsASpace) {
@@ -249,6 +309,9 @@ TEST(Conversions, ALetterBeyondAsciiAtEveryPlaceOfALine) {
         const std::string cp1252 = before + "\xF6" + after;
         EXPECT_EQ(UTF8TOCP1252STRING(utf8), cp1252);
         EXPECT_EQ(UTF8TOMS16STRING(utf8), ms16Of(cp1252));
+        // A pair among the words: its four bytes where the character stood.
+        EXPECT_EQ(UTF8TOMS16STRING(before + "😀" + after),
+                  ms16Of(before) + std::string("\x3D\xD8\x00\xDE", 4) + ms16Of(after));
         EXPECT_EQ(CP1252TOUTF8STRING(cp1252), utf8);
         std::vector<std::uint16_t> units(cp1252.begin(), cp1252.end());
         for (auto& u : units) u &= 0xFF;

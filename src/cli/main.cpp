@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "cli/arguments.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "stlsource/writer.h"
 #include "text/encoding.h"
 #include "text/stringc.h"
 #include "text/textfile.h"
@@ -34,10 +36,11 @@ constexpr std::string_view PROGRAM = "velkamorin-cli";
 
 const char* const SYNOPSIS =
     "Aufruf:\n"
-    "  velkamorin-cli new-source AUSGABE [Feldoptionen]\n"
+    "  velkamorin-cli new-source AUSGABE [--encoding windows-1252|utf-8] [Feldoptionen]\n"
     "  velkamorin-cli import AUSGABE QUELLE [QUELLE ...] [Feldoptionen]\n"
     "  velkamorin-cli tia-sheet AUSGABE QUELLE [QUELLE ...] [--tia-header event|alarm] [Feldoptionen]\n"
-    "  velkamorin-cli export-to-source AUSGABE EXPORT [--pick-trigger NAME|N] [--pick-language CODE|N] [Feldoptionen]\n"
+    "  velkamorin-cli export-to-source AUSGABE EXPORT [--pick-trigger NAME|N] [--pick-language CODE|N]\n"
+    "                 [--encoding windows-1252|utf-8] [Feldoptionen]\n"
     "  velkamorin-cli analyse EXPORT\n"
     "  velkamorin-cli compare LISTE QUELLE [QUELLE ...] [--report DATEI] [Feldoptionen]\n";
 
@@ -74,6 +77,8 @@ const char* const DETAILS =
     "\n"
     "  --pick-trigger NAME|N    wählt die Triggervariable (Name oder Nummer 1..n)\n"
     "  --pick-language CODE|N   wählt die Sprache (Code oder Nummer 1..n)\n"
+    "  --encoding windows-1252|utf-8  Kodierung der erzeugten AWL-Quelle: Windows-1252 wie STEP 7\n"
+    "                           (Vorgabe) oder UTF-8 mit BOM wie TIA Portal, für Texte jeder Sprache\n"
     "  --help                   zeigt diese Hilfe\n"
     "  --version                zeigt die Version\n"
     "\n"
@@ -188,6 +193,29 @@ const std::vector<cli::OptionRule> PICK_OPTIONS = {{"pick-trigger", true}, {"pic
 const cli::OptionRule SHEET_HEADER_OPTION = {"tia-header", true};
 /// compare's table of the differences.
 const cli::OptionRule REPORT_OPTION = {"report", true};
+/// The encoding a generated source is written in: the entry of the window's choice.
+const cli::OptionRule ENCODING_OPTION = {"encoding", true};
+
+/// The entry of the encoding choice that --encoding names (in any letter case); nothing when
+/// it is not given, a usage error for any other value.
+std::optional<int> encodingEntry(const cli::Arguments& args) {
+    if (args.count(ENCODING_OPTION.name) == 0) return std::nullopt;
+    if (args.count(ENCODING_OPTION.name) > 1) throw cli::UsageError("Option »--encoding« mehrfach angegeben");
+    std::string value = args.value(ENCODING_OPTION.name);
+    for (char& c : value)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (std::size_t i = 0; i < std::size(stlsource::SOURCE_ENCODINGS); ++i)
+        if (stlsource::SOURCE_ENCODINGS[i].option == value) return static_cast<int>(i);
+    throw cli::UsageError("--encoding »" + args.value(ENCODING_OPTION.name) + "«: erlaubt sind windows-1252 und utf-8");
+}
+
+/// Takes the encoding --encoding names in the window's choice, as a pick in its list.
+void chooseEncoding(const cli::Arguments& args, model::PickList& choice, const std::function<void()>& closeUp) {
+    const std::optional<int> entry = encodingEntry(args);
+    if (!entry) return;
+    choice.itemIndex = *entry;
+    closeUp();
+}
 
 /// The save dialog's file type that --tia-header names; a usage error for any other value.
 std::size_t sheetType(const cli::Arguments& args) {
@@ -317,6 +345,7 @@ int newSource(app::Application& a, const cli::Arguments& args) {
     w.AWL_DEFINED = true;  // a name given on the command line counts as chosen
     WindowFields f = parameterFields(w, w.checks());
     if (const auto stopped = applyFieldOptions(args.options, f, w)) return stoppedBy(*stopped);
+    chooseEncoding(args, w.Kodierung_ComboBox, [&w] { w.Kodierung_ComboBox_OnCloseUp(); });
     return w.AWL_Gen_Strt_ButtonClick() ? 0 : ExitError;
 }
 
@@ -373,6 +402,7 @@ int exportToSource(app::Application& a, const cli::Arguments& args) {
             [&w] { w.Land_ComboBox_OnCloseUp(); });
     WindowFields f = parameterFields(w, {});  // the export window checks no field
     if (const auto stopped = applyFieldOptions(args.options, f, w)) return stoppedBy(*stopped);
+    chooseEncoding(args, w.Kodierung_ComboBox, [&w] { w.Kodierung_ComboBox_OnCloseUp(); });
     w.AWL_Name_Edit.setText(args.operands[0]);
     w.AWL_DEFINED = true;
     return w.AWL_Gen_Strt_ButtonClick() ? 0 : ExitError;
@@ -422,7 +452,15 @@ model::Form& newSourceWindow(app::Application& a) { return a.newSource; }
 model::Form& exportWindow(app::Application& a) { return a.exportWindow; }
 
 const Subcommand SUBCOMMANDS[] = {
-    {"new-source", {"AUSGABE"}, false, true, false, {}, text::FileKind::StlSource, newSourceWindow, newSource},
+    {"new-source",
+     {"AUSGABE"},
+     false,
+     true,
+     false,
+     {ENCODING_OPTION},
+     text::FileKind::StlSource,
+     newSourceWindow,
+     newSource},
     {"import", {"AUSGABE", "QUELLE"}, true, true, false, {}, text::FileKind::AlarmList, mainWindow, importFile},
     {"tia-sheet",
      {"AUSGABE", "QUELLE"},
@@ -438,7 +476,7 @@ const Subcommand SUBCOMMANDS[] = {
      false,
      true,
      true,
-     {},
+     {ENCODING_OPTION},
      text::FileKind::StlSource,
      exportWindow,
      exportToSource},
@@ -490,6 +528,7 @@ int run(const std::vector<std::string>& words) {
     for (const auto& o : PICK_OPTIONS)
         if (args.count(o.name) > 1) throw cli::UsageError("Option »--" + std::string(o.name) + "« mehrfach angegeben");
     if (sub->name == "tia-sheet") sheetType(args);  // a wrong value is a usage error before anything runs
+    encodingEntry(args);
     if (args.count(REPORT_OPTION.name) > 1) throw cli::UsageError("Option »--report« mehrfach angegeben");
 
     // An output that is one of the inputs would destroy that input, and one over another kind of

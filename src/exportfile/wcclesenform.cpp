@@ -147,6 +147,7 @@ bool readLineCapped(text::BufferedReader& F, std::string& line, std::size_t cap,
 WccLesenForm::WccLesenForm(model::SharedData& shared, text::FileSystem& fs) : shared_(shared), fs_(fs) {
     WinFlex_AlarmsName_Edit.onChange = [this] { WinFlex_AlarmsName_EditChange(); };
     AWL_Name_Edit.onChange = [this] { AWL_Name_EditChange(); };
+    Kodierung_ComboBox = stlsource::encodingChoice();
     ComboBox1.text = "ComboBox1";
     Land_ComboBox.add("-");
     Land_ComboBox.itemIndex = 0;
@@ -373,6 +374,8 @@ void WccLesenForm::readSheet(text::InputFile& file) {
     reportTally(tally);
 }
 
+void WccLesenForm::Kodierung_ComboBox_OnCloseUp() { stlsource::encodingChosen(*this, Kodierung_ComboBox); }
+
 bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
     if (!stlsource::beginGeneration(*this, AWL_DEFINED)) return false;
     if (SELECTED_TRIGGER < 1) {
@@ -411,6 +414,7 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
     v.plcAckLine = plcAvailable && Ack_plc_Checkbox;
     // The acknowledge bits exist in the PLC whenever the export has them, ticked or not.
     v.ackElements = plcAvailable;
+    v.encoding = stlsource::encodingOf(Kodierung_ComboBox);
     // The count and start values are checked before any text is placed by them.
     if (stlsource::refuseUnwritable(*this, v)) return false;
 

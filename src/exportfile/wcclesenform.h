@@ -28,6 +28,8 @@ public:
 
     model::EditField WinFlex_AlarmsName_Edit{"<Alarms>.csv"};
     model::EditField AWL_Name_Edit{"<Datei>.AWL"};
+    /// The encoding the source is written in: Windows-1252 (STEP 7) or UTF-8 (TIA Portal).
+    model::PickList Kodierung_ComboBox;
 
     model::Button Sprache_OpenCombo;
     model::Button Trigger_OpenCombo;
@@ -57,6 +59,9 @@ public:
     /// each on the element of its trigger bit; true when it was written and nothing of the list
     /// was left out (what was is reported once per kind, with its count and first alarm).
     bool AWL_Gen_Strt_ButtonClick();
+
+    /// Close-up of the encoding choice: the encoding taken into the feedback line.
+    void Kodierung_ComboBox_OnCloseUp();
 
     /// Prepares the trigger list and makes the automatic choice.
     void VORSCHLAG_ERSTELLEN();

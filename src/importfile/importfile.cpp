@@ -18,8 +18,8 @@ void appendNumber(std::string& line, std::int32_t n) {
     line.append(digits, r.ptr);
 }
 
-/// Writes S as MS16 text (ISO 8859-1 units, each followed by 0x00); `missing`, when given, is
-/// raised by the characters written as "?" for want of a code.
+/// Writes S as MS16 text (UTF-16LE); `missing`, when given, is raised by the bytes written as
+/// "?" for want of a character.
 void MSWRITE(text::BufferedWriter& FI, std::string_view S, std::size_t* missing = nullptr) {
     // Straight into the writer's buffer: the import file is written piece by piece.
     FI.wrote(text::putUtf8AsMs16(S, FI.room(2 * S.size()), missing));
@@ -46,8 +46,8 @@ void GEN_WCCF_SIEMENS_HDR(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R
     MSWRITE(FI, line);
 }
 
-/// The alarm line `a` of R (whose languages name the text columns); returns the characters
-/// written as "?" for want of a code.
+/// The alarm line `a` of R (whose languages name the text columns); returns the bytes written
+/// as "?" for want of a character.
 std::size_t GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_TYPE& R, const alarmline::AlarmLine& a) {
     // The line is handed over whole: the file is saved atomically, so no partial line can
     // ever be left in it. One line buffer for all rows, the pieces appended in place.
@@ -121,9 +121,10 @@ void saveImportFile(text::FileSystem& fs, const std::string& path, const model::
     text::BufferedWriter out(fs.create(path));
     out.write(text::UTF8TOMS16BOM());
     GEN_WCCF_SIEMENS_HDR(out, R);
-    // The file holds ISO 8859-1 only: a character beyond it (the euro sign) becomes "?". The
-    // parameters' characters stand in every line; a line with more has a text that lost some.
-    const auto unwritable = [](std::string_view t) { return text::unwritableCount(t, text::ISO8859_1); };
+    // UTF-16 holds every character; only a byte that is no UTF-8 (a name given in another
+    // encoding) has none and becomes "?". The parameters' bytes stand in every line; a line
+    // with more has a text that lost some.
+    const auto unwritable = [](std::string_view t) { return text::malformedUtf8Count(t); };
     const std::size_t inParams = unwritable(p.alarmClass) + (p.plcAck ? 2 : 1) * unwritable(p.triggerTag) +
                                  (p.hmiAck ? unwritable(p.ackReadTag) : 0);
     std::size_t changed = 0;
@@ -134,10 +135,10 @@ void saveImportFile(text::FileSystem& fs, const std::string& path, const model::
     }
     out.close();
     if (inParams > 0)
-        report.reportLoss("Meldeklasse oder Variablenname mit Zeichen außerhalb ISO 8859-1 als »?« geschrieben");
+        report.reportLoss("Meldeklasse oder Variablenname mit Bytes ohne Zeichen (kein UTF-8) als »?« geschrieben");
     if (changed > 0)
         report.reportLoss(std::to_string(changed) +
-                          " Meldungen mit Zeichen außerhalb ISO 8859-1 im Text als »?« geschrieben, "
+                          " Meldungen mit Bytes ohne Zeichen (kein UTF-8) im Text als »?« geschrieben, "
                           "zuerst Meldung " +
                           std::to_string(first));
 }

@@ -15,8 +15,9 @@
 namespace importfile {
 
 /// Rows 1..count of R with the parameters p as the import file `path`, saved atomically through
-/// fs; characters that ISO 8859-1 cannot hold are written as "?" and reported as a loss once
-/// (the parameters' apart from the texts', with the first alarm). Throws text::FileError.
+/// fs; every character in UTF-16, bytes that are no UTF-8 written as "?" and reported as a
+/// loss once (the parameters' apart from the texts', with the first alarm). Throws
+/// text::FileError.
 void saveImportFile(text::FileSystem& fs, const std::string& path, const model::WCC_RAM_TYPE& R, std::int32_t count,
                     const alarmline::RowParams& p, model::Form& report);
 

@@ -267,6 +267,21 @@ void names(std::vector<Control>& controls, const char* labelName, const char* co
         if (std::string_view(c.name) == labelName) c.names = control;
 }
 
+/// The choice of the encoding a generated source is written in, beside its name field, with
+/// the label above it.
+template <class F>
+void addEncodingChoice(std::vector<Control>& out, Rect at) {
+    out.push_back(label("Kodierung_Label", "Kodierung", {at.x, at.y - 18, 80, 17}, {}, MoveRight));
+    out.push_back({.kind = Kind::PickList,
+                   .name = "Kodierung_ComboBox",
+                   .at = at,
+                   .anchors = MoveRight,
+                   .toolTip = "Windows-1252 wie STEP 7; UTF-8 mit BOM wie TIA Portal, für Texte jeder Sprache",
+                   .list = list<F, &F::Kodierung_ComboBox>,
+                   .action = call<F, &F::Kodierung_ComboBox_OnCloseUp>});
+    names(out, "Kodierung_Label", "Kodierung_ComboBox");
+}
+
 }  // namespace
 
 const Window& mainWindow() {
@@ -343,9 +358,10 @@ const Window& newSourceWindow() {
         c.push_back(label("Label2", "Erzeugen einer neuen, vorbesetzten AWL-Quelle", {11, 56, 452, 26}, {21}));
         c.push_back(label("Label5", "(Doppelklick auf Dateiname öffnet Browser)", {116, 92, 249, 17}));
         c.push_back(label("Label16", "S7-AWL-Quelle", {24, 112, 91, 17}));
-        c.push_back(fileName("AWL_Name_Edit", {122, 109, 699, 24}, edit<N, &N::AWL_Name_Edit>, FileUse::Write,
+        c.push_back(fileName("AWL_Name_Edit", {122, 109, 523, 24}, edit<N, &N::AWL_Name_Edit>, FileUse::Write,
                              take<N, &N::Hole_AWL_DateiName_OnDblClick>));
         names(c, "Label16", "AWL_Name_Edit");
+        addEncodingChoice<N>(c, {651, 109, 170, 24});
 
         addParameterBlock(c, NewSourceColumn,
                           {call<N, &N::Edit_MeldenummerChange>, call<N, &N::MeldeAnzahl_EditChange>,
@@ -414,9 +430,10 @@ const Window& exportWindow() {
         c.push_back(compare);
 
         c.push_back(label("Label16", "S7-AWL-Quelle", {11, 341, 130, 20}, {16, true}));
-        c.push_back(fileName("AWL_Name_Edit", {190, 338, 500, 24}, edit<E, &E::AWL_Name_Edit>, FileUse::Write,
+        c.push_back(fileName("AWL_Name_Edit", {190, 338, 324, 24}, edit<E, &E::AWL_Name_Edit>, FileUse::Write,
                              take<E, &E::Hole_AWL_DateiName_OnDblClick>));
         names(c, "Label16", "AWL_Name_Edit");
+        addEncodingChoice<E>(c, {520, 338, 170, 24});
         c.push_back(button("AWL_Gen_Strt_Button", "Erzeuge AWLQuelle", {700, 338, 148, 24},
                            call<E, &E::AWL_Gen_Strt_ButtonClick>, MoveRight));
 

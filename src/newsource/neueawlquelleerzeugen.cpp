@@ -14,7 +14,8 @@ using model::FieldColour;
 constexpr auto NameAqua = model::NameAqua::OnChange;
 }  // namespace
 
-NeueAwlQuelleErzeugen::NeueAwlQuelleErzeugen(text::FileSystem& fs) : fs_(fs) {
+NeueAwlQuelleErzeugen::NeueAwlQuelleErzeugen(text::FileSystem& fs)
+    : Kodierung_ComboBox(stlsource::encodingChoice()), fs_(fs) {
     setDesignedWidths(54);
     Feedback_1.width = 610;
     ListBox1.width = 705;
@@ -29,9 +30,12 @@ void NeueAwlQuelleErzeugen::Hole_AWL_DateiName_OnDblClick(std::optional<std::str
 
 bool NeueAwlQuelleErzeugen::AWL_Gen_Strt_ButtonClick() {
     if (!stlsource::beginGeneration(*this, AWL_DEFINED)) return false;
-    return stlsource::writeSourceFile(*this, fs_, AWL_Name_Edit.text(), stlsource::sourceValuesOf(*this),
-                                      stlsource::placeholderComment, MELDEANZAHL);
+    stlsource::SourceValues v = stlsource::sourceValuesOf(*this);
+    v.encoding = stlsource::encodingOf(Kodierung_ComboBox);
+    return stlsource::writeSourceFile(*this, fs_, AWL_Name_Edit.text(), v, stlsource::placeholderComment, MELDEANZAHL);
 }
+
+void NeueAwlQuelleErzeugen::Kodierung_ComboBox_OnCloseUp() { stlsource::encodingChosen(*this, Kodierung_ComboBox); }
 
 void NeueAwlQuelleErzeugen::Edit_MeldenummerChange() { markFirstNumberEdited(); }
 

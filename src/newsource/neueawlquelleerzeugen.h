@@ -19,7 +19,9 @@ public:
     explicit NeueAwlQuelleErzeugen(text::FileSystem& fs = platform::systemFileSystem());
 
     // Of the parameter fields, the acknowledge DB is never read.
-    model::EditField AWL_Name_Edit{"<Datei>.AWL", 699};
+    model::EditField AWL_Name_Edit{"<Datei>.AWL", 523};
+    /// The encoding the source is written in: Windows-1252 (STEP 7) or UTF-8 (TIA Portal).
+    model::PickList Kodierung_ComboBox;
 
     /// A source file name was chosen or typed; never false again once it was.
     bool AWL_DEFINED = false;
@@ -33,6 +35,8 @@ public:
     /// "Erzeuge neue AWLQuelle": true when the source was written. FileError from creating,
     /// writing or closing propagates.
     bool AWL_Gen_Strt_ButtonClick();
+    /// Close-up of the encoding choice: the encoding taken into the feedback line.
+    void Kodierung_ComboBox_OnCloseUp();
     /// Editing done, first alarm number: marked as edited, not validated.
     void Edit_MeldenummerChange();
     /// Editing done, alarm count: multiple of 16, at most 10000, no overlap with the acknowledge-write bits.

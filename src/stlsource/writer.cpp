@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <string>
 
 #include "model/messages.h"
 #include "model/tables.h"
@@ -20,6 +22,36 @@ bool refuseCountOverMax(model::Form& f, std::string_view COUNT) {
     if (text::integerValue(COUNT) <= model::DSET_MAX) return false;
     f.ERROR_MSG(CountOverMax);
     return true;
+}
+
+model::PickList encodingChoice() {
+    model::PickList choice;
+    for (const EncodingEntry& e : SOURCE_ENCODINGS) choice.add(std::string(e.shown));
+    choice.itemIndex = 0;
+    return choice;
+}
+
+namespace {
+
+/// The entry selected in a choice; nullptr while none is.
+const EncodingEntry* selected(const model::PickList& choice) {
+    if (choice.itemIndex < 0 || choice.itemIndex >= static_cast<std::int32_t>(std::size(SOURCE_ENCODINGS)))
+        return nullptr;
+    return &SOURCE_ENCODINGS[static_cast<std::size_t>(choice.itemIndex)];
+}
+
+}  // namespace
+
+SourceEncoding encodingOf(const model::PickList& choice) {
+    const EncodingEntry* e = selected(choice);
+    return e != nullptr ? e->encoding : SOURCE_ENCODINGS[0].encoding;
+}
+
+void encodingChosen(model::Form& f, const model::PickList& choice) {
+    const EncodingEntry* e = selected(choice);
+    if (e == nullptr) return;
+    f.Feedback_1.text = "Kodierung der AWL-Quelle: " + std::string(e->shown);
+    f.Feedback_1.colour = model::FieldColour::Aqua;
 }
 
 SourceValues sourceValuesOf(const model::ParameterForm& f) {
@@ -64,6 +96,38 @@ bool hasControl(std::string_view s) {
     for (; i < s.size(); ++i)
         if (static_cast<unsigned char>(s[i]) < 0x20) return true;
     return false;
+}
+
+/// The bytes a text takes in the file: in UTF-8 its own (a byte without a character becomes
+/// one "?"), in Windows-1252 one per character.
+std::size_t encodedSize(std::string_view t, SourceEncoding e) {
+    if (e == SourceEncoding::Utf8) return t.size();
+    return text::UTF8TOCP1252STRING(t).size();
+}
+
+/// A header line's key and its quoted value, the quotes inside it doubled.
+std::string quotedLine(std::string_view key, std::string_view value) {
+    std::string q = "//  ";
+    q += key;
+    q += " \"";
+    for (const char c : value) q.append(c == '"' ? 2 : 1, c);
+    return q + '"';
+}
+
+/// Cuts `text` so that it takes at most `room` bytes in the file, at a character's end.
+void cutToFit(std::string& text, std::size_t room, SourceEncoding e) {
+    std::size_t end = 0;
+    if (e == SourceEncoding::Utf8) {
+        end = std::min(room, text.size());
+        while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    } else {
+        // One byte per character, the characters cut as the Windows-1252 conversion cuts them.
+        for (std::size_t taken = 0; end < text.size() && taken < room; ++taken) {
+            std::size_t len = 0;
+            text::UTF8CHAR(text, end, len);
+        }
+    }
+    text.resize(end);
 }
 
 }  // namespace
@@ -126,16 +190,24 @@ bool refuseUnwritable(model::ParameterForm& f, const SourceValues& v) {
         const std::string& text;
         model::EditField& field;
         const char* name;
+        const char* key;
     };
-    const Quoted quoted[] = {{true, v.alarmClass, f.Meldeklasse_Edit, "Meldeklasse"},
-                             {true, v.language, f.Sprache_Edit, "Sprache"},
-                             {true, v.triggerTag, f.Edit_Triggervariable, "Triggervariable"},
-                             {v.hmiAck, v.ackReadTag, f.QuittiervariableLesen_Edit, "Quittiervariable lesen"}};
+    const Quoted quoted[] = {
+        {true, v.alarmClass, f.Meldeklasse_Edit, "Meldeklasse", "Meldeklasse"},
+        {true, v.language, f.Sprache_Edit, "Sprache", "Sprache"},
+        {true, v.triggerTag, f.Edit_Triggervariable, "Triggervariable", "Trigger_Var_Name"},
+        {v.hmiAck, v.ackReadTag, f.QuittiervariableLesen_Edit, "Quittiervariable lesen", "QuitLesen_Var_Name"}};
     for (const Quoted& q : quoted) {
         if (!q.used) continue;
         if (hasControl(q.text))
             return refuse(q.field, std::string(q.name) + " " + shown(q.text) +
                                        ": Steuerzeichen (Zeilenumbruch, Tabulator) nicht erlaubt");
+        // A longer line ends the reading of the source: the value would not come back.
+        const std::size_t bytes = encodedSize(quotedLine(q.key, q.text), v.encoding);
+        if (bytes > SOURCE_LINE_MAX)
+            return refuse(q.field, std::string(q.name) + ": " + std::to_string(bytes) +
+                                       " Bytes in der Zeile der AWL-Quelle, erlaubt sind höchstens " +
+                                       std::to_string(SOURCE_LINE_MAX));
     }
     if (v.language.empty()) return refuse(f.Sprache_Edit, "Sprache fehlt");
     return false;
@@ -148,9 +220,21 @@ bool writeSourceFile(model::ParameterForm& f, text::FileSystem& fs, const std::s
     taken = text::integerValue(v.alarmCount);
     const Unwritable lost = writeSource(out, v, comment);
     out.close();
-    if (lost.texts > 0)
+    if (lost.texts > 0 && v.encoding == SourceEncoding::Windows1252) {
+        const EncodingEntry& keeps = SOURCE_ENCODINGS[1];
         f.reportLoss(std::to_string(lost.texts) +
-                     " Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst " + lost.first);
+                     " Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst " + lost.character +
+                     " in " + lost.first + "; die Kodierung »" + std::string(keeps.shown) + "« (--encoding " +
+                     std::string(keeps.option) + ") behält jedes Zeichen");
+    } else if (lost.texts > 0) {
+        f.reportLoss(std::to_string(lost.texts) +
+                     " Texte mit Bytes ohne Zeichen (kein UTF-8) als »?« geschrieben, zuerst " + lost.character +
+                     " in " + lost.first);
+    }
+    if (lost.cut > 0)
+        f.reportLoss(std::to_string(lost.cut) + " Texte länger als eine Zeile der AWL-Quelle (" +
+                     std::to_string(SOURCE_LINE_MAX / 1024) + " KiB) gekürzt, zuerst Meldung " +
+                     std::to_string(lost.firstCut));
     f.Feedback_1.text = model::messages::SourceGenerated;
     f.ListBox1.add(model::messages::SourceGenerated);
     return true;
@@ -171,24 +255,36 @@ std::int32_t elementOfBit(std::int32_t start, std::int32_t bit) {
 
 Unwritable writeSource(text::BufferedWriter& FI, const SourceValues& v, const CommentRule& comment) {
     Unwritable lost;
-    const auto check = [&lost](std::string_view t, const std::string& place) {
-        if (text::unwritableCount(t, text::CP1252) == 0) return;
-        if (lost.texts++ == 0) lost.first = place;
+    const bool utf8 = v.encoding == SourceEncoding::Utf8;
+    // The first character a text loses, as the message names it.
+    const auto lostIn = [utf8](std::string_view t) -> std::string {
+        if (utf8) {
+            const auto b = text::firstMalformedUtf8(t);
+            if (!b) return {};
+            static constexpr char hexDigits[] = "0123456789ABCDEF";
+            return std::string("Byte 0x") + hexDigits[*b >> 4] + hexDigits[*b & 0xF];
+        }
+        return "»" + text::firstUnwritable(t, text::CP1252) + "«";
     };
-    // In a quoted header value a double quote is doubled: the reader takes a pair for one.
-    const auto quoted = [&check](const std::string& value, const char* name) {
+    const auto note = [&lost, &lostIn](std::string_view t, std::string place) {
+        if (lost.texts++ > 0) return;
+        lost.first = std::move(place);
+        lost.character = lostIn(t);
+    };
+    const auto check = [&](std::string_view t, const char* name) {
+        if ((utf8 ? text::malformedUtf8Count(t) : text::unwritableCount(t, text::CP1252)) > 0) note(t, name);
+    };
+    const auto quoted = [&check](const std::string& value, const char* key, const char* name) {
         check(value, name);
-        std::string q = "\"";
-        for (const char c : value) q.append(c == '"' ? 2 : 1, c);
-        return q + '"';
+        return quotedLine(key, value);
     };
     // Returns the characters written as "?" for want of a code.
-    const auto line = [&FI](std::string_view s) {
-        // Converted straight into the writer's buffer; in 8 bits a CR, LF or 0x1A can only
-        // come from the same character in the text.
+    const auto line = [&FI, utf8](std::string_view s) {
+        // Converted straight into the writer's buffer; a CR, LF or 0x1A can only come from the
+        // same character in the text, in either encoding.
         char* const start = FI.room(s.size() + 2);
         std::size_t missing = 0;
-        char* p = text::putUtf8AsCp1252(s, start, &missing);
+        char* p = utf8 ? text::putUtf8AsUtf8(s, start, &missing) : text::putUtf8AsCp1252(s, start, &missing);
         // One element per line: a CR, LF or 0x1A inside a value (a typed field text, or 0x1A
         // from an export) would break the line or end the file early for the reader.
         if (hasControl(s))
@@ -199,23 +295,29 @@ Unwritable writeSource(text::BufferedWriter& FI, const SourceValues& v, const Co
         FI.wrote(p);
         return missing;
     };
-    line("DATA_BLOCK DB " + v.triggerDb);
+    // Every number in decimal, whatever prefix the field took it with: the reader takes the
+    // digits after the key as they stand.
+    const auto decimal = [](const std::string& t) { return std::to_string(text::integerValue(t)); };
+    // The byte-order mark tells the reader, as in TIA Portal's sources, that this is UTF-8.
+    if (utf8) FI.write("\xEF\xBB\xBF");
+    line("DATA_BLOCK DB " + decimal(v.triggerDb));
     line("TITLE = Stoermeldungen");
     line("//Velkamorin_BEGIN");
-    line("//  Meldeklasse " + quoted(v.alarmClass, "Meldeklasse"));
-    line("//  Meldungsanzahl " + v.alarmCount);
-    line("//  Sprache " + quoted(v.language, "Sprache"));
-    line("//  Meldenummer-Start " + v.firstNumber);
-    line("//  Trigger_Var_Name " + quoted(v.triggerTag, "Triggervariable"));
-    line("//  Triggerbit-Start " + v.triggerStartBit);
+    line(quoted(v.alarmClass, "Meldeklasse", "Meldeklasse"));
+    line("//  Meldungsanzahl " + decimal(v.alarmCount));
+    line(quoted(v.language, "Sprache", "Sprache"));
+    line("//  Meldenummer-Start " + decimal(v.firstNumber));
+    line(quoted(v.triggerTag, "Trigger_Var_Name", "Triggervariable"));
+    line("//  Triggerbit-Start " + decimal(v.triggerStartBit));
     if (v.hmiAck) {
-        line("//  QuitLesen_Var_Name " + quoted(v.ackReadTag, "Quittiervariable lesen"));
-        line("//  QuitLesen-Start " + v.ackReadStartBit);
+        line(quoted(v.ackReadTag, "QuitLesen_Var_Name", "Quittiervariable lesen"));
+        line("//  QuitLesen-Start " + decimal(v.ackReadStartBit));
     } else {
         line("//  QuitLesen_Var_Name \"NONE\"");
         line("//  QuitLesen-Start NONE");
     }
-    line(v.plcAckLine ? "//  QuitSchreiben-Start " + v.ackWriteStartBit : std::string("//  QuitSchreiben-Start NONE"));
+    line(v.plcAckLine ? "//  QuitSchreiben-Start " + decimal(v.ackWriteStartBit)
+                      : std::string("//  QuitSchreiben-Start NONE"));
     line("//Velkamorin_END");
     for (int i = 0; i < 4; ++i) line("//");
     line("VERSION : 0.1");
@@ -231,9 +333,15 @@ Unwritable writeSource(text::BufferedWriter& FI, const SourceValues& v, const Co
         l.assign("   stoer_");
         l += text::STRLNULLINT(E, 4);
         l += " : BOOL ; //";
-        l += comment(E);
+        std::string c = comment(E);
+        // A comment the reader could not take back in one line is cut where the line ends.
+        if (l.size() + c.size() > SOURCE_LINE_MAX && l.size() + encodedSize(c, v.encoding) > SOURCE_LINE_MAX) {
+            cutToFit(c, SOURCE_LINE_MAX - l.size(), v.encoding);
+            if (lost.cut++ == 0) lost.firstCut = E;
+        }
+        l += c;
         // The rest of the line is ASCII: what is missing is the comment's.
-        if (line(l) > 0 && lost.texts++ == 0) lost.first = "Meldung " + std::to_string(E);
+        if (line(l) > 0) note(c, "Meldung " + std::to_string(E));
     }
     if (v.ackElements) {
         for (std::int32_t k = 0; k < N; ++k) {

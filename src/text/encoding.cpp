@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "text/stringc.h"
+#include "text/utf8.h"
 
 namespace text {
 
@@ -15,39 +16,19 @@ namespace {
 
 unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::size_t validUtf8Prefix(std::string_view s, bool cutAllowed) {
     std::size_t i = 0;
     while (i < s.size()) {
-        const unsigned char c = byteAt(s, i);
-        if (c < 0x80) {
+        if (byteAt(s, i) < 0x80) {
             ++i;
             continue;
         }
-        std::size_t len = 0;
-        unsigned char lo = 0x80;  // the range of the second byte: no overlong form, no surrogate
-        unsigned char hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return i;
-        }
-        for (std::size_t k = 1; k < len; ++k) {
-            if (i + k >= s.size()) return cutAllowed ? s.size() : i;
-            const unsigned char d = byteAt(s, i + k);
-            if (k == 1 ? (d < lo || d > hi) : !isContinuation(d)) return i;
-        }
+        char32_t cp = 0;
+        bool cut = false;
+        const std::size_t len = detail::multiByteAt(s.data(), i, s.size(), cp, cut);
+        if (len == 0) return cut && cutAllowed ? s.size() : i;
         i += len;
     }
     return i;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace text {
 
 namespace {
@@ -83,9 +85,7 @@ unsigned char searchTable(std::string_view u, const TCODETRATAB& T) {
 }
 
 const Reverse* reverseOf(const TCODETRATAB& T) {
-    static const Reverse iso(ISO8859_1);
     static const Reverse cp(CP1252);
-    if (&T == &ISO8859_1) return &iso;
     if (&T == &CP1252) return &cp;
     return nullptr;
 }
@@ -95,15 +95,11 @@ unsigned char lookup(std::string_view u, const TCODETRATAB& T) {
     return searchTable(u, T);
 }
 
-// Calls put(code) for each character of ISTR, cut as UTF8CHAR cuts it, without a string per
-// character: both 8-bit conversions and the UTF-16 writer run every text through here. Runs of
-// eight ASCII bytes go to putAscii(bytes, 8) at once, the rest one character at a time.
-// Always inlined: the conversions' put() then keeps its write position in a register.
-// miss() is called for each character of more than one byte that the table does not hold.
-template <class Put, class PutAscii, class Miss = void (*)()>
-[[gnu::always_inline]] inline void eachCode8(
-    std::string_view ISTR, const TCODETRATAB& T, Put put, PutAscii putAscii, Miss miss = [] {}) {
-    const Reverse* const rev = reverseOf(T);
+// The one scan of every conversion to a file's encoding: eight ASCII bytes at a time go to
+// putAscii, other ASCII bytes to put; at any other byte, other(i) takes the character that starts
+// at i and returns where the next one starts.
+template <class PutAscii, class Put, class Other>
+[[gnu::always_inline]] inline void scanText(std::string_view ISTR, PutAscii& putAscii, Put& put, Other other) {
     const char* const s = ISTR.data();
     const std::size_t n = ISTR.size();
     std::size_t i = 0;
@@ -128,6 +124,23 @@ template <class Put, class PutAscii, class Miss = void (*)()>
             ++i;
             continue;
         }
+        i = other(i);
+    }
+}
+
+// Calls put(code) for each character of ISTR, cut as UTF8CHAR cuts it, without a string per
+// character: every 8-bit conversion runs its text through here. Runs of
+// eight ASCII bytes go to putAscii(bytes, 8) at once, the rest one character at a time.
+// Always inlined: the conversions' put() then keeps its write position in a register.
+// miss() is called for each character of more than one byte that the table does not hold.
+template <class Put, class PutAscii, class Miss = void (*)()>
+[[gnu::always_inline]] inline void eachCode8(
+    std::string_view ISTR, const TCODETRATAB& T, Put put, PutAscii putAscii, Miss miss = [] {}) {
+    const Reverse* const rev = reverseOf(T);
+    const char* const s = ISTR.data();
+    const std::size_t n = ISTR.size();
+    scanText(ISTR, putAscii, put, [&](std::size_t i) {
+        const auto c = static_cast<unsigned char>(s[i]);
         // The usual letter beyond ASCII, two bytes (an umlaut): straight through the table.
         if (rev != nullptr && c >= 0xC2 && c <= 0xDF && n - i >= 2 &&
             (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80 &&
@@ -135,23 +148,22 @@ template <class Put, class PutAscii, class Miss = void (*)()>
             const unsigned char code = rev->two2(c, static_cast<unsigned char>(s[i + 1]));
             if (code == '?') miss();
             put(code);
-            i += 2;
-            continue;
+            return i + 2;
         }
         std::size_t end = i + 1;
         if (c >= 0xA0) {
             while (end < n && end - i < 8 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
         }
         const std::string_view ch(s + i, end - i);
-        if (ch.size() == 1)
+        if (ch.size() == 1) {
             put(c);
-        else {
+        } else {
             const unsigned char code = rev ? rev->find(ch) : searchTable(ch, T);
             if (code == '?') miss();
             put(code);
         }
-        i = end;
-    }
+        return end;
+    });
 }
 
 /// eachCode8 into 8-bit codes from p on; returns the end of what it wrote.
@@ -197,6 +209,24 @@ const std::array<Utf8Code, 256>& cp1252Codes() {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// Calls putAscii(bytes) for each run of eight ASCII bytes, put(cp) for every other
+/// character, and malformed(byte) for each byte that starts no well-formed character: the
+/// one scan of the writers that keep every character.
+template <class PutAscii, class Put, class Malformed>
+[[gnu::always_inline]] inline void eachCodePoint(std::string_view ISTR, PutAscii putAscii, Put put,
+                                                 Malformed malformed) {
+    scanText(ISTR, putAscii, put, [&](std::size_t i) {
+        char32_t cp = 0;
+        bool cut = false;
+        if (const std::size_t len = detail::multiByteAt(ISTR.data(), i, ISTR.size(), cp, cut)) {
+            put(cp);
+            return i + len;
+        }
+        malformed(static_cast<unsigned char>(ISTR[i]));
+        return i + 1;
+    });
+}
 
 /// The four units from w on as one word, to test them together: an export's lines are mostly
 /// ASCII, and nearly all the rest is up to U+00FF.
@@ -285,19 +315,21 @@ std::string CP1252TOUTF8STRING(std::string_view ISTR) {
     return out;
 }
 
-std::string UTF8TOISO01STRING(std::string_view ISTR) { return utf8To8bit(ISTR, ISO8859_1); }
-
 std::string UTF8TOCP1252STRING(std::string_view ISTR) { return utf8To8bit(ISTR, CP1252); }
 
 char* putUtf8AsCp1252(std::string_view ISTR, char* p, std::size_t* missing) {
     return put8bit(ISTR, CP1252, p, missing);
 }
 
-std::size_t unwritableCount(std::string_view ISTR, const TCODETRATAB& T) {
-    // Every text of a file written goes through here, so the characters are cut in one scan as
-    // UTF8CHAR cuts them: ASCII and U+00A1..U+00FF but the soft hyphen are in both tables; any
-    // other character is in ISO 8859-1 never, in Windows-1252 when the table holds it.
-    std::size_t missing = 0;
+namespace {
+
+/// Calls miss(ch) for each character of ISTR that T has no code for, cut as UTF8CHAR cuts
+/// them, until miss returns false.
+template <class Miss>
+void eachUnwritable(std::string_view ISTR, const TCODETRATAB& T, Miss miss) {
+    // Every text of a source written goes through here, so the characters are cut in one scan:
+    // ASCII and U+00A1..U+00FF but the soft hyphen are in both tables; any other character is
+    // in ISO 8859-1 never, in Windows-1252 when the table holds it.
     const std::size_t n = ISTR.size();
     for (std::size_t i = 0; i < n;) {
         if (n - i >= 8) {
@@ -321,20 +353,39 @@ std::size_t unwritableCount(std::string_view ISTR, const TCODETRATAB& T) {
         if (ch.size() == 1) continue;  // a lone byte passes through as it is
         const auto d = static_cast<unsigned char>(ch[1]);
         if (ch.size() == 2 && ((c == 0xC2 && d >= 0xA1 && d != 0xAD) || c == 0xC3)) continue;
-        if (&T == &ISO8859_1 || lookup(ch, T) == '?') ++missing;
+        if ((&T == &ISO8859_1 || lookup(ch, T) == '?') && !miss(ch)) return;
     }
+}
+
+}  // namespace
+
+std::size_t unwritableCount(std::string_view ISTR, const TCODETRATAB& T) {
+    std::size_t missing = 0;
+    eachUnwritable(ISTR, T, [&missing](std::string_view) {
+        ++missing;
+        return true;
+    });
     return missing;
+}
+
+std::string firstUnwritable(std::string_view ISTR, const TCODETRATAB& T) {
+    std::string first;
+    eachUnwritable(ISTR, T, [&first](std::string_view ch) {
+        first.assign(ch);
+        return false;
+    });
+    return first;
 }
 
 char* putUtf8AsMs16(std::string_view ISTR, char* p, std::size_t* missing) {
     std::size_t misses = 0;
-    eachCode8(
-        ISTR, ISO8859_1,
-        [&p](unsigned char c) {
-            p[0] = static_cast<char>(c);
-            p[1] = '\0';
-            p += 2;
-        },
+    const auto unit = [&p](char32_t u) {
+        p[0] = static_cast<char>(u & 0xFF);
+        p[1] = static_cast<char>(u >> 8);
+        p += 2;
+    };
+    eachCodePoint(
+        ISTR,
         [&p](const char* eight) {
             if constexpr (std::endian::native == std::endian::little) {
                 // Each byte spread to the low half of a unit, four at a time.
@@ -356,13 +407,76 @@ char* putUtf8AsMs16(std::string_view ISTR, char* p, std::size_t* missing) {
             }
             p += 16;
         },
-        [&misses] { ++misses; });
+        [&unit](char32_t cp) {
+            if (cp < 0x10000) {
+                unit(cp);
+            } else {
+                unit(0xD800 + ((cp - 0x10000) >> 10));
+                unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            }
+        },
+        [&unit, &misses](unsigned char) {
+            unit(U'?');
+            ++misses;
+        });
     if (missing != nullptr) *missing += misses;
     return p;
 }
 
+char* putUtf8AsUtf8(std::string_view ISTR, char* p, std::size_t* missing) {
+    std::size_t misses = 0;
+    eachCodePoint(
+        ISTR,
+        [&p](const char* eight) {
+            std::memcpy(p, eight, 8);
+            p += 8;
+        },
+        [&p](char32_t cp) {
+            // The character as it stood: the scan has proved its bytes well-formed.
+            if (cp < 0x80) {
+                *p++ = static_cast<char>(cp);
+            } else if (cp < 0x800) {
+                *p++ = static_cast<char>(0xC0 | (cp >> 6));
+                *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                *p++ = static_cast<char>(0xE0 | (cp >> 12));
+                *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                *p++ = static_cast<char>(0xF0 | (cp >> 18));
+                *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        },
+        [&p, &misses](unsigned char) {
+            *p++ = '?';
+            ++misses;
+        });
+    if (missing != nullptr) *missing += misses;
+    return p;
+}
+
+std::size_t malformedUtf8Count(std::string_view ISTR) {
+    std::size_t misses = 0;
+    eachCodePoint(
+        ISTR, [](const char*) {}, [](char32_t) {}, [&misses](unsigned char) { ++misses; });
+    return misses;
+}
+
+std::optional<unsigned char> firstMalformedUtf8(std::string_view ISTR) {
+    std::optional<unsigned char> first;
+    eachCodePoint(
+        ISTR, [](const char*) {}, [](char32_t) {},
+        [&first](unsigned char c) {
+            if (!first) first = c;
+        });
+    return first;
+}
+
 std::string UTF8TOMS16STRING(std::string_view ISTR) {
-    // Each character gives one unit of two bytes: sized once for the longest result.
+    // Never more than one unit per UTF-8 byte (a pair for four bytes): sized once for the
+    // longest result.
     std::string out(2 * ISTR.size(), '\0');
     out.resize(static_cast<std::size_t>(putUtf8AsMs16(ISTR, out.data()) - out.data()));
     return out;

@@ -25,25 +25,37 @@ extern const TCODETRATAB CP1252;
 std::string UTF8CHAR(std::string_view STR, std::size_t& IDX, std::size_t& LEN);
 /// One 8-bit code as UTF-8; empty when the table has no character for it.
 std::string_view CHAR8TOUTF8(unsigned char C, const TCODETRATAB& T);
-// The whole-text conversions that return a new string (CP1252TOUTF8STRING, UTF8TOISO01STRING,
-// UTF8TOCP1252STRING, UTF8TOMS16STRING, WIN16TOUTF8STRING) are the form the tests and fuzzers
-// use, as reference and to build their files; the program writes in place (assign…, put…).
+// The whole-text conversions that return a new string (CP1252TOUTF8STRING, UTF8TOCP1252STRING,
+// UTF8TOMS16STRING, WIN16TOUTF8STRING) are the form the tests and fuzzers use, as reference
+// and to build their files; the program writes in place (assign…, put…).
 std::string CP1252TOUTF8STRING(std::string_view ISTR);
 /// CP1252TOUTF8STRING into `out`, reusing its room; returns the bytes dropped (codes without a
 /// character).
 std::size_t assignCp1252AsUtf8(std::string& out, std::string_view ISTR);
-std::string UTF8TOISO01STRING(std::string_view ISTR);
 std::string UTF8TOCP1252STRING(std::string_view ISTR);
 /// UTF8TOCP1252STRING written from p on (room for ISTR.size() bytes); returns its end.
 /// `missing`, when given, is raised by the characters written as "?" for want of a code.
 char* putUtf8AsCp1252(std::string_view ISTR, char* p, std::size_t* missing = nullptr);
 /// Characters of ISTR that T has no code for: each is written as "?".
 std::size_t unwritableCount(std::string_view ISTR, const TCODETRATAB& T);
-/// ISO 8859-1 bytes, each followed by 0x00 (UTF-16LE units up to U+00FF).
+/// The first character of ISTR that T has no code for (its UTF-8 bytes); empty when none.
+std::string firstUnwritable(std::string_view ISTR, const TCODETRATAB& T);
+/// UTF-16LE of a UTF-8 text, as the import file holds it: every character as its unit, one
+/// beyond U+FFFF as its surrogate pair; a byte that starts no well-formed character (UTF-16
+/// has nothing to hold it as) as one "?".
 std::string UTF8TOMS16STRING(std::string_view ISTR);
 /// UTF8TOMS16STRING(ISTR) written from p on (room for 2 * ISTR.size() bytes); returns its end.
-/// `missing`, when given, is raised by the characters written as "?" for want of a code.
+/// `missing`, when given, is raised by the bytes written as "?".
 char* putUtf8AsMs16(std::string_view ISTR, char* p, std::size_t* missing = nullptr);
+/// ISTR as well-formed UTF-8 from p on (room for ISTR.size() bytes): every character as it
+/// is, a byte that starts no well-formed character as "?"; returns its end. `missing`, when
+/// given, is raised by the bytes written as "?".
+char* putUtf8AsUtf8(std::string_view ISTR, char* p, std::size_t* missing = nullptr);
+/// Bytes of ISTR that start no well-formed UTF-8 character: what the UTF-16 and UTF-8
+/// writers put down as "?".
+std::size_t malformedUtf8Count(std::string_view ISTR);
+/// The first byte of ISTR that starts no well-formed UTF-8 character; nullopt when none.
+std::optional<unsigned char> firstMalformedUtf8(std::string_view ISTR);
 /// The UTF-16LE byte-order mark 0xFF 0xFE.
 std::string UTF8TOMS16BOM();
 /// A UTF-16 line to UTF-8: units up to U+00FF through the CP1252 table, every other unit as

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +100,19 @@ public:
     }
     /// Types the text over the field's and confirms it with Enter.
     void type(const char* name, const QString& text) { QTest::keyClick(overtype(name, text), Qt::Key_Return); }
+    /// Drops a shown drop-down list down with a click on it and clicks the entry's row, as a
+    /// person does.
+    void chooseRow(const char* name, int entry) {
+        auto* box = get<QComboBox>(name);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(view->isVisible()) << name;
+        const QPoint row = view->visualRect(view->model()->index(entry, 0)).center();
+        QTest::mouseMove(view->viewport(), row);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+        settle();
+        EXPECT_FALSE(view->isVisible()) << name;
+    }
 
 private:
     QWidget& window_;

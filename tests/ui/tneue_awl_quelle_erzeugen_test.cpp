@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,6 +84,61 @@ TEST(NewSourceGui, GeneratesAFileTheMainWindowReads) {
     EXPECT_TRUE(w.a.main.Ack_plc_Checkbox);
     EXPECT_EQ(w.a.shared.RAM.Z[1].MELDENR, 101);
     EXPECT_EQ(w.a.shared.RAM.Z[1].SPRACHE[1].TXT, "stoertext 0101");
+}
+
+TEST(NewSourceGui, TheEncodingChosenBesideTheNameIsTheSources) {
+    testutil::TempDir dir;
+    Window w;
+    auto* choice = w.get<QComboBox>("Kodierung_ComboBox");
+    ASSERT_TRUE(choice->isVisible());
+    EXPECT_EQ(choice->currentText(), "Windows-1252 (STEP 7)");
+    EXPECT_EQ(choice->itemText(1), "UTF-8 (TIA Portal)");
+
+    const std::string path = dir.file("Neu.AWL");
+    w.fake.file.answers = {QString::fromStdString(path)};
+    QTest::mouseDClick(w.get<QLineEdit>("AWL_Name_Edit"), Qt::LeftButton);
+    // Letters beyond ASCII come as key presses that carry their text, as a Polish keyboard sends them.
+    auto* tag = w.overtype("Edit_Triggervariable", "PT_B");
+    for (const QChar c : QString::fromUtf8("łędy"))
+        QTest::sendKeyEvent(QTest::Click, tag, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(tag, Qt::Key_Return);
+    EXPECT_EQ(w.a.newSource.Edit_Triggervariable.text(), "PT_Błędy");
+    w.chooseRow("Kodierung_ComboBox", 1);
+    EXPECT_EQ(choice->currentText(), "UTF-8 (TIA Portal)");
+    EXPECT_EQ(w.feedback(), "Kodierung der AWL-Quelle: UTF-8 (TIA Portal)");
+    EXPECT_EQ(w.feedbackColour(), guitest::AQUA);
+    w.click("AWL_Gen_Strt_Button");
+    EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
+    std::string bytes = testutil::readFile(path);
+    EXPECT_EQ(bytes.substr(0, 21),
+              "\xEF\xBB\xBF"
+              "DATA_BLOCK DB 92\r\n");
+    EXPECT_NE(bytes.find("//  Trigger_Var_Name \"PT_B\xC5\x82\xC4\x99"
+                         "dy\"\r\n"),
+              std::string::npos);
+
+    // Back to Windows-1252: the letters without a code are said, with the way to keep them.
+    w.chooseRow("Kodierung_ComboBox", 0);
+    EXPECT_EQ(w.feedback(), "Kodierung der AWL-Quelle: Windows-1252 (STEP 7)");
+    w.click("AWL_Gen_Strt_Button");
+    bytes = testutil::readFile(path);
+    EXPECT_EQ(bytes.substr(0, 18), "DATA_BLOCK DB 92\r\n");
+    EXPECT_NE(bytes.find("//  Trigger_Var_Name \"PT_B??dy\"\r\n"), std::string::npos);
+    EXPECT_EQ(
+        w.listLines().mid(w.listLines().size() - 2),
+        (QStringList{QString::fromUtf8("1 Texte mit Zeichen ohne Windows-1252-Code als »?« geschrieben, zuerst »ł« "
+                                       "in Triggervariable; die Kodierung »UTF-8 (TIA Portal)« "
+                                       "(--encoding utf-8) behält jedes Zeichen"),
+                     "AWL-Quelle erzeugt"}));
+
+    // Dropped down and closed without a choice, the list keeps what it had.
+    QTest::mouseClick(choice, Qt::LeftButton);
+    ASSERT_TRUE(choice->view()->isVisible());
+    QTest::keyClick(choice->view()->window()->windowHandle(), Qt::Key_Escape);
+    guitest::settle();
+    EXPECT_EQ(choice->currentText(), "Windows-1252 (STEP 7)");
+    EXPECT_EQ(w.a.newSource.Kodierung_ComboBox.itemIndex, 0);
+    EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
 }
 
 }  // namespace

@@ -281,6 +281,36 @@ TEST(ExportWindowGui, ReadsASheetWithEventTextHeadersAndPicksItsSecondLanguage) 
     EXPECT_EQ(src.find("berlast"), std::string::npos);
 }
 
+TEST(ExportWindowGui, AListOfAnotherScriptGoesIntoAUtf8Source) {
+    testutil::TempDir dir;
+    std::vector<Alarm> alarms;
+    for (int i = 1; i <= 16; ++i)
+        alarms.push_back(Alarm(i, "PT_Błędy", i - 1).text("pl-PL=Błąd łożyska " + std::to_string(i)));
+    const std::string listPath = dir.file("Lista.txt");
+    testutil::writeFile(listPath, exportfixture::utf16File(exportfixture::exportLines(alarms, {"pl-PL"})));
+
+    Window w;
+    w.overtype("WinFlex_AlarmsName_Edit", QString::fromStdString(listPath));
+    w.click("WinFlex_lesen");
+    ASSERT_EQ(w.feedback(), "WinCC flexible Exportdatei gelesen : 16 Meldungen");
+    w.overtype("AWL_Name_Edit", QString::fromStdString(dir.file("Nowy.AWL")));
+    w.chooseRow("Kodierung_ComboBox", 1);
+    EXPECT_EQ(w.get<QComboBox>("Kodierung_ComboBox")->currentText(), "UTF-8 (TIA Portal)");
+    EXPECT_EQ(w.feedbackColour(), AQUA);
+    w.click("AWL_Gen_Strt_Button");
+    EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
+    const std::string src = testutil::readFile(dir.file("Nowy.AWL"));
+    EXPECT_EQ(src.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(src.find("//  Trigger_Var_Name \"PT_B\xC5\x82\xC4\x99"
+                       "dy\"\r\n"),
+              std::string::npos);
+    EXPECT_NE(src.find("   stoer_0009 : BOOL ; //B\xC5\x82\xC4\x85"
+                       "d \xC5\x82"
+                       "o\xC5\xBC"
+                       "yska 9\r\n"),
+              std::string::npos);
+}
+
 TEST(ExportWindowGui, LanguageButtonDoesNothingBeforeARead) {
     Window w;
     w.click("Sprache_OpenCombo");

@@ -64,6 +64,10 @@ iconv -f UTF-16LE -t UTF-8 "$golden/Export.txt" |
     iconv -f UTF-8 -t UTF-16LE >Zwei.txt
 # Exit 1: the other tag's alarms are not in the source, as the message says.
 wine "$cli" export-to-source Erwartet.AWL Zwei.txt --pick-trigger 2 --pick-language 2 >/dev/null 2>&1 || true
+wine "$cli" export-to-source Erwartet-utf8.AWL Zwei.txt --pick-trigger 2 --pick-language 2 --encoding utf-8 \
+    >/dev/null 2>&1 || true
+# The new source in UTF-8: the golden one's characters, after the byte-order mark.
+{ printf '\357\273\277'; iconv -f WINDOWS-1252 -t UTF-8 "$golden/new-source.AWL"; } >Neu-erwartet-utf8.AWL
 
 dpi 96
 wine "$gui" &
@@ -85,28 +89,38 @@ drive window Velkamorin \
 same Meldungen.csv "$golden/import.csv"
 
 # New-source window: Return in a field is editing done (a count that is no multiple of 16 is
-# corrected, in red), leaving a field too; the check boxes clicked; Escape closes the window.
+# corrected, in red), leaving a field too; the check boxes clicked; then the same source again in
+# the encoding clicked in the dropped-down list beside the name; Escape closes the window.
 # shellcheck disable=SC2046
 drive window Velkamorin click Erzeuge_neue_AWLQuelle_Button window "Velkamorin AWL-Quelle Erzeugen" \
     $(retype AWL_Name_Edit Neu.AWL) click Ack_hmi_Checkbox click Ack_plc_Checkbox \
     $(retype MeldeAnzahl_Edit 20) key Return text MeldeAnzahl_Edit 16 colour MeldeAnzahl_Edit FF0000 \
     colour Feedback_1 FF0000 \
     $(retype Edit_Meldenummer 101) click Meldeklasse_Edit colour Edit_Meldenummer 00FFFF \
-    $(retype Meldeklasse_Edit Warnings) click AWL_Gen_Strt_Button file Neu.AWL key Escape hidden
+    $(retype Meldeklasse_Edit Warnings) click AWL_Gen_Strt_Button file Neu.AWL \
+    text Kodierung_ComboBox "Windows-1252 (STEP 7)" click Kodierung_ComboBox pick Kodierung_ComboBox 1 \
+    text Kodierung_ComboBox "UTF-8 (TIA Portal)" text Feedback_1 "Kodierung der AWL-Quelle: UTF-8 (TIA Portal)" \
+    colour Feedback_1 00FFFF \
+    $(retype AWL_Name_Edit Neu-utf8.AWL) click AWL_Gen_Strt_Button file Neu-utf8.AWL key Escape hidden
 same Neu.AWL "$golden/new-source.AWL"
+same Neu-utf8.AWL Neu-erwartet-utf8.AWL
 
 # Export window: the export chosen in the system's Open dialog (F4 in the field) and read with
 # Tab to the button beside and Return on it; then the second trigger tag and the second
 # language clicked in the dropped-down lists, the new source's name given in the Save dialog
-# (a double click on the field) and the source generated; Escape closes the window.
+# (a double click on the field) and the source generated, then again in UTF-8 clicked in the
+# list beside the name; Escape closes the window.
 # shellcheck disable=SC2046
 drive window Velkamorin click Wcc_zu_AWL window "WCC lesen" \
     click WinFlex_AlarmsName_Edit key F4 answer Zwei.txt key Tab key Return \
     click Trigger_OpenCombo pick ComboBox1 2 text ComboBox1 PT_Warnungen \
     click Sprache_OpenCombo pick Land_ComboBox 2 text Land_ComboBox en-US \
     dclick AWL_Name_Edit answer Rückgelesen.AWL click AWL_Gen_Strt_Button file Rückgelesen.AWL \
+    click Kodierung_ComboBox pick Kodierung_ComboBox 1 text Kodierung_ComboBox "UTF-8 (TIA Portal)" \
+    $(retype AWL_Name_Edit Rückgelesen-utf8.AWL) click AWL_Gen_Strt_Button file Rückgelesen-utf8.AWL \
     key Escape hidden
 same Rückgelesen.AWL Erwartet.AWL
+same Rückgelesen-utf8.AWL Erwartet-utf8.AWL
 
 # ENDE closes the main window and ends the program.
 drive window Velkamorin client 875 618 size Ende_Button 90 32 click Ende_Button
