@@ -59,12 +59,16 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "Velkamorin converts between the STL (AWL) data-block source that declares"
   "the bit alarms of a Siemens S7 PLC and the alarm list of a WinCC flexible"
-  "operator panel: it writes the alarm import file from one source per"
-  "language, generates a pre-filled source for a new project, and turns an"
-  "exported alarm list back into a source."
+  "or TIA Portal operator panel. From one source per language it writes the"
+  "alarm import file of WinCC flexible or the DiscreteAlarms sheet (.xlsx)"
+  "of TIA Portal; it generates a pre-filled source for a new project, turns"
+  "an exported alarm list or sheet back into a source, compares the panel's"
+  "list with the sources alarm by trigger bit (Abgleich), and updates the"
+  "list from changed sources while keeping what only the panel has: help"
+  "and info texts, field info, groups, logging and classes."
   ""
   "The windows are German; velkamorin-cli runs the same operations from the"
-  "command line.")
+  "command line, with bash completion.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Velkamorin Developer <dev@velkamorin.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
