@@ -211,10 +211,10 @@ const std::vector<cli::OptionRule> PICK_OPTIONS = {
     {"pick-language", true, "CODE|N", "wählt die Sprache (Code oder Nummer 1..n)"}};
 
 /// tia-sheet's choice of the text columns' header, as the save dialog's file type.
-const cli::OptionRule SHEET_HEADER_OPTION = {
-    "tia-header", true, "event|alarm",
-    "Textspalten »Event text [xx-XX], Alarm text« wie die aktuelle TIA-Portal-Hilfe (event, Vorgabe)\n"
-    "oder »Alarm text [xx-XX], Alarm text« wie ältere Exporte bis V15.1 (alarm); gelesen werden beide"};
+const cli::OptionRule SHEET_HEADER_OPTION = {"tia-header", true, "event|alarm",
+                                             "event (Vorgabe): Textspalten »Event text [xx-XX], Alarm text« wie die\n"
+                                             "aktuelle TIA-Portal-Hilfe; alarm: »Alarm text [xx-XX], Alarm text« wie\n"
+                                             "ältere Exporte bis V15.1; gelesen werden beide"};
 /// compare's table of the differences.
 const cli::OptionRule REPORT_OPTION = {"report", true, "DATEI",
                                        "schreibt die Unterschiede auch als Tabelle (CSV, Trennzeichen ;)"};
@@ -595,13 +595,13 @@ std::string synopsis(const Subcommand& sub) {
 }
 
 /// One option of the help: its name and value, its text beside it (below it when the name is
-/// long), every line of the text at the same column.
-std::string optionLine(const cli::OptionRule& o, std::string_view extra = {}) {
+/// long), every line of the text at the same column; `lead` before the text.
+std::string optionLine(const cli::OptionRule& o, std::string_view lead = {}) {
     constexpr std::size_t Column = 28;
     std::string line = "  --" + std::string(o.name);
     if (o.takesValue) line += " " + std::string(o.value.empty() ? "WERT" : o.value);
-    std::string text(o.help);
-    text += extra;
+    std::string text(lead);
+    text += o.help;
     if (text.empty()) return line + "\n";
     line += line.size() + 2 <= Column ? std::string(Column - line.size(), ' ') : "\n" + std::string(Column, ' ');
     for (std::size_t pos = 0;;) {
@@ -650,7 +650,7 @@ int help() {
                 known->second += ", " + std::string(sub.name);
         }
     }
-    for (const auto& [o, commands] : own) s += optionLine(o, " (" + commands + ")");
+    for (const auto& [o, commands] : own) s += optionLine(o, "(" + commands + ") ");
     s += generalOptionsText() + "\n" + STREAMS_TEXT + "\n" + EXIT_TEXT;
     out.write(s);
     return 0;
