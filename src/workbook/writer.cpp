@@ -2,7 +2,6 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "platform/errortexts.h"
