@@ -581,14 +581,17 @@ std::string commandNames() {
 
 /// A subcommand's usage line after the program's name, its options as the table gives them.
 std::string synopsis(const Subcommand& sub) {
+    // Appended piece by piece: GCC 12 takes "literal" + std::string&& for an overlapping copy.
     std::string s(sub.name);
-    for (const std::string_view operand : sub.operands) s += " " + std::string(operand);
-    if (sub.repeatsLast) s += " [" + std::string(sub.operands.back()) + " ...]";
+    for (const std::string_view operand : sub.operands) s.append(" ").append(operand);
+    if (sub.repeatsLast) s.append(" [").append(sub.operands.back()).append(" ...]");
     std::vector<cli::OptionRule> shown = sub.own;
     if (sub.picks) shown.insert(shown.begin(), PICK_OPTIONS.begin(), PICK_OPTIONS.end());
-    for (const cli::OptionRule& o : shown)
-        s += " [--" + std::string(o.name) +
-             (o.takesValue ? " " + std::string(o.value.empty() ? "WERT" : o.value) : "") + "]";
+    for (const cli::OptionRule& o : shown) {
+        s.append(" [--").append(o.name);
+        if (o.takesValue) s.append(" ").append(o.value.empty() ? "WERT" : o.value);
+        s.append("]");
+    }
     if (sub.fieldOptions) s += " [Feldoptionen]";
     return s;
 }
