@@ -1237,18 +1237,33 @@ TEST_F(Cli, TwoSavesOfOneFileWaitForEachOther) {
     }
 }
 
+/// A tmpfs mounted on a new folder, unmounted when the object goes; mounted() is false where
+/// none can be mounted (it needs root).
+class Tmpfs {
+public:
+    Tmpfs(std::string at, const std::string& options) : at_(std::move(at)) {
+        std::filesystem::create_directory(at_);
+        mounted_ = std::system(("mount -t tmpfs -o " + options + " tmpfs '" + at_ + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~Tmpfs() {
+        if (mounted_) (void)!std::system(("umount '" + at_ + "'").c_str());
+    }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
 // On a small disk that fills up, the earlier file stays as it was, whether the save renames
 // a new file over it or writes it in place (a second hard name), and nothing is left beside it.
 TEST_F(Cli, AFullDiskKeepsTheEarlierFile) {
     if (ON_WINDOWS) GTEST_SKIP() << "a tmpfs is mounted on Linux only";
     const std::string small = dir.file("klein");
-    std::filesystem::create_directory(small);
-    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + small + "' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
-    struct Unmount {
-        std::string at;
-        ~Unmount() { (void)!std::system(("umount '" + at + "'").c_str()); }
-    } unmount{small};
+    const Tmpfs disk(small, "size=64k");
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
     ASSERT_EQ(run({"new-source", "gross.AWL", "--ack-write-bit", "2048", "--count", "2048"}).status, 0);
     std::string earlier(20000, '\0');
     for (std::size_t i = 0; i < earlier.size(); ++i) earlier[i] = static_cast<char>(i * 7 + i / 251);
@@ -1493,14 +1508,8 @@ TEST_F(Cli, SystemFailuresInGermanWithTheFileName) {
 // A read-only file system, mounted for the test where it can be (root).
 TEST_F(Cli, AReadOnlyFileSystemIsSaidInGerman) {
     if (ON_WINDOWS) GTEST_SKIP() << "a tmpfs is mounted on Linux only";
-    const std::string ro = dir.file("nurlesen");
-    std::filesystem::create_directory(ro);
-    if (std::system(("mount -t tmpfs -o ro,size=64k tmpfs '" + ro + "' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
-    struct Unmount {
-        std::string at;
-        ~Unmount() { (void)!std::system(("umount '" + at + "'").c_str()); }
-    } unmount{ro};
+    const Tmpfs readOnly(dir.file("nurlesen"), "ro,size=64k");
+    if (!readOnly.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
     const Result r = run({"new-source", "nurlesen/neu.AWL"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "velkamorin-cli: nurlesen/neu.AWL: Dateisystem ist schreibgeschützt\n");
