@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Set-up, build, run and test on Debian 12.
-#   ./dev.sh run    install what is missing, build, start the program
+#   ./dev.sh run    install what is missing, build the program alone, start it
 #   ./dev.sh test   install what is missing, build, run every test (the quick loop without the
 #                   Debian package: ctest --preset dev -LE package)
 #   ./dev.sh asan   the same tests under AddressSanitizer and UBSan
@@ -18,14 +18,21 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
           qt6-translations-l10n desktop-file-utils dpkg-dev file lintian libxlsxwriter-dev libminizip-dev
-          libexpat1-dev python3-openpyxl clang-format)
+          libexpat1-dev python3-openpyxl clang-format appstream shared-mime-info libglib2.0-bin)
 
 # shellcheck source=scripts/install_missing.sh
 source scripts/install_missing.sh
 
+# build PRESET [TARGET...]: configures and builds the preset, or only the targets named.
 build() {
-    cmake --preset "$1" >/dev/null
-    cmake --build --preset "$1"
+    local preset=$1
+    shift
+    cmake --preset "$preset" >/dev/null
+    if [ $# -gt 0 ]; then
+        cmake --build --preset "$preset" --target "$@"
+    else
+        cmake --build --preset "$preset"
+    fi
 }
 
 fuzz_targets=(stlreader exportreader conversions scanners newsource workbook)
@@ -68,8 +75,9 @@ fuzz_all() {
 
 case "${1:-}" in
     run)
+        # The program and what it links, not the tests and benchmarks.
         install_missing "${packages[@]}"
-        build dev
+        build dev velkamorin
         exec build/dev/src/velkamorin/velkamorin
         ;;
     test)

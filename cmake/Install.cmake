@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installation (the two programs, their manual pages, the desktop entry, the icon, copyright and
+# Installation (the two programs, their manual pages, the command line's bash completion, the
+# desktop entry with its icons, AppStream metainfo and the STL sources' MIME type, copyright and
 # changelog) and the Debian package.
 include(GNUInstallDirs)
 
@@ -28,12 +29,24 @@ endfunction()
 
 install(TARGETS velkamorin-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 velkamorin_manpage(velkamorin-cli)
+# Where bash-completion loads it on demand; it asks the program for its commands and options.
+install(FILES ${PROJECT_SOURCE_DIR}/dist/velkamorin-cli.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME velkamorin-cli)
 if(TARGET velkamorin)
   install(TARGETS velkamorin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   velkamorin_manpage(velkamorin)
   install(FILES ${PROJECT_SOURCE_DIR}/dist/velkamorin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/dist/velkamorin.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  # The images scripts/icons.sh renders from the SVG, for desktops and menus that take no SVG.
+  foreach(size 16 22 24 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/dist/icons/${size}x${size}/velkamorin.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/dist/velkamorin.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+          RENAME example.velkamorin.Velkamorin.metainfo.xml)
+  install(FILES ${PROJECT_SOURCE_DIR}/dist/velkamorin-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+          RENAME velkamorin.xml)
 endif()
 
 set(CPACK_GENERATOR DEB)
@@ -46,12 +59,16 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "Velkamorin converts between the STL (AWL) data-block source that declares"
   "the bit alarms of a Siemens S7 PLC and the alarm list of a WinCC flexible"
-  "operator panel: it writes the alarm import file from one source per"
-  "language, generates a pre-filled source for a new project, and turns an"
-  "exported alarm list back into a source."
+  "or TIA Portal operator panel. From one source per language it writes the"
+  "alarm import file of WinCC flexible or the DiscreteAlarms sheet (.xlsx)"
+  "of TIA Portal; it generates a pre-filled source for a new project, turns"
+  "an exported alarm list or sheet back into a source, compares the panel's"
+  "list with the sources alarm by trigger bit (Abgleich), and updates the"
+  "list from changed sources while keeping what only the panel has: help"
+  "and info texts, field info, groups, logging and classes."
   ""
   "The windows are German; velkamorin-cli runs the same operations from the"
-  "command line.")
+  "command line, with bash completion.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Velkamorin Developer <dev@velkamorin.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

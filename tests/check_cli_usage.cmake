@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Without arguments the command-line companion names the mistake and prints its usage to
-# standard error, every line marked with its name, and exits 2.
+# Without arguments the command-line companion names the mistake and where its help is, in two
+# lines on standard error, each marked with its name, and exits 2.
 execute_process(COMMAND ${CLI} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 2)
   message(FATAL_ERROR "exit status ${rc}, expected 2")
@@ -8,14 +8,18 @@ endif()
 if(NOT out STREQUAL "")
   message(FATAL_ERROR "unexpected standard output: ${out}")
 endif()
-if(NOT err MATCHES "^velkamorin-cli: Unterbefehl fehlt\n")
-  message(FATAL_ERROR "mistake not named first: ${err}")
+if(NOT err MATCHES "^velkamorin-cli: Unterbefehl fehlt \\(new-source, import, [^\n]*\\)\n")
+  message(FATAL_ERROR "mistake not named first, with the commands: ${err}")
 endif()
-if(NOT err MATCHES "velkamorin-cli new-source")
-  message(FATAL_ERROR "no usage on standard error: ${err}")
+if(NOT err MATCHES "\nvelkamorin-cli: »velkamorin-cli --help« zeigt Aufruf und Optionen\\.\n$")
+  message(FATAL_ERROR "no pointer to --help as the second line: ${err}")
 endif()
 string(REGEX REPLACE "\n$" "" body "${err}")
 string(REPLACE "\n" ";" lines "${body}")
+list(LENGTH lines count)
+if(NOT count EQUAL 2)
+  message(FATAL_ERROR "${count} lines on standard error, expected 2: ${err}")
+endif()
 foreach(line IN LISTS lines)
   if(NOT line MATCHES "^velkamorin-cli: ")
     message(FATAL_ERROR "unmarked line on standard error: '${line}'")

@@ -115,22 +115,23 @@ step(analyse-sheet 0 analyse "Störmeldungen.xlsx")
 step(sheet-to-source 0 export-to-source "Aus der Tabelle.AWL" "Störmeldungen.xlsx" --pick-language en-US)
 same_file("Aus der Tabelle.AWL" sheet-to-source.AWL)
 
-# A missing input: exit 2, the name first in the one line on standard error.
+# A missing input: exit 2, the name and the program's own German words in the one line on
+# standard error, whatever language the system speaks.
 step(missing-input 2 analyse "Fehlt.txt")
-if(NOT stderr MATCHES "^velkamorin-cli: Fehlt\\.txt: [^\n]+\n$")
+if(NOT stderr STREQUAL "velkamorin-cli: Fehlt.txt: Datei oder Ordner nicht gefunden\n")
   string(APPEND failures "missing-input: standard error: ${stderr}\n")
 endif()
 
 # Refused outputs, with the same words on both systems: a folder, a read-only file.
 file(MAKE_DIRECTORY "${WORK}/Ordner")
 step(refused-folder 2 new-source Ordner)
-if(NOT stderr STREQUAL "velkamorin-cli: Ordner: Is a directory\n")
+if(NOT stderr STREQUAL "velkamorin-cli: Ordner: Ist ein Ordner\n")
   string(APPEND failures "refused-folder: standard error: ${stderr}\n")
 endif()
 file(WRITE "${WORK}/Schreibgeschützt.AWL" "bleibt\n")
 file(CHMOD "${WORK}/Schreibgeschützt.AWL" PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
 step(refused-read-only 2 new-source "Schreibgeschützt.AWL")
-if(NOT stderr STREQUAL "velkamorin-cli: Schreibgeschützt.AWL: Permission denied\n")
+if(NOT stderr STREQUAL "velkamorin-cli: Schreibgeschützt.AWL: Keine Berechtigung\n")
   string(APPEND failures "refused-read-only: standard error: ${stderr}\n")
 endif()
 file(READ "${WORK}/Schreibgeschützt.AWL" kept)

@@ -34,14 +34,9 @@ constexpr bool ON_WINDOWS = true;
 constexpr bool ON_WINDOWS = false;
 #endif
 
-/// The one line for a missing input: the system's text, which only POSIX fixes.
+/// The one line for a missing input, in the program's own words on both systems.
 void expectMissing(const std::string& err, const std::string& name) {
-    if (!ON_WINDOWS) {
-        EXPECT_EQ(err, "velkamorin-cli: " + name + ": No such file or directory\n");
-        return;
-    }
-    EXPECT_TRUE(err.starts_with("velkamorin-cli: " + name + ": ")) << err;
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_EQ(err, "velkamorin-cli: " + name + ": Datei oder Ordner nicht gefunden\n");
 }
 
 struct Result {
@@ -53,11 +48,14 @@ struct Result {
 struct Cli : ::testing::Test {
     testutil::TempDir dir;
 
-    /// Runs the program in the test's folder; `stdoutTo` replaces the captured standard output.
-    Result run(const std::vector<std::string>& args, const std::string& stdoutTo = {}) {
+    /// Runs the program in the test's folder; `stdoutTo` replaces the captured standard output,
+    /// `stdinFrom` (a file of the folder) the empty standard input.
+    Result run(const std::vector<std::string>& args, const std::string& stdoutTo = {},
+               const std::string& stdinFrom = {}) {
         std::string cmd = "cd '" + dir.path().string() + "' && " VELKAMORIN_CLI_COMMAND;
         for (const auto& a : args) cmd += " '" + a + "'";
-        cmd += " >'" + (stdoutTo.empty() ? dir.file(".out") : stdoutTo) + "' 2>'" + dir.file(".err") + "' </dev/null";
+        cmd += " >'" + (stdoutTo.empty() ? dir.file(".out") : stdoutTo) + "' 2>'" + dir.file(".err") + "' <'" +
+               (stdinFrom.empty() ? std::string("/dev/null") : dir.file(stdinFrom)) + "'";
         const int raw = std::system(cmd.c_str());
         Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
                  stdoutTo.empty() ? testutil::readFile(dir.file(".out")) : std::string(),
@@ -685,14 +683,16 @@ TEST_F(Cli, ExportToSourcePlacesTextsByBitAndWantsTheTriggerTag) {
     EXPECT_NE(src.find("   stoer_0009 : BOOL ; //Bit 8\r\n"), std::string::npos);
     EXPECT_NE(src.find("   stoer_0001 : BOOL ; //Bit 0\r\n"), std::string::npos);
 
-    // Two trigger tags and only the language: no source, the message names the choice.
+    // Two trigger tags and only the language: no source; the command line names the option that
+    // makes the choice, and the entries to choose from.
     for (int n = 101; n <= 116; ++n) alarms.push_back(Alarm(n, "V", n - 101).text("de-DE=v"));
     testutil::writeFile(dir.file("two.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
     r = run({"export-to-source", "two.AWL", "two.txt", "--pick-language", "de-DE"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "velkamorin-cli: Triggervariable noch nicht ausgewählt: zuerst Triggervariable wählen (2 in der "
-              "Liste: »W«, »V«)\n");
+              "velkamorin-cli: Triggervariable nicht gewählt: »--pick-trigger N« angeben; zur Wahl: 1 »W«, 2 "
+              "»V«\n");
+    EXPECT_TRUE(r.out.ends_with("Plausibilitätscheck fertig ----\n")) << r.out;  // nothing generated
     EXPECT_FALSE(exists("two.AWL"));
     // Picked, the source is written, and the other tag's alarms are said to be left out: exit 1.
     r = run({"export-to-source", "two.AWL", "two.txt", "--pick-trigger", "V"});
@@ -717,24 +717,41 @@ TEST_F(Cli, ExportToSourceAndBack) {
     testutil::writeFile(dir.file("e.txt"),
                         exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE", "en-US"})));
 
-    Result r = run({"export-to-source", "a.AWL", "e.txt"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(
-        r.out.ends_with("---------- Erzeuge neue AWL-Quelle ------- \n"
-                        "Sprache noch nicht ausgewählt: zuerst Sprache wählen\n"))
-        << r.out;
-    EXPECT_EQ(r.err, "velkamorin-cli: Sprache noch nicht ausgewählt: zuerst Sprache wählen\n");
-    EXPECT_FALSE(exists("a.AWL"));
+    // The picks in the command line's own words: which option to give, and for an entry the
+    // list does not hold, what it does hold, with the numbers that name them.
+    const struct {
+        std::vector<std::string> picks;
+        int status;
+        std::string err;
+    } picks[] = {
+        {{},
+         1,
+         "velkamorin-cli: Sprache nicht gewählt: »--pick-language CODE« angeben; zur Wahl: 1 »de-DE«, 2 »en-US«\n"},
+        {{"--pick-trigger", "9"},
+         2,
+         "velkamorin-cli: Triggervariable »9« steht nicht in der Liste; zur Wahl: 1 »PT_Alarme«\n"
+         "velkamorin-cli: »velkamorin-cli export-to-source --help« zeigt Aufruf und Optionen.\n"},
+        {{"--pick-language", "fr-FR"},
+         2,
+         "velkamorin-cli: Sprache »fr-FR« steht nicht in der Liste; zur Wahl: 1 »de-DE«, 2 »en-US«\n"
+         "velkamorin-cli: »velkamorin-cli export-to-source --help« zeigt Aufruf und Optionen.\n"},
+        {{"--pick-language", "3"},
+         2,
+         "velkamorin-cli: Sprache »3« steht nicht in der Liste; zur Wahl: 1 »de-DE«, 2 »en-US«\n"
+         "velkamorin-cli: »velkamorin-cli export-to-source --help« zeigt Aufruf und Optionen.\n"},
+    };
+    for (const auto& c : picks) {
+        std::vector<std::string> args = {"export-to-source", "a.AWL", "e.txt"};
+        args.insert(args.end(), c.picks.begin(), c.picks.end());
+        SCOPED_TRACE(args.size());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out.find("Erzeuge neue AWL-Quelle"), std::string::npos) << r.out;
+        EXPECT_FALSE(exists("a.AWL"));
+    }
 
-    r = run({"export-to-source", "a.AWL", "e.txt", "--pick-trigger", "9"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.starts_with("velkamorin-cli: Triggervariable »9« steht nicht in der Liste\n")) << r.err;
-    r = run({"export-to-source", "a.AWL", "e.txt", "--pick-language", "fr-FR"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.starts_with("velkamorin-cli: Sprache »fr-FR« steht nicht in der Liste\n")) << r.err;
-    EXPECT_FALSE(exists("a.AWL"));
-
-    r = run(
+    Result r = run(
         {"export-to-source", "a.AWL", "e.txt", "--pick-trigger", "PT_Alarme", "--pick-language", "1", "--db", "120"});
     EXPECT_EQ(r.status, 0) << r.out;
     const std::string src = file("a.AWL");
@@ -774,42 +791,64 @@ void expectMarkedLines(const std::string& err) {
     }
 }
 
+// A usage error is two lines: the mistake, and where the help is (that of the command when
+// it is known).
 TEST_F(Cli, UsageErrorsNameTheMistake) {
     struct Case {
         std::vector<std::string> args;
-        const char* mistake;
+        std::string mistake;
+        std::string help;  ///< the command whose help the second line names; empty: the general one
     };
+    const std::string commands = " (new-source, import, tia-sheet, export-to-source, analyse, compare";
     const Case cases[] = {
-        {{}, "Unterbefehl fehlt"},
-        {{"--", "new-source", "a.AWL"}, "Unterbefehl fehlt"},
-        {{"frobnicate", "a.AWL"}, "unbekannter Unterbefehl »frobnicate«"},
-        {{"--count", "5", "new-source", "a.AWL"}, "unbekannte Option »--count«"},
-        {{"new-source"}, "AUSGABE fehlt"},
-        {{"new-source", "a.AWL", "b.AWL"}, "überzähliges Argument »b.AWL«"},
-        {{"new-source", "a.AWL", "--colour", "red"}, "unbekannte Option »--colour«"},
-        {{"new-source", "a.AWL", "--cont=20"}, "unbekannte Option »--cont«"},
-        {{"new-source", "a.AWL", "-cont"}, "unbekannte Option »-cont«"},
-        {{"new-source", "a.AWL", "--count"}, "Option »--count« braucht einen Wert"},
-        {{"new-source", "a.AWL", "--ack-hmi=1"}, "Option »--ack-hmi« nimmt keinen Wert"},
-        {{"new-source", "a.AWL", "--pick-trigger", "1"}, "unbekannte Option »--pick-trigger«"},
-        {{"import", "a.csv"}, "QUELLE fehlt"},
-        {{"export-to-source", "a.AWL"}, "EXPORT fehlt"},
+        {{}, "Unterbefehl fehlt" + commands, ""},
+        {{"--", "new-source", "a.AWL"}, "Unterbefehl fehlt" + commands, ""},
+        {{"frobnicate", "a.AWL"}, "unbekannter Unterbefehl »frobnicate«" + commands, ""},
+        {{"--count", "5", "new-source", "a.AWL"}, "unbekannte Option »--count«", ""},
+        {{"--quiet", "new-source", "a.AWL"}, "unbekannte Option »--quiet«", ""},
+        {{"new-source"}, "AUSGABE fehlt", "new-source"},
+        {{"new-source", "a.AWL", "b.AWL"}, "überzähliges Argument »b.AWL«", "new-source"},
+        {{"new-source", "a.AWL", "--colour", "red"}, "unbekannte Option »--colour«", "new-source"},
+        {{"new-source", "a.AWL", "--cont=20"}, "unbekannte Option »--cont«", "new-source"},
+        {{"new-source", "a.AWL", "-cont"}, "unbekannte Option »-cont«", "new-source"},
+        {{"new-source", "a.AWL", "--count"}, "Option »--count« braucht einen Wert", "new-source"},
+        {{"new-source", "a.AWL", "--ack-hmi=1"}, "Option »--ack-hmi« nimmt keinen Wert", "new-source"},
+        {{"new-source", "a.AWL", "--quiet=ja"}, "Option »--quiet« nimmt keinen Wert", "new-source"},
+        {{"new-source", "a.AWL", "--pick-trigger", "1"}, "unbekannte Option »--pick-trigger«", "new-source"},
+        {{"import", "a.csv"}, "QUELLE fehlt", "import"},
+        {{"import", "-", "-", "-"},
+         "»-« (Standardeingabe) mehrfach angegeben: sie lässt sich nur einmal lesen",
+         "import"},
+        {{"export-to-source", "a.AWL"}, "EXPORT fehlt", "export-to-source"},
         {{"export-to-source", "a.AWL", "e.txt", "--pick-language", "1", "--pick-language", "2"},
-         "Option »--pick-language« mehrfach angegeben"},
-        {{"analyse"}, "EXPORT fehlt"},
-        {{"analyse", "e.txt", "--count", "16"}, "unbekannte Option »--count«"},
+         "Option »--pick-language« mehrfach angegeben",
+         "export-to-source"},
+        {{"analyse"}, "EXPORT fehlt", "analyse"},
+        {{"analyse", "e.txt", "--count", "16"}, "unbekannte Option »--count«", "analyse"},
         {{"tia-sheet", "o.xlsx", "de.AWL", "--tia-header", "current"},
-         "--tia-header »current«: erlaubt sind event und alarm"},
-        {{"tia-sheet", "o.xlsx", "de.AWL", "--tia-header=Alarm"}, "--tia-header »Alarm«: erlaubt sind event und alarm"},
-        {{"tia-sheet", "o.xlsx", "de.AWL", "--tia-header"}, "Option »--tia-header« braucht einen Wert"},
+         "--tia-header »current«: erlaubt sind event und alarm",
+         "tia-sheet"},
+        {{"tia-sheet", "o.xlsx", "de.AWL", "--tia-header=Alarm"},
+         "--tia-header »Alarm«: erlaubt sind event und alarm",
+         "tia-sheet"},
+        {{"tia-sheet", "o.xlsx", "de.AWL", "--tia-header"}, "Option »--tia-header« braucht einen Wert", "tia-sheet"},
         {{"tia-sheet", "o.xlsx", "de.AWL", "--tia-header", "alarm", "--tia-header", "event"},
-         "Option »--tia-header« mehrfach angegeben"},
-        {{"import", "o.csv", "de.AWL", "--tia-header", "alarm"}, "unbekannte Option »--tia-header«"},
-        {{"new-source", "a.AWL", "--encoding", "latin1"}, "--encoding »latin1«: erlaubt sind windows-1252 und utf-8"},
-        {{"new-source", "a.AWL", "--encoding=utf-8", "--encoding", "utf-8"}, "Option »--encoding« mehrfach angegeben"},
+         "Option »--tia-header« mehrfach angegeben",
+         "tia-sheet"},
+        {{"import", "o.csv", "de.AWL", "--tia-header", "alarm"}, "unbekannte Option »--tia-header«", "import"},
+        {{"compare", "l.txt", "de.AWL", "--report", "a.csv", "--report", "b.csv"},
+         "Option »--report« mehrfach angegeben",
+         "compare"},
+        {{"new-source", "a.AWL", "--encoding", "latin1"},
+         "--encoding »latin1«: erlaubt sind windows-1252 und utf-8",
+         "new-source"},
+        {{"new-source", "a.AWL", "--encoding=utf-8", "--encoding", "utf-8"},
+         "Option »--encoding« mehrfach angegeben",
+         "new-source"},
         {{"export-to-source", "a.AWL", "e.txt", "--encoding", "utf8"},
-         "--encoding »utf8«: erlaubt sind windows-1252 und utf-8"},
-        {{"import", "o.csv", "de.AWL", "--encoding", "utf-8"}, "unbekannte Option »--encoding«"},
+         "--encoding »utf8«: erlaubt sind windows-1252 und utf-8",
+         "export-to-source"},
+        {{"import", "o.csv", "de.AWL", "--encoding", "utf-8"}, "unbekannte Option »--encoding«", "import"},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -818,38 +857,93 @@ TEST_F(Cli, UsageErrorsNameTheMistake) {
         const Result r = run(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(r.err.starts_with("velkamorin-cli: " + std::string(c.mistake) + "\n")) << r.err;
-        EXPECT_NE(r.err.find("velkamorin-cli new-source AUSGABE"), std::string::npos);
+        const std::string pointer = "velkamorin-cli: »velkamorin-cli " + (c.help.empty() ? "" : c.help + " ") +
+                                    "--help« zeigt Aufruf und Optionen.\n";
+        // The list of commands may grow: it is looked at as far as these six.
+        EXPECT_TRUE(r.err.starts_with("velkamorin-cli: " + c.mistake)) << r.err;
+        EXPECT_TRUE(r.err.ends_with(pointer)) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
         expectMarkedLines(r.err);
         EXPECT_EQ(testutil::countEntries(dir.path()), 0);
     }
 }
 
 TEST_F(Cli, HelpAndVersion) {
-    struct Case {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"analyse", "--version"}}) {
+        SCOPED_TRACE(args.front());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "velkamorin-cli " VELKAMORIN_VERSION
+                         "\n"
+                         "Copyright (C) 2026 Velkamorin Developer <dev@velkamorin.example>\n"
+                         "Lizenz GPLv3+: GNU GPL Version 3 oder neuer <https://gnu.org/licenses/gpl.html>.\n"
+                         "Dies ist freie Software: Sie dürfen sie verändern und weitergeben.\n"
+                         "Es gibt KEINE GARANTIE, soweit das Gesetz es zulässt.\n");
+    }
+
+    // The general help: every command's usage and every option.
+    for (const char* ask : {"--help", "-h"}) {
+        SCOPED_TRACE(ask);
+        const Result r = run({ask});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out.starts_with("Aufruf:\n  velkamorin-cli new-source AUSGABE")) << r.out;
+        for (const char* line : {"  velkamorin-cli import AUSGABE QUELLE [QUELLE ...] [Feldoptionen]\n",
+                                 "  velkamorin-cli tia-sheet AUSGABE QUELLE [QUELLE ...] [--tia-header event|alarm]",
+                                 "  velkamorin-cli export-to-source AUSGABE EXPORT [--pick-trigger NAME|N] "
+                                 "[--pick-language CODE|N]",
+                                 "  velkamorin-cli analyse EXPORT\n",
+                                 "  velkamorin-cli compare LISTE QUELLE [QUELLE ...] [--report DATEI]",
+                                 "  velkamorin-cli BEFEHL --help\n"})
+            EXPECT_NE(r.out.find(line), std::string::npos) << line;
+        for (const char* option : {"--ack-write-bit TEXT", "--no-ack-plc", "--pick-language CODE|N", "--report DATEI",
+                                   "--tia-header event|alarm", "--quiet", "--version", "»-« als Dateiname"})
+            EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    }
+
+    // COMMAND --help: that command's usage and the options it takes, no others.
+    const struct {
         std::vector<std::string> args;
-        bool version;
+        std::string usage;  ///< how its first line starts
+        std::vector<std::string> has;
+        std::vector<std::string> hasNot;
+    } commands[] = {
+        {{"new-source", "--help"},
+         "Aufruf: velkamorin-cli new-source AUSGABE ",
+         {"\n  --count TEXT ", "\n  --ack-plc ", "\n  --quiet ", "»-« als Dateiname"},
+         {"--pick-trigger", "--report", "--tia-header"}},
+        // Help comes before the operands are checked.
+        {{"new-source", "a.AWL", "b.AWL", "--help"}, "Aufruf: velkamorin-cli new-source AUSGABE ", {}, {}},
+        {{"import", "--help"},
+         "Aufruf: velkamorin-cli import AUSGABE QUELLE [QUELLE ...] [Feldoptionen]\n",
+         {"\n  --ack-write-bit TEXT ", "\n  --version "},
+         {"--pick-language", "--tia-header"}},
+        {{"tia-sheet", "-h"},
+         "Aufruf: velkamorin-cli tia-sheet AUSGABE QUELLE [QUELLE ...] [--tia-header event|alarm]",
+         {"\n  --tia-header event|alarm ", "\n  --first TEXT "},
+         {"--pick-trigger", "--report"}},
+        {{"export-to-source", "--help"},
+         "Aufruf: velkamorin-cli export-to-source AUSGABE EXPORT [--pick-trigger NAME|N] [--pick-language CODE|N]",
+         {"\n  --pick-trigger NAME|N ", "\n  --pick-language CODE|N ", "\n  --db TEXT "},
+         {"--report", "--tia-header"}},
+        {{"analyse", "--help"},
+         "Aufruf: velkamorin-cli analyse EXPORT\n",
+         {"\n  --quiet ", "\n  --help "},
+         {"--first", "--pick-trigger", "Feldoptionen"}},
+        {{"compare", "--help"},
+         "Aufruf: velkamorin-cli compare LISTE QUELLE [QUELLE ...] [--report DATEI]",
+         {"\n  --report DATEI ", "\n  --ack-hmi "},
+         {"--pick-trigger", "--tia-header"}},
     };
-    const Case cases[] = {
-        {{"--help"}, false},
-        {{"-h"}, false},
-        {{"import", "--help"}, false},
-        {{"new-source", "a.AWL", "b.AWL", "--help"}, false},  // help before the operands are checked
-        {{"--version"}, true},
-        {{"analyse", "--version"}, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.front());
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
         const Result r = run(c.args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        if (c.version) {
-            EXPECT_EQ(r.out, "velkamorin-cli " VELKAMORIN_VERSION "\n");
-        } else {
-            EXPECT_TRUE(r.out.starts_with("Aufruf:\n  velkamorin-cli new-source AUSGABE")) << r.out;
-            for (const char* option : {"--ack-write-bit TEXT", "--no-ack-plc", "--pick-language CODE|N", "--version"})
-                EXPECT_NE(r.out.find(option), std::string::npos) << option;
-        }
+        EXPECT_TRUE(r.out.starts_with(c.usage)) << r.out;
+        for (const std::string& s : c.has) EXPECT_NE(r.out.find(s), std::string::npos) << s;
+        for (const std::string& s : c.hasNot) EXPECT_EQ(r.out.find(s), std::string::npos) << s;
     }
 }
 
@@ -1082,7 +1176,7 @@ TEST_F(Cli, FailedStandardOutputIsExitTwo) {
         SCOPED_TRACE(args.front() + " " + std::to_string(args.size()));
         const Result r = run(args, "/dev/full");
         EXPECT_EQ(r.status, 2);
-        EXPECT_TRUE(r.err.ends_with("velkamorin-cli: Standardausgabe: No space left on device\n")) << r.err;
+        EXPECT_TRUE(r.err.ends_with("velkamorin-cli: Standardausgabe: Kein Platz mehr auf dem Datenträger\n")) << r.err;
         expectMarkedLines(r.err);
     }
 }
@@ -1103,7 +1197,7 @@ TEST_F(Cli, FileNamesPassAsBytes) {
 
     r = run({"import", output, "m\xE4.AWL"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "velkamorin-cli: m\xE4.AWL: No such file or directory\n");
+    EXPECT_EQ(r.err, "velkamorin-cli: m\xE4.AWL: Datei oder Ordner nicht gefunden\n");
 }
 
 }  // namespace
@@ -1122,11 +1216,12 @@ TEST_F(Cli, FileNamesInMessagesStayOneLine) {
         {{"import", "", "de.AWL"}, "velkamorin-cli: Dateiname fehlt\n"},
         {{"import", "o.csv", ""}, "velkamorin-cli: Dateiname fehlt\n"},
         {{"analyse", ""}, "velkamorin-cli: Dateiname fehlt\n"},
-        {{"import", "o.csv", "neue\nZeile.AWL"}, "velkamorin-cli: \"neue\\nZeile.AWL\": No such file or directory\n"},
+        {{"import", "o.csv", "neue\nZeile.AWL"},
+         "velkamorin-cli: \"neue\\nZeile.AWL\": Datei oder Ordner nicht gefunden\n"},
         {{"import", "o.csv", "tab\tund\rwagen\x01.AWL"},
-         "velkamorin-cli: \"tab\\tund\\rwagen\\x01.AWL\": No such file or directory\n"},
+         "velkamorin-cli: \"tab\\tund\\rwagen\\x01.AWL\": Datei oder Ordner nicht gefunden\n"},
         {{"import", "kein\nOrdner/o.csv", "de.AWL"},
-         "velkamorin-cli: \"kein\\nOrdner/o.csv\": No such file or directory\n"},
+         "velkamorin-cli: \"kein\\nOrdner/o.csv\": Datei oder Ordner nicht gefunden\n"},
     };
     // Windows takes no control character in a name: no such source can be made there.
     if (!ON_WINDOWS) {
@@ -1138,7 +1233,7 @@ TEST_F(Cli, FileNamesInMessagesStayOneLine) {
         SCOPED_TRACE(c.args[1] + " " + c.args.back());
         const Result r = run(c.args);
         EXPECT_EQ(r.status, 2);
-        if (ON_WINDOWS && c.err.ends_with("No such file or directory\n")) {
+        if (ON_WINDOWS && c.err.ends_with("Datei oder Ordner nicht gefunden\n")) {
             EXPECT_EQ(r.err.substr(0, r.err.rfind(": ")), c.err.substr(0, c.err.rfind(": ")));
             EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         } else {
@@ -1228,18 +1323,33 @@ TEST_F(Cli, TwoSavesOfOneFileWaitForEachOther) {
     }
 }
 
+/// A tmpfs mounted on a new folder, unmounted when the object goes; mounted() is false where
+/// none can be mounted (it needs root).
+class Tmpfs {
+public:
+    Tmpfs(std::string at, const std::string& options) : at_(std::move(at)) {
+        std::filesystem::create_directory(at_);
+        mounted_ = std::system(("mount -t tmpfs -o " + options + " tmpfs '" + at_ + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~Tmpfs() {
+        if (mounted_) (void)!std::system(("umount '" + at_ + "'").c_str());
+    }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
 // On a small disk that fills up, the earlier file stays as it was, whether the save renames
 // a new file over it or writes it in place (a second hard name), and nothing is left beside it.
 TEST_F(Cli, AFullDiskKeepsTheEarlierFile) {
     if (ON_WINDOWS) GTEST_SKIP() << "a tmpfs is mounted on Linux only";
     const std::string small = dir.file("klein");
-    std::filesystem::create_directory(small);
-    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + small + "' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
-    struct Unmount {
-        std::string at;
-        ~Unmount() { (void)!std::system(("umount '" + at + "'").c_str()); }
-    } unmount{small};
+    const Tmpfs disk(small, "size=64k");
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
     ASSERT_EQ(run({"new-source", "gross.AWL", "--ack-write-bit", "2048", "--count", "2048"}).status, 0);
     std::string earlier(20000, '\0');
     for (std::size_t i = 0; i < earlier.size(); ++i) earlier[i] = static_cast<char>(i * 7 + i / 251);
@@ -1249,7 +1359,7 @@ TEST_F(Cli, AFullDiskKeepsTheEarlierFile) {
         if (second) std::filesystem::create_hard_link(small + "/alt.txt", small + "/alt2.txt");
         const Result r = run({"import", "klein/alt.txt", "gross.AWL"});
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "velkamorin-cli: klein/alt.txt: No space left on device\n");
+        EXPECT_EQ(r.err, "velkamorin-cli: klein/alt.txt: Kein Platz mehr auf dem Datenträger\n");
         EXPECT_TRUE(testutil::readFile(small + "/alt.txt") == earlier);
         EXPECT_EQ(testutil::countEntries(small), second ? 2 : 1);
         std::filesystem::remove(small + "/alt2.txt");
@@ -1432,3 +1542,216 @@ TEST_F(Cli, CompareWithTheSheetMadeFromTheSources) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("16 Meldenummer, Klasse oder Quittierung verschieden"), std::string::npos) << r.out;
 }
+
+namespace {
+
+// The failures users meet are said in the program's own German words, with the file's name,
+// whatever language the system speaks; Windows (Wine) gives the same words where it meets the
+// same failure.
+TEST_F(Cli, SystemFailuresInGermanWithTheFileName) {
+    ASSERT_EQ(run({"new-source", "alt.AWL"}).status, 0);
+    std::filesystem::permissions(dir.file("alt.AWL"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+    std::filesystem::create_directory(dir.file("Ordner"));
+    testutil::writeFile(dir.file("datei.txt"), "x");
+    const std::string longName(300, 'n');
+    const std::string notFound = ": Datei oder Ordner nicht gefunden\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;         ///< after "velkamorin-cli: "
+        bool posixOnly = false;  ///< a failure Windows meets otherwise, or not at all
+    };
+    std::vector<Case> cases = {
+        {{"analyse", "fehlt.txt"}, "fehlt.txt" + notFound},
+        {{"import", "o.csv", "fehlt.AWL"}, "fehlt.AWL" + notFound},
+        {{"new-source", "kein/neu.AWL"}, "kein/neu.AWL" + notFound},
+        {{"analyse", "Ordner"}, "Ordner: Ist ein Ordner\n"},
+        {{"new-source", "Ordner"}, "Ordner: Ist ein Ordner\n"},
+        {{"new-source", "alt.AWL"}, "alt.AWL: Keine Berechtigung\n"},
+        {{"analyse", "datei.txt/x"}, "datei.txt/x: Ein Teil des Pfads ist kein Ordner\n", true},
+        {{"analyse", longName}, longName + ": Dateiname zu lang\n", true},
+        {{"analyse", "schleife"}, "schleife: Zu viele symbolische Links hintereinander\n", true},
+        {{"new-source", "/dev/full"}, "/dev/full: Kein Platz mehr auf dem Datenträger\n", true},
+    };
+    std::filesystem::create_symlink("schleife", dir.file("schleife"));
+    // Permissions hold for everybody but root.
+    if (::geteuid() != 0) {
+        testutil::writeFile(dir.file("geheim.txt"), "x");
+        std::filesystem::permissions(dir.file("geheim.txt"), std::filesystem::perms::none);
+        cases.push_back({{"analyse", "geheim.txt"}, "geheim.txt: Keine Berechtigung\n"});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        if (ON_WINDOWS && c.posixOnly) continue;
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "velkamorin-cli: " + c.err);
+    }
+    EXPECT_EQ(file("alt.AWL").substr(0, 16), "DATA_BLOCK DB 92");
+}
+
+// A read-only file system, mounted for the test where it can be (root).
+TEST_F(Cli, AReadOnlyFileSystemIsSaidInGerman) {
+    if (ON_WINDOWS) GTEST_SKIP() << "a tmpfs is mounted on Linux only";
+    const Tmpfs readOnly(dir.file("nurlesen"), "ro,size=64k");
+    if (!readOnly.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    const Result r = run({"new-source", "nurlesen/neu.AWL"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "velkamorin-cli: nurlesen/neu.AWL: Dateisystem ist schreibgeschützt\n");
+}
+
+/// The message lines a command gives on standard output, as standard error shows them when
+/// standard output carries its file.
+std::string marked(const std::string& lines) {
+    std::string s;
+    for (std::size_t pos = 0; pos < lines.size();) {
+        const std::size_t end = lines.find('\n', pos);
+        s += "velkamorin-cli: " + lines.substr(pos, end + 1 - pos);
+        pos = end + 1;
+    }
+    return s;
+}
+
+// "-" as an input is standard input: the readers get its bytes as they would get the file's,
+// so every form of list is detected from its content, the workbook too.
+TEST_F(Cli, AListOrSourceFromStandardInputReadsAsTheFile) {
+    using exportfixture::Alarm;
+    std::vector<Alarm> alarms;
+    for (int i = 1; i <= 16; ++i) alarms.push_back(Alarm(i, "T", i - 1).text("de-DE=Störung " + std::to_string(i)));
+    alarms.push_back(Alarm(17, "V", 0).text("de-DE=v"));
+    const std::vector<std::string> lines = exportfixture::exportLines(alarms, {"de-DE"});
+    testutil::writeFile(dir.file("utf16.txt"), exportfixture::utf16File(lines));
+    testutil::writeFile(dir.file("utf8.txt"), exportfixture::encoded(lines, exportfixture::Form::Utf8));
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    ASSERT_EQ(run({"tia-sheet", "book.xlsx", "de.AWL"}).status, 0);
+    for (const char* list : {"utf16.txt", "utf8.txt", "book.xlsx"}) {
+        SCOPED_TRACE(list);
+        const Result fromFile = run({"analyse", list});
+        const Result fromInput = run({"analyse", "-"}, {}, list);
+        EXPECT_EQ(fromInput.status, fromFile.status);
+        EXPECT_EQ(fromInput.out, fromFile.out);
+        EXPECT_EQ(fromInput.err, fromFile.err);
+        EXPECT_NE(fromInput.out.find("Plausibilitätscheck fertig ----\n"), std::string::npos) << fromInput.out;
+
+        const Result a = run({"export-to-source", "a.AWL", list, "--pick-trigger", "1"});
+        const Result b = run({"export-to-source", "b.AWL", "-", "--pick-trigger", "1"}, {}, list);
+        EXPECT_EQ(b.status, a.status);
+        EXPECT_EQ(b.err, a.err);
+        EXPECT_TRUE(file("a.AWL") == file("b.AWL"));
+    }
+    // A source as well, alone or beside a file.
+    ASSERT_EQ(run({"new-source", "en.AWL", "--language", "en-US"}).status, 0);
+    ASSERT_EQ(run({"import", "ref.csv", "de.AWL", "en.AWL"}).status, 0);
+    const Result r = run({"import", "in.csv", "de.AWL", "-"}, {}, "en.AWL");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(file("in.csv") == file("ref.csv"));
+    // A file of that name is ./-
+    testutil::writeFile(dir.file("-"), file("utf16.txt"));
+    EXPECT_EQ(run({"analyse", "./-"}).out, run({"analyse", "utf16.txt"}).out);
+}
+
+// "-" as the output is standard output: the file's bytes there, the message lines on standard
+// error, and no file of that name.
+TEST_F(Cli, DashAsTheOutputWritesToStandardOutput) {
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    const Result toFile = run({"import", "ref.csv", "de.AWL"});
+    ASSERT_EQ(toFile.status, 0);
+    const int entries = testutil::countEntries(dir.path());
+
+    Result r = run({"import", "-", "de.AWL"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == file("ref.csv")) << r.out.size();
+    EXPECT_EQ(r.err, marked(toFile.out));
+    r = run({"import", "-", "-"}, {}, "de.AWL");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == file("ref.csv")) << r.out.size();
+
+    const Result source = run({"new-source", "-", "--first", "101"});
+    EXPECT_EQ(source.status, 0);
+    ASSERT_EQ(run({"new-source", "ref.AWL", "--first", "101"}).status, 0);
+    EXPECT_TRUE(source.out == file("ref.AWL"));
+
+    const Result sheet = run({"tia-sheet", "-", "de.AWL"});
+    EXPECT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_TRUE(sheet.out.starts_with("PK\x03\x04"));
+    testutil::writeFile(dir.file("from-output.xlsx"), sheet.out);
+    EXPECT_NE(run({"analyse", "from-output.xlsx"}).out.find("TIA-Tabelle gelesen : 16 Meldungen\n"), std::string::npos);
+
+    r = run({"compare", "ref.csv", "de.AWL", "--report", "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(
+        r.out.starts_with("\xEF\xBB\xBF"
+                          "Art;Triggervariable;"))
+        << r.out;
+    EXPECT_NE(r.err.find("velkamorin-cli: Abgleich: in Übereinstimmung (16 Meldungen)\n"), std::string::npos) << r.err;
+
+    // A failed operation writes nothing there; its cause is said once.
+    testutil::writeFile(dir.file("bad.AWL"), "DATA_BLOCK DB 92\r\nVERSION : 0.1\r\nSTRUCT\r\n");
+    r = run({"import", "-", "bad.AWL"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "velkamorin-cli: ---------- AWL-Quelle lesen ------- \n"
+              "velkamorin-cli: Fehler Zeile 2: TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile 1 und dieser "
+              "Zeile)\n"
+              "velkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n");
+    EXPECT_FALSE(exists("-"));
+    EXPECT_EQ(testutil::countEntries(dir.path()), entries + 3);  // ref.AWL, from-output.xlsx, bad.AWL
+}
+
+TEST_F(Cli, AFullStandardOutputFailsTheSaveOnce) {
+    if (ON_WINDOWS) GTEST_SKIP() << "/dev/full is a POSIX device";
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    const Result r = run({"import", "-", "de.AWL"}, "/dev/full");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "velkamorin-cli: ---------- AWL-Quelle lesen ------- \n"
+              "velkamorin-cli: AWL-Quelle gelesen : 16 Meldungen\n"
+              "velkamorin-cli: ---------- WinCC Flexible Importdatei Schreiben ------- \n"
+              "velkamorin-cli: Standardausgabe: Kein Platz mehr auf dem Datenträger\n");
+}
+
+// --quiet: the errors, the losses and the command's final line, nothing else.
+TEST_F(Cli, QuietSaysOnlyErrorsLossesAndTheFinalLine) {
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    std::string euro = file("de.AWL");
+    euro.replace(euro.find(" stoertext 0003"), 15, " Preis 5 \x80 \x81");
+    testutil::writeFile(dir.file("euro.AWL"), euro);
+    testutil::writeFile(dir.file("bad.AWL"), "DATA_BLOCK DB 92\r\nVERSION : 0.1\r\nSTRUCT\r\n");
+    ASSERT_EQ(run({"import", "list.csv", "de.AWL"}).status, 0);
+    ASSERT_EQ(run({"new-source", "other.AWL", "--trigger-tag", "PT_Andere"}).status, 0);
+    const std::string cause = "Fehler Zeile 2: TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile 1 und dieser Zeile)";
+    const std::string lost =
+        "1 Bytes ohne Zeichen in Windows-1252 ausgelassen (0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD), zuerst Zeile 32";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"import", "a.csv", "de.AWL"}, 0, "WinCCflexible Import-Datei: 16 Meldungen geschrieben\n"},
+        {{"import", "b.csv", "euro.AWL"}, 1, lost + "\nWinCCflexible Import-Datei: 16 Meldungen geschrieben\n"},
+        {{"import", "c.csv", "bad.AWL"}, 1, cause + "\nAWL-Quelle lesen mit Fehler beendet\n"},
+        {{"new-source", "d.AWL", "--count", "40"}, 1, "Anzahl der Meldungen muss durch 16 teilbar sein : korrigiert\n"},
+        {{"analyse", "list.csv"}, 0, "WinCC flexible Exportdatei gelesen : 16 Meldungen\n"},
+        {{"export-to-source", "e.AWL", "list.csv"}, 0, "AWL-Quelle erzeugt\n"},
+        {{"compare", "list.csv", "de.AWL"}, 0, "Abgleich: in Übereinstimmung (16 Meldungen)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, "--quiet");  // anywhere among the words
+        const Result quiet = run(args);
+        const Result full = run(c.args);
+        EXPECT_EQ(quiet.status, c.status);
+        EXPECT_EQ(quiet.out, c.out);
+        EXPECT_EQ(quiet.err, full.err);  // standard error keeps what it says
+    }
+    // Quiet, and the file on standard output: only the final line on standard error.
+    const Result r = run({"import", "-", "de.AWL", "--quiet"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "velkamorin-cli: WinCCflexible Import-Datei: 16 Meldungen geschrieben\n");
+    EXPECT_TRUE(r.out == file("list.csv"));
+}
+
+}  // namespace

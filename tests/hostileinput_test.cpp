@@ -439,7 +439,7 @@ TEST(HostileInput, EveryRowGivesItsStatedOutcome) {
             }
         });
         form.ListBox1.removeObserver(&rec);
-        EXPECT_EQ(error, r.err ? path + ": " + std::strerror(r.err) : "");
+        EXPECT_EQ(error, r.err ? path + ": " + testutil::systemText(r.err) : "");
         EXPECT_EQ(rec.all, r.log);
         EXPECT_EQ(form.Feedback_1.text, r.feedback == "{name}" ? path : r.feedback);
         if (r.also) r.also(*a, dir);

@@ -71,7 +71,7 @@ if(NOT EXISTS "${entry}")
   message(FATAL_ERROR "no desktop entry at ${entry}")
 endif()
 file(READ "${entry}" text)
-foreach(required "Type=Application" "Exec=velkamorin" "Icon=velkamorin" "Categories=Development\;Engineering\;"
+foreach(required "Type=Application" "Exec=velkamorin %f" "Icon=velkamorin" "MimeType=text/x-step7-awl\;" "Categories=Development\;Engineering\;"
                  "Name=[^\n]+" "Comment=[^\n]+")
   if(NOT text MATCHES "\n${required}\n")
     message(FATAL_ERROR "the desktop entry has no line ${required}:\n${text}")
@@ -79,7 +79,8 @@ foreach(required "Type=Application" "Exec=velkamorin" "Icon=velkamorin" "Categor
 endforeach()
 
 # What the entry names is there.
-foreach(installed bin/velkamorin share/icons/hicolor/scalable/apps/velkamorin.svg)
+foreach(installed bin/velkamorin share/icons/hicolor/scalable/apps/velkamorin.svg
+                  share/icons/hicolor/48x48/apps/velkamorin.png share/mime/packages/velkamorin.xml)
   if(NOT EXISTS "${PREFIX}/${installed}")
     message(FATAL_ERROR "${installed} was not installed")
   endif()

@@ -514,7 +514,7 @@ TEST(NeueAwlQuelleErzeugen, UnwritableTargetRaisesAndKeepsTheEarlierFile) {
         w.Hole_AWL_DateiName_OnDblClick(c.path);
         w.MeldeAnzahl_Edit.setText("32");
         const std::string error = testutil::fileErrorOf([&] { w.AWL_Gen_Strt_ButtonClick(); });
-        EXPECT_NE(error.find(std::strerror(c.err)), std::string::npos) << error;
+        EXPECT_NE(error.find(testutil::systemText(c.err)), std::string::npos) << error;
         EXPECT_EQ(testutil::readFile(readOnly), "fruehere Quelle\r\n");
         EXPECT_EQ(testutil::countEntries(dir.path()), 1);
         EXPECT_EQ(w.ListBox1.lines(), std::vector<std::string>{TITLE});

@@ -541,7 +541,7 @@ TEST_F(Fixture, FileErrorsReachTheCaller) {
     ASSERT_TRUE(shared.RAM_VALID);
     w.Listbox1_Clear_ButtonClick();
     w.AWL_Quelle_Name_Edit.setText(dir.path().string());
-    EXPECT_EQ(testutil::fileErrorOf([&] { w.LeseAWLQuelle_ButtonClick(); }), dir.path().string() + ": Is a directory");
+    EXPECT_EQ(testutil::fileErrorOf([&] { w.LeseAWLQuelle_ButtonClick(); }), dir.path().string() + ": Ist ein Ordner");
     EXPECT_TRUE(shared.RAM_VALID);
     EXPECT_EQ(shared.RAM.Z[9].SPRACHE[1].TXT, "Text 0");
     EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{"---------- AWL-Quelle lesen ------- "}));

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testutil.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -18,6 +20,36 @@ TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
+}
+
+std::string systemText(int err) {
+    switch (err) {
+        case ENOENT:
+            return "Datei oder Ordner nicht gefunden";
+        case EACCES:
+        case EPERM:
+            return "Keine Berechtigung";
+        case ENOSPC:
+            return "Kein Platz mehr auf dem Datenträger";
+        case EROFS:
+            return "Dateisystem ist schreibgeschützt";
+        case EISDIR:
+            return "Ist ein Ordner";
+        case ENOTDIR:
+            return "Ein Teil des Pfads ist kein Ordner";
+        case EEXIST:
+            return "Datei existiert bereits";
+        case EBUSY:
+            return "Datei ist belegt oder von einem anderen Programm gesperrt";
+        case ENAMETOOLONG:
+            return "Dateiname zu lang";
+        case EMLINK:
+            return "Zu viele Links auf die Datei";
+        case ELOOP:
+            return "Zu viele symbolische Links hintereinander";
+        default:
+            return std::strerror(err);
+    }
 }
 
 std::string fileErrorOf(const std::function<void()>& run) {

@@ -32,6 +32,10 @@ void writeFile(const std::string& path, const std::string& bytes);
 /// Number of entries in a folder (to see that no temporary file was left).
 int countEntries(const std::filesystem::path& dir);
 
+/// The words a file error of the system's files ends in for errno `err`: the program's own
+/// German text for the failures it words itself (kept here by hand), the system's for the rest.
+std::string systemText(int err);
+
 /// The text of the text::FileError that `run` raises; empty when it raises none, so
 /// EXPECT_EQ(fileErrorOf(...), "path: reason") shows a missing error and a wrong text alike.
 std::string fileErrorOf(const std::function<void()>& run);

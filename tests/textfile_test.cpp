@@ -57,7 +57,7 @@ std::vector<std::string> readLinesInPlace(const std::string& bytes, std::size_t 
     return lines;
 }
 
-std::string errorText(const std::string& path, int err) { return path + ": " + std::strerror(err); }
+std::string errorText(const std::string& path, int err) { return path + ": " + testutil::systemText(err); }
 
 unsigned modeOf(const std::string& path) {
     struct stat st {};

@@ -15,10 +15,13 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/// An option a subcommand knows, by its long name without dashes.
+/// An option a subcommand knows, by its long name without dashes; the help shows it with its
+/// value's placeholder ("TEXT", "DATEI", or the words it takes: "event|alarm") and its line.
 struct OptionRule {
     std::string_view name;
     bool takesValue = false;
+    std::string_view value = {};
+    std::string_view help = {};
 };
 
 /// One option as given, with its value (empty for a switch).

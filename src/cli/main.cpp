@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <iterator>
@@ -18,6 +17,8 @@
 
 #include "app/application.h"
 #include "cli/arguments.h"
+#include "cli/streams.h"
+#include "platform/errortexts.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "stlsource/writer.h"
@@ -34,55 +35,15 @@ constexpr int ExitStopped = -1;
 
 constexpr std::string_view PROGRAM = "velkamorin-cli";
 
-const char* const SYNOPSIS =
-    "Aufruf:\n"
-    "  velkamorin-cli new-source AUSGABE [--encoding windows-1252|utf-8] [Feldoptionen]\n"
-    "  velkamorin-cli import AUSGABE QUELLE [QUELLE ...] [Feldoptionen]\n"
-    "  velkamorin-cli tia-sheet AUSGABE QUELLE [QUELLE ...] [--tia-header event|alarm] [Feldoptionen]\n"
-    "  velkamorin-cli export-to-source AUSGABE EXPORT [--pick-trigger NAME|N] [--pick-language CODE|N]\n"
-    "                 [--encoding windows-1252|utf-8] [Feldoptionen]\n"
-    "  velkamorin-cli analyse EXPORT\n"
-    "  velkamorin-cli compare LISTE QUELLE [QUELLE ...] [--report DATEI] [Feldoptionen]\n";
+/// The words after a file name "-", in every help.
+const char* const STREAMS_TEXT =
+    "»-« als Dateiname: die Standardeingabe, wo ein Befehl eine Alarmliste oder AWL-Quelle liest,\n"
+    "die Standardausgabe, wo er seine Ausgabedatei schreibt (die Meldungen gehen dann auf die\n"
+    "Standardfehlerausgabe). Eine Datei namens »-« als ./- angeben.\n";
 
-const char* const DETAILS =
-    "\n"
-    "  new-source        erzeugt eine neue, vorbesetzte AWL-Quelle (Fenster \"Erzeuge neue AWLQuelle\")\n"
-    "  import            liest AWL-Quellen (eine je Sprache) und schreibt die WinCC-flexible-Importdatei\n"
-    "  tia-sheet         wie import, schreibt aber die TIA-Portal-Tabelle DiscreteAlarms (.xlsx)\n"
-    "                    --tia-header event (Vorgabe): Textspalten »Event text [xx-XX], Alarm text«\n"
-    "                    wie in der aktuellen TIA-Portal-Hilfe; --tia-header alarm: »Alarm text\n"
-    "                    [xx-XX], Alarm text« wie ältere Exporte (bis V15.1); gelesen werden beide\n"
-    "  export-to-source  liest eine WinCC-flexible-Exportdatei oder eine TIA-Tabelle und erzeugt daraus\n"
-    "                    eine AWL-Quelle\n"
-    "  analyse           liest eine WinCC-flexible-Exportdatei oder eine TIA-Tabelle und zeigt die Analyse\n"
-    "  compare           gleicht eine Alarmliste (Exportdatei oder TIA-Tabelle) mit AWL-Quellen ab:\n"
-    "                    Exit 0 in Übereinstimmung, 1 mit Unterschieden; --report DATEI schreibt die\n"
-    "                    Unterschiede als Tabelle (CSV, Trennzeichen ;)\n"
-    "\n"
-    "Feldoptionen (TEXT wie im Fenster eingegeben, in der angegebenen Reihenfolge):\n"
-    "  --first TEXT          Meldenummer (Anfang)\n"
-    "  --count TEXT          Anzahl Meldungen\n"
-    "  --class TEXT          Meldeklasse\n"
-    "  --language TEXT       Sprache\n"
-    "  --trigger-tag TEXT    Triggervariable\n"
-    "  --trigger-bit TEXT    Bitnummer (Start) der Triggervariablen\n"
-    "  --db TEXT             DB-Nr der Triggervariablen\n"
-    "  --ack-db TEXT         DB-Nr der Quittiervariablen\n"
-    "  --ack-read-tag TEXT   Quittiervariable lesen\n"
-    "  --ack-read-bit TEXT   Bitnummer (Start) der Quittiervariablen lesen\n"
-    "  --ack-write-bit TEXT  Bitnummer (Start) der Quittiervariablen schreiben\n"
-    "  --ack-hmi, --no-ack-hmi  Quittieren aus HMI ein/aus\n"
-    "  --ack-plc, --no-ack-plc  Quittieren aus AG ein/aus\n"
-    "  Die erste Feldoption, die das Fenster als Fehler meldet, bricht den Befehl ab.\n"
-    "\n"
-    "  --pick-trigger NAME|N    wählt die Triggervariable (Name oder Nummer 1..n)\n"
-    "  --pick-language CODE|N   wählt die Sprache (Code oder Nummer 1..n)\n"
-    "  --encoding windows-1252|utf-8  Kodierung der erzeugten AWL-Quelle: Windows-1252 wie STEP 7\n"
-    "                           (Vorgabe) oder UTF-8 mit BOM wie TIA Portal, für Texte jeder Sprache\n"
-    "  --help                   zeigt diese Hilfe\n"
-    "  --version                zeigt die Version\n"
-    "\n"
-    "Exit-Status: 0 Erfolg, 1 Fehlermeldung der Operation, 2 Aufruf- oder Dateifehler.\n";
+const char* const EXIT_TEXT =
+    "Exit-Status: 0 Erfolg, nichts verloren; 1 Fehlermeldung der Operation oder etwas der Eingabe\n"
+    "nicht übernommen; 2 Aufruf- oder Dateifehler.\n";
 
 /// Standard output as the command writes it. The first failure is kept and reported at the
 /// end: a script reading the output must not take a cut-off report for a whole one.
@@ -98,12 +59,25 @@ public:
     void flush() {
         if (std::fflush(stdout) != 0) failed();
     }
-    /// Flushes; the system's description of the first failure, if any.
+    /// The German description of the first failure so far, if any.
+    std::optional<std::string> failure() const {
+        if (err_ == 0) return std::nullopt;
+        return platform::errnoText(err_);
+    }
+    /// Flushes; the first failure, unless it was told already.
     std::optional<std::string> finish() {
         flush();
         if (std::ferror(stdout)) failed();
-        if (err_ == 0) return std::nullopt;
-        return std::string(std::strerror(err_));
+        return told_ ? std::nullopt : failure();
+    }
+    /// A file written to standard output: all of it now, or the file error of a save.
+    void file(const std::string& bytes) {
+        write(bytes);
+        flush();
+        if (const auto why = failure()) {
+            told_ = true;
+            throw text::FileError("Standardausgabe: " + *why);
+        }
     }
 
 private:
@@ -111,6 +85,7 @@ private:
         if (err_ == 0) err_ = errno != 0 ? errno : EIO;
     }
     int err_ = 0;
+    bool told_ = false;
 };
 
 Output out;
@@ -125,36 +100,73 @@ void complain(const std::string& what) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-/// A usage error: the mistake, then how the program is called, each line marked as ours.
-int usageError(const std::string& mistake) {
-    complain(mistake);
-    std::string_view rest = SYNOPSIS;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        complain(std::string(rest.substr(0, end)));
-        rest.remove_prefix(end + 1);
-    }
-    complain("»velkamorin-cli --help« zeigt alle Optionen.");
-    return ExitUsage;
-}
-
-int help() {
-    out.write(SYNOPSIS);
-    out.write(DETAILS);
-    return 0;
-}
-
-int version() {
-    out.line(std::string(PROGRAM) + " " + VELKAMORIN_VERSION);
-    return 0;
-}
-
-/// Prints every line the window appends to its message list, as it is appended.
-class ListPrinter final : public model::MessageList::Observer {
+/// Where the lines of the windows' message lists go: each to standard output as it is
+/// appended; to standard error when the command's output file is standard output; with
+/// --quiet only the errors and losses, and at the end the command's final line.
+class ListPrinter {
 public:
-    void appended(const std::string& line) override { out.line(line); }
-    void cleared() override {}
+    bool quiet = false;
+    bool toStandardError = false;
+
+    void follow(model::Form& form) {
+        watches_.push_back(std::make_unique<Watch>(*this, form));
+        form.ListBox1.addObserver(watches_.back().get());
+    }
+    /// Decides on the line appended last: a form files an error or a loss only after it has
+    /// appended its line, so the line is judged when the next one comes, or at the end.
+    void settle() {
+        if (!pending_) return;
+        const Pending p = std::move(*pending_);
+        pending_.reset();
+        if (p.form->errors.size() > p.errors || p.form->losses.size() > p.losses) print(p.line);
+    }
+    /// The window's latest status, when --quiet held it back.
+    void finalLine(const model::Form& window) {
+        settle();
+        const std::string& last = window.Feedback_1.text;
+        if (quiet && !last.empty() && last != printed_) print(last);
+    }
+
+private:
+    struct Pending {
+        const model::Form* form;
+        std::string line;
+        std::size_t errors;
+        std::size_t losses;
+    };
+    class Watch final : public model::MessageList::Observer {
+    public:
+        Watch(ListPrinter& p, const model::Form& f) : printer_(p), form_(f) {}
+        void appended(const std::string& line) override { printer_.appended(form_, line); }
+        void cleared() override {}
+
+    private:
+        ListPrinter& printer_;
+        const model::Form& form_;
+    };
+
+    void appended(const model::Form& form, const std::string& line) {
+        settle();
+        if (!quiet) {
+            print(line);
+            return;
+        }
+        pending_ = Pending{&form, line, form.errors.size(), form.losses.size()};
+    }
+    void print(const std::string& line) {
+        printed_ = line;
+        if (toStandardError)
+            complain(line);
+        else
+            out.line(line);
+    }
+
+    std::vector<std::unique_ptr<Watch>> watches_;
+    std::optional<Pending> pending_;
+    std::string printed_;
 };
+
+ListPrinter printer;
 
 /// One field option: the field it names and the editing-done handler of the window, if any.
 struct FieldTarget {
@@ -169,32 +181,48 @@ struct WindowFields {
     bool* ackPlc = nullptr;
 };
 
-const std::vector<cli::OptionRule> GENERAL_OPTIONS = {{"help"}, {"h"}, {"version"}};
+/// What may stand before the subcommand: a question to the program itself.
+const std::vector<cli::OptionRule> GENERAL_OPTIONS = {
+    {"help", false, {}, "zeigt die Hilfe, hinter einem Befehl die des Befehls"},
+    {"h"},
+    {"version", false, {}, "zeigt Version, Copyright und Lizenz"}};
 
-const std::vector<cli::OptionRule> FIELD_OPTIONS = {{"first", true},
-                                                    {"count", true},
-                                                    {"class", true},
-                                                    {"language", true},
-                                                    {"trigger-tag", true},
-                                                    {"trigger-bit", true},
-                                                    {"db", true},
-                                                    {"ack-db", true},
-                                                    {"ack-read-tag", true},
-                                                    {"ack-read-bit", true},
-                                                    {"ack-write-bit", true},
-                                                    {"ack-hmi"},
-                                                    {"no-ack-hmi"},
-                                                    {"ack-plc"},
-                                                    {"no-ack-plc"}};
+/// What every subcommand takes besides.
+const cli::OptionRule QUIET_OPTION = {"quiet", false, {}, "gibt nur Fehler, Verluste und die letzte Zeile aus"};
 
-const std::vector<cli::OptionRule> PICK_OPTIONS = {{"pick-trigger", true}, {"pick-language", true}};
+const std::vector<cli::OptionRule> FIELD_OPTIONS = {
+    {"first", true, "TEXT", "Meldenummer (Anfang)"},
+    {"count", true, "TEXT", "Anzahl Meldungen"},
+    {"class", true, "TEXT", "Meldeklasse"},
+    {"language", true, "TEXT", "Sprache"},
+    {"trigger-tag", true, "TEXT", "Triggervariable"},
+    {"trigger-bit", true, "TEXT", "Bitnummer (Start) der Triggervariablen"},
+    {"db", true, "TEXT", "DB-Nr der Triggervariablen"},
+    {"ack-db", true, "TEXT", "DB-Nr der Quittiervariablen"},
+    {"ack-read-tag", true, "TEXT", "Quittiervariable lesen"},
+    {"ack-read-bit", true, "TEXT", "Bitnummer (Start) der Quittiervariablen lesen"},
+    {"ack-write-bit", true, "TEXT", "Bitnummer (Start) der Quittiervariablen schreiben"},
+    {"ack-hmi", false, {}, "Quittieren aus HMI ein"},
+    {"no-ack-hmi", false, {}, "Quittieren aus HMI aus"},
+    {"ack-plc", false, {}, "Quittieren aus AG ein"},
+    {"no-ack-plc", false, {}, "Quittieren aus AG aus"}};
+
+const std::vector<cli::OptionRule> PICK_OPTIONS = {
+    {"pick-trigger", true, "NAME|N", "wählt die Triggervariable (Name oder Nummer 1..n)"},
+    {"pick-language", true, "CODE|N", "wählt die Sprache (Code oder Nummer 1..n)"}};
 
 /// tia-sheet's choice of the text columns' header, as the save dialog's file type.
-const cli::OptionRule SHEET_HEADER_OPTION = {"tia-header", true};
+const cli::OptionRule SHEET_HEADER_OPTION = {"tia-header", true, "event|alarm",
+                                             "event (Vorgabe): Textspalten »Event text [xx-XX], Alarm text« wie die\n"
+                                             "aktuelle TIA-Portal-Hilfe; alarm: »Alarm text [xx-XX], Alarm text« wie\n"
+                                             "ältere Exporte bis V15.1; gelesen werden beide"};
 /// compare's table of the differences.
-const cli::OptionRule REPORT_OPTION = {"report", true};
+const cli::OptionRule REPORT_OPTION = {"report", true, "DATEI",
+                                       "schreibt die Unterschiede auch als Tabelle (CSV, Trennzeichen ;)"};
 /// The encoding a generated source is written in: the entry of the window's choice.
-const cli::OptionRule ENCODING_OPTION = {"encoding", true};
+const cli::OptionRule ENCODING_OPTION = {
+    "encoding", true, "windows-1252|utf-8",
+    "Kodierung der AWL-Quelle: Windows-1252 (Vorgabe, STEP 7) oder\nUTF-8 mit Byte-Order-Mark (TIA Portal)"};
 
 /// The entry of the encoding choice that --encoding names (in any letter case); nothing when
 /// it is not given, a usage error for any other value.
@@ -244,6 +272,9 @@ struct Subcommand {
     text::FileKind writes = text::FileKind::Other;
     model::Form& (*window)(app::Application&);
     int (*run)(app::Application&, const cli::Arguments&);
+    /// Its line in the general help, and the text its own help adds ("\n" between lines).
+    std::string_view summary = {};
+    std::string_view details = {};
 };
 
 /// The field options of a window's parameter fields, with its checks on editing done.
@@ -379,14 +410,47 @@ bool readExport(exportfile::WccLesenForm& w, const std::string& path) {
     return w.WinFlex_lesen_ButtonClick();
 }
 
+/// The entries a pick may name, with the numbers it may name them by: "1 »A«, 2 »B«".
+std::string numbered(const std::vector<std::string>& names) {
+    if (names.empty()) return "die Liste ist leer";
+    std::string s;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        s += (i == 0 ? "" : ", ") + std::to_string(i + 1) + " »" + text::shownName(names[i]) + "«";
+    return s;
+}
+
 /// Picks an entry of a list as the user would: open it, select, close it up.
 void pick(model::PickList& list, const std::string& wanted, const char* what, const std::function<void()>& open,
           const std::function<void()>& closeUp) {
     open();
     const auto idx = pickIndex(list, wanted);
-    if (!idx) throw cli::UsageError(std::string(what) + " »" + wanted + "« steht nicht in der Liste");
+    if (!idx) {
+        // Entry 0 is the list's "-", which picks nothing.
+        const std::vector<std::string> entries(list.items.begin() + (list.items.empty() ? 0 : 1), list.items.end());
+        throw cli::UsageError(std::string(what) + " »" + text::shownName(wanted) +
+                              "« steht nicht in der Liste; zur Wahl: " + numbered(entries));
+    }
     list.itemIndex = *idx;
     closeUp();
+}
+
+/// The picks the export window still waits for, each as the option that makes it and the
+/// entries to choose from: the command line's words for the window's "zuerst ... wählen".
+std::vector<std::string> openPicks(const exportfile::WccLesenForm& w) {
+    std::vector<std::string> open;
+    const exportfile::WINCCIN& m = w.winccin();
+    if (w.SELECTED_TRIGGER < 1) {
+        std::vector<std::string> tags;
+        for (std::int32_t k = 1; k <= m.TRIGGER.CNT; ++k) tags.push_back(m.TRIGGER.V[k].NAME);
+        open.push_back("Triggervariable nicht gewählt: »--pick-trigger N« angeben; zur Wahl: " + numbered(tags));
+    }
+    // With one language, picking the trigger tag takes it as well.
+    if (w.SELECTED_LANG < 1 && (w.SELECTED_TRIGGER >= 1 || m.LANG_CNT != 1)) {
+        std::vector<std::string> languages;
+        for (std::int32_t j = 1; j <= m.LANG_CNT; ++j) languages.push_back(m.LANG[j].NAME);
+        open.push_back("Sprache nicht gewählt: »--pick-language CODE« angeben; zur Wahl: " + numbered(languages));
+    }
+    return open;
 }
 
 int exportToSource(app::Application& a, const cli::Arguments& args) {
@@ -403,6 +467,10 @@ int exportToSource(app::Application& a, const cli::Arguments& args) {
     WindowFields f = parameterFields(w, {});  // the export window checks no field
     if (const auto stopped = applyFieldOptions(args.options, f, w)) return stoppedBy(*stopped);
     chooseEncoding(args, w.Kodierung_ComboBox, [&w] { w.Kodierung_ComboBox_OnCloseUp(); });
+    if (const std::vector<std::string> open = openPicks(w); !open.empty()) {
+        for (const std::string& line : open) complain(line);
+        return ExitStopped;
+    }
     w.AWL_Name_Edit.setText(args.operands[0]);
     w.AWL_DEFINED = true;
     return w.AWL_Gen_Strt_ButtonClick() ? 0 : ExitError;
@@ -460,8 +528,23 @@ const Subcommand SUBCOMMANDS[] = {
      {ENCODING_OPTION},
      text::FileKind::StlSource,
      newSourceWindow,
-     newSource},
-    {"import", {"AUSGABE", "QUELLE"}, true, true, false, {}, text::FileKind::AlarmList, mainWindow, importFile},
+     newSource,
+     "erzeugt eine neue, vorbesetzte AWL-Quelle (Fenster \"Erzeuge neue AWLQuelle\")",
+     "Schreibt eine AWL-Quelle mit nummerierten Platzhaltertexten nach AUSGABE, mit den Werten der\n"
+     "Feldoptionen (Fenster \"Erzeuge neue AWLQuelle\")."},
+    {"import",
+     {"AUSGABE", "QUELLE"},
+     true,
+     true,
+     false,
+     {},
+     text::FileKind::AlarmList,
+     mainWindow,
+     importFile,
+     "liest AWL-Quellen (eine je Sprache) und schreibt die WinCC-flexible-Importdatei",
+     "Liest jede QUELLE mit \"Lese AWLQuelle\" (eine je Sprache) und schreibt die Importdatei für\n"
+     "WinCC flexible nach AUSGABE (\"Import-Datei schreiben\"). Eine Feldoption vor einer QUELLE gilt\n"
+     "vor deren Lesen, eine nach der letzten danach."},
     {"tia-sheet",
      {"AUSGABE", "QUELLE"},
      true,
@@ -470,7 +553,10 @@ const Subcommand SUBCOMMANDS[] = {
      {SHEET_HEADER_OPTION},
      text::FileKind::Workbook,
      mainWindow,
-     sheet},
+     sheet,
+     "wie import, schreibt aber die TIA-Portal-Tabelle DiscreteAlarms (.xlsx)",
+     "Wie import, schreibt aber die Meldetabelle für TIA Portal: eine Arbeitsmappe (.xlsx) mit dem\n"
+     "Arbeitsblatt DiscreteAlarms, eine Textspalte je Sprache (\"TIA-Tabelle schreiben\")."},
     {"export-to-source",
      {"AUSGABE", "EXPORT"},
      false,
@@ -479,8 +565,25 @@ const Subcommand SUBCOMMANDS[] = {
      {ENCODING_OPTION},
      text::FileKind::StlSource,
      exportWindow,
-     exportToSource},
-    {"analyse", {"EXPORT"}, false, false, false, {}, text::FileKind::Other, exportWindow, analyse},
+     exportToSource,
+     "liest eine WinCC-flexible-Exportdatei oder eine TIA-Tabelle und erzeugt daraus eine AWL-Quelle",
+     "Liest die Alarmliste EXPORT (Exportdatei von WinCC flexible oder TIA-Tabelle, am Inhalt\n"
+     "erkannt) und erzeugt daraus die AWL-Quelle AUSGABE. Hat die Liste mehrere Triggervariablen oder\n"
+     "Sprachen, wählen --pick-trigger und --pick-language; die Feldoptionen setzen nur die Texte der\n"
+     "Felder."},
+    {"analyse",
+     {"EXPORT"},
+     false,
+     false,
+     false,
+     {},
+     text::FileKind::Other,
+     exportWindow,
+     analyse,
+     "liest eine WinCC-flexible-Exportdatei oder eine TIA-Tabelle und zeigt die Analyse",
+     "Liest EXPORT wie export-to-source und gibt die Analyse aus: Sprachen, Trigger- und\n"
+     "Quittiervariablen mit Meldenummern und Bits. Exit 0, wenn die Liste ganz gelesen wurde und ein\n"
+     "Vorschlag möglich ist."},
     {"compare",
      {"LISTE", "QUELLE"},
      true,
@@ -489,14 +592,138 @@ const Subcommand SUBCOMMANDS[] = {
      {REPORT_OPTION},
      text::FileKind::Other,
      exportWindow,
-     compareSources},
+     compareSources,
+     "gleicht eine Alarmliste (Exportdatei oder TIA-Tabelle) mit AWL-Quellen ab",
+     "Gleicht die Alarmliste LISTE (wie export-to-source gelesen) mit den AWL-Quellen (wie import\n"
+     "gelesen) ab, Meldung für Meldung über Triggervariable und Bit. Exit 0 in Übereinstimmung, 1 mit\n"
+     "Unterschieden."},
 };
+
+/// The subcommand being run, once it is known: a usage error points to its help.
+const Subcommand* current = nullptr;
+
+std::string commandNames() {
+    std::string s;
+    for (const Subcommand& sub : SUBCOMMANDS) s += (s.empty() ? "" : ", ") + std::string(sub.name);
+    return s;
+}
+
+/// A subcommand's usage line after the program's name, its options as the table gives them.
+std::string synopsis(const Subcommand& sub) {
+    // Appended piece by piece: GCC 12 takes "literal" + std::string&& for an overlapping copy.
+    std::string s(sub.name);
+    for (const std::string_view operand : sub.operands) s.append(" ").append(operand);
+    if (sub.repeatsLast) s.append(" [").append(sub.operands.back()).append(" ...]");
+    std::vector<cli::OptionRule> shown = sub.own;
+    if (sub.picks) shown.insert(shown.begin(), PICK_OPTIONS.begin(), PICK_OPTIONS.end());
+    for (const cli::OptionRule& o : shown) {
+        s.append(" [--").append(o.name);
+        if (o.takesValue) s.append(" ").append(o.value.empty() ? "WERT" : o.value);
+        s.append("]");
+    }
+    if (sub.fieldOptions) s += " [Feldoptionen]";
+    return s;
+}
+
+/// One option of the help: its name and value, its text beside it (below it when the name is
+/// long), every line of the text at the same column; `lead` before the text.
+std::string optionLine(const cli::OptionRule& o, std::string_view lead = {}) {
+    constexpr std::size_t Column = 28;
+    std::string line = "  --" + std::string(o.name);
+    if (o.takesValue) line += " " + std::string(o.value.empty() ? "WERT" : o.value);
+    std::string text(lead);
+    text += o.help;
+    if (text.empty()) return line + "\n";
+    line += line.size() + 2 <= Column ? std::string(Column - line.size(), ' ') : "\n" + std::string(Column, ' ');
+    for (std::size_t pos = 0;;) {
+        const std::size_t end = text.find('\n', pos);
+        line += text.substr(pos, end - pos) + "\n";
+        if (end == std::string::npos) break;
+        line += std::string(Column, ' ');
+        pos = end + 1;
+    }
+    return line;
+}
+
+std::string fieldOptionsText() {
+    std::string s = "Feldoptionen (TEXT wie im Fenster eingegeben, in der angegebenen Reihenfolge):\n";
+    for (const cli::OptionRule& o : FIELD_OPTIONS) s += optionLine(o);
+    return s + "  Die erste Feldoption, die das Fenster als Fehler meldet, bricht den Befehl ab.\n";
+}
+
+std::string generalOptionsText() {
+    std::string s = optionLine(QUIET_OPTION);
+    for (const cli::OptionRule& o : GENERAL_OPTIONS)
+        if (!o.help.empty()) s += optionLine(o);
+    return s;
+}
+
+int help() {
+    std::string s = "Aufruf:\n";
+    for (const Subcommand& sub : SUBCOMMANDS) s += "  velkamorin-cli " + synopsis(sub) + "\n";
+    s += "  velkamorin-cli BEFEHL --help\n  velkamorin-cli --version\n\nBefehle:\n";
+    for (const Subcommand& sub : SUBCOMMANDS) {
+        std::string name(sub.name);
+        s += "  " + name + std::string(name.size() < 18 ? 18 - name.size() : 1, ' ') + std::string(sub.summary) + "\n";
+    }
+    s += "\n" + fieldOptionsText() + "\nWeitere Optionen:\n";
+    // Each option of one or more commands once, with the commands that take it.
+    std::vector<std::pair<cli::OptionRule, std::string>> own;
+    for (const Subcommand& sub : SUBCOMMANDS) {
+        std::vector<cli::OptionRule> options = sub.own;
+        if (sub.picks) options.insert(options.begin(), PICK_OPTIONS.begin(), PICK_OPTIONS.end());
+        for (const cli::OptionRule& o : options) {
+            const auto known =
+                std::find_if(own.begin(), own.end(), [&o](const auto& e) { return e.first.name == o.name; });
+            if (known == own.end())
+                own.emplace_back(o, std::string(sub.name));
+            else
+                known->second += ", " + std::string(sub.name);
+        }
+    }
+    for (const auto& [o, commands] : own) s += optionLine(o, "(" + commands + ") ");
+    s += generalOptionsText() + "\n" + STREAMS_TEXT + "\n" + EXIT_TEXT;
+    out.write(s);
+    return 0;
+}
+
+/// COMMAND --help: that command's usage and the options it takes.
+int commandHelp(const Subcommand& sub) {
+    std::string s = "Aufruf: velkamorin-cli " + synopsis(sub) + "\n\n" + std::string(sub.details) + "\n";
+    if (sub.fieldOptions) s += "\n" + fieldOptionsText();
+    s += "\nOptionen:\n";
+    if (sub.picks)
+        for (const cli::OptionRule& o : PICK_OPTIONS) s += optionLine(o);
+    for (const cli::OptionRule& o : sub.own) s += optionLine(o);
+    s += generalOptionsText() + "\n" + STREAMS_TEXT + "\n" + EXIT_TEXT;
+    out.write(s);
+    return 0;
+}
+
+int version() {
+    out.line(std::string(PROGRAM) + " " + VELKAMORIN_VERSION);
+    out.write("Copyright (C) " VELKAMORIN_COPYRIGHT
+              "\n"
+              "Lizenz GPLv3+: GNU GPL Version 3 oder neuer <https://gnu.org/licenses/gpl.html>.\n"
+              "Dies ist freie Software: Sie dürfen sie verändern und weitergeben.\n"
+              "Es gibt KEINE GARANTIE, soweit das Gesetz es zulässt.\n");
+    return 0;
+}
+
+/// A usage error: the mistake, then where the help is, each line marked as ours.
+int usageError(const std::string& mistake) {
+    complain(mistake);
+    const std::string ask = current != nullptr ? std::string(PROGRAM) + " " + std::string(current->name) + " --help"
+                                               : std::string(PROGRAM) + " --help";
+    complain("»" + ask + "« zeigt Aufruf und Optionen.");
+    return ExitUsage;
+}
 
 /// The words before the subcommand may only ask for help or the version.
 int generalOption(const std::string& word) {
     const cli::Arguments given = cli::parseArguments({word}, GENERAL_OPTIONS);
     if (given.count("version") != 0) return version();
-    if (given.options.empty()) throw cli::UsageError("Unterbefehl fehlt");  // a lone "--"
+    if (given.options.empty()) throw cli::UsageError("Unterbefehl fehlt (" + commandNames() + ")");  // a lone "--"
     return help();
 }
 
@@ -508,21 +735,49 @@ void checkOperands(const Subcommand& sub, const std::vector<std::string>& operan
         throw cli::UsageError("überzähliges Argument »" + text::shownName(operands[needed]) + "«");
 }
 
+/// The system's files with "-" as the standard streams; a file written to standard output
+/// goes there whole when its save commits.
+cli::StandardStreams& files() {
+    static cli::StandardStreams streams(platform::systemFileSystem(),
+                                        [](const std::string& bytes) { out.file(bytes); });
+    return streams;
+}
+
+/// "-" as the output file (operand or --report) becomes standard output, and the message lines
+/// make room for it on standard error. Standard input can be read once only.
+void takeStreams(const Subcommand& sub, cli::Arguments& args) {
+    const std::size_t firstInput = sub.operands.front() == "AUSGABE" ? 1 : 0;
+    if (std::count(args.operands.begin() + static_cast<std::ptrdiff_t>(firstInput), args.operands.end(),
+                   cli::STREAM_OPERAND) > 1)
+        throw cli::UsageError("»-« (Standardeingabe) mehrfach angegeben: sie lässt sich nur einmal lesen");
+    if (firstInput == 1 && args.operands[0] == cli::STREAM_OPERAND) {
+        args.operands[0] = cli::standardOutputName();
+        printer.toStandardError = true;
+    }
+    for (cli::GivenOption& o : args.options)
+        if (o.name == REPORT_OPTION.name && o.value == cli::STREAM_OPERAND) {
+            o.value = cli::standardOutputName();
+            printer.toStandardError = true;
+        }
+}
+
 int run(const std::vector<std::string>& words) {
-    if (words.empty()) throw cli::UsageError("Unterbefehl fehlt");
+    if (words.empty()) throw cli::UsageError("Unterbefehl fehlt (" + commandNames() + ")");
     const std::string& command = words[0];
     if (command.size() > 1 && command[0] == '-') return generalOption(command);
-    const Subcommand* sub = nullptr;
     for (const Subcommand& s : SUBCOMMANDS)
-        if (s.name == command) sub = &s;
-    if (!sub) throw cli::UsageError("unbekannter Unterbefehl »" + command + "«");
+        if (s.name == command) current = &s;
+    if (!current)
+        throw cli::UsageError("unbekannter Unterbefehl »" + text::shownName(command) + "« (" + commandNames() + ")");
+    const Subcommand* const sub = current;
 
     std::vector<cli::OptionRule> known = GENERAL_OPTIONS;
+    known.push_back(QUIET_OPTION);
     if (sub->fieldOptions) known.insert(known.end(), FIELD_OPTIONS.begin(), FIELD_OPTIONS.end());
     if (sub->picks) known.insert(known.end(), PICK_OPTIONS.begin(), PICK_OPTIONS.end());
     known.insert(known.end(), sub->own.begin(), sub->own.end());
     cli::Arguments args = cli::parseArguments({words.begin() + 1, words.end()}, known);
-    if (args.count("help") != 0 || args.count("h") != 0) return help();
+    if (args.count("help") != 0 || args.count("h") != 0) return commandHelp(*sub);
     if (args.count("version") != 0) return version();
     checkOperands(*sub, args.operands);
     for (const auto& o : PICK_OPTIONS)
@@ -530,6 +785,8 @@ int run(const std::vector<std::string>& words) {
     if (sub->name == "tia-sheet") sheetType(args);  // a wrong value is a usage error before anything runs
     encodingEntry(args);
     if (args.count(REPORT_OPTION.name) > 1) throw cli::UsageError("Option »--report« mehrfach angegeben");
+    takeStreams(*sub, args);
+    printer.quiet = args.count(QUIET_OPTION.name) != 0;
 
     // An output that is one of the inputs would destroy that input, and one over another kind of
     // this program's files (`import de.AWL en.AWL`, the output name forgotten) a file of its
@@ -542,13 +799,13 @@ int run(const std::vector<std::string>& words) {
     } else if (args.count(REPORT_OPTION.name) != 0) {
         output = args.value(REPORT_OPTION.name);
     }
-    if (output) {
+    if (output && *output != cli::standardOutputName()) {
         for (std::size_t i = firstInput; i < args.operands.size(); ++i)
-            if (platform::systemFileSystem().sameFile(*output, args.operands[i])) {
+            if (files().sameFile(*output, args.operands[i])) {
                 complain("Ausgabe »" + text::shownName(*output) + "« ist zugleich eine Eingabe: Abbruch");
                 return ExitUsage;
             }
-        if (const auto other = app::otherKind(platform::systemFileSystem(), *output, sub->writes)) {
+        if (const auto other = app::otherKind(files(), *output, sub->writes)) {
             complain("Ausgabe »" + text::shownName(*output) + "« ist " + *other + ": Abbruch");
             return ExitUsage;
         }
@@ -556,21 +813,23 @@ int run(const std::vector<std::string>& words) {
 
     // Never destroyed: the system takes the tables back at exit, and freeing 100 000 texts
     // one by one first would only cost time. Kept reachable, so leak checkers stay quiet.
-    static app::Application* const kept = new app::Application;
+    static app::Application* const kept = new app::Application(files());
     app::Application& a = *kept;
-    static ListPrinter printer;
     for (model::Form* form : std::initializer_list<model::Form*>{&a.main, &a.newSource, &a.exportWindow})
-        form->ListBox1.addObserver(&printer);
+        printer.follow(*form);
     int status = sub->run(a, args);
     model::Form& window = sub->window(a);
-    if (status == ExitError)
+    printer.finalLine(window);
+    // On standard error already, the lines need no repeating there.
+    const bool repeat = !printer.toStandardError;
+    if (status == ExitError && repeat)
         for (const std::string& line : stoppingMessages(window)) complain(line);
     // Exit 0 means that nothing was lost on the way: a loss ends the command with 1.
     // Every window the command drove counts: compare reads in two.
     if (status == 0)
         for (model::Form* form : std::initializer_list<model::Form*>{&a.main, &a.newSource, &a.exportWindow})
             for (const std::string& line : form->losses) {
-                complain(line);
+                if (repeat) complain(line);
                 status = ExitError;
             }
     return status == ExitStopped ? ExitError : status;
@@ -592,6 +851,7 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& e) {
         complain(e.what());
     }
+    printer.settle();
     if (const auto failure = out.finish()) {
         complain("Standardausgabe: " + *failure);
         status = ExitUsage;

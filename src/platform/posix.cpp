@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/errortexts.h"
 #include "platform/files.h"
 #include "platform/library.h"
 #include "platform/memory.h"
@@ -37,7 +38,6 @@ namespace platform {
 namespace {
 
 using text::FileError;
-using text::throwFileError;
 
 class PosixInputFile final : public text::InputFile {
 public:

@@ -15,6 +15,10 @@ std::vector<std::string> commandLineWords(int argc, char* argv[]);
 /// Standard output and error as bytes: no CR LF translation on Windows, nothing to do on POSIX.
 void binaryStandardStreams();
 
+/// Standard input read whole, as bytes (untranslated on Windows too). Throws text::FileError
+/// "Standardeingabe: ..." when reading fails or more than `limit` bytes come.
+std::string readStandardInput(std::size_t limit);
+
 /// While it lives, what the C library's standard error gets is dropped: for libraries that print
 /// their failures there themselves, unprefixed and in English, where the program tells them in
 /// its own words. Nothing else may write to standard error meanwhile (another thread, say): on

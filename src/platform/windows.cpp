@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows half of the seam: files, Ctrl+C, library loading, the command line. The core speaks UTF-8 names; here
 // they become the wide names Windows takes, so a name like "Störmeldungen.AWL" works whatever the ANSI code page.
-// Failures of a system call carry the system's own text.
+// Failures of a system call carry the program's German text where it has one (errortexts.h), else the system's.
 #ifdef _WIN32
 
 #include "platform/winapi.h"
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/errortexts.h"
 #include "platform/files.h"
 #include "platform/library.h"
 #include "platform/memory.h"
@@ -28,7 +29,6 @@ namespace platform {
 namespace {
 
 using text::FileError;
-using text::throwFileError;
 
 std::string utf8(const wchar_t* w, std::size_t len) {
     if (len == 0) return {};
@@ -39,8 +39,10 @@ std::string utf8(const wchar_t* w, std::size_t len) {
     return s;
 }
 
-/// The system's description of a Windows error, in UTF-8, without the line end it comes with.
+/// The description of a Windows error: the program's own German one for the failures users meet,
+/// else the system's, in UTF-8, without the line end it comes with.
 std::string describe(DWORD err) {
+    if (auto german = germanWindowsText(err)) return *german;  // whatever language Windows speaks
     wchar_t* msg = nullptr;
     const DWORD len =
         ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -2,9 +2,9 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
+#include "platform/errortexts.h"
 #include "platform/process.h"
 #include "workbook/loaded.h"
 #include "workbook/workbook.h"
@@ -112,7 +112,7 @@ const Xlsx& xlsx() { return loadedOnce<Xlsx>(); }
             what = "nicht geschrieben (libxlsxwriter-Fehler " + std::to_string(static_cast<int>(err)) + ")";
             break;
     }
-    if (sysErr != 0) what += ": " + std::string(std::strerror(sysErr));
+    if (sysErr != 0) what += ": " + platform::errnoText(sysErr);
     throw text::FileError("Temporäre Arbeitsmappe " + temporary + ": " + what);
 }
 

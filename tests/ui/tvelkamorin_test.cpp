@@ -241,7 +241,7 @@ TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
     QTest::keyClicks(name, "x");
     w.click("LeseAWLQuelle_Button");
     ASSERT_EQ(w.fake.box.texts.size(), 1);
-    EXPECT_EQ(w.fake.box.texts[0], QString::fromStdString(src) + "x: No such file or directory");
+    EXPECT_EQ(w.fake.box.texts[0], QString::fromStdString(src) + "x: Datei oder Ordner nicht gefunden");
     w.click("Schreibe_WinCCF_Button");
     EXPECT_EQ(w.feedback(), "WinCCflexible Import-Datei: 16 Meldungen geschrieben");
 }
@@ -378,7 +378,7 @@ TEST(MainWindowGui, FileErrorsGoToTheMessageBox) {
     w.click("LeseAWLQuelle_Button");
     ASSERT_EQ(w.fake.box.texts.size(), 1);
     EXPECT_EQ(w.fake.box.titles[0], "Velkamorin");
-    EXPECT_EQ(w.fake.box.texts[0], "<Datei>.AWLx: No such file or directory");
+    EXPECT_EQ(w.fake.box.texts[0], "<Datei>.AWLx: Datei oder Ordner nicht gefunden");
     EXPECT_EQ(w.listLines(), QStringList{"---------- AWL-Quelle lesen ------- "});
 }
 

@@ -8,7 +8,7 @@
 //   drive.exe window TITLE | click NAME | dclick NAME | type TEXT | key [ctrl+|shift+|alt+]KEY
 //             | pick NAME ROW | row NAME ROW | copied NAME ROW... | text NAME EXPECTED
 //             | colour NAME RRGGBB | size NAME W H | client W H | hidden | dialog TITLE | answer NAME
-//             | file PATH | sleep MS
+//             | message TITLE TEXT | file PATH | sleep MS
 
 #include <windows.h>
 
@@ -328,6 +328,20 @@ int main() {
             const std::string& title = arg(++i);
             HWND box = topLevel(wide(title), L"#32770");
             if (box == nullptr) fail("no message box " + title);
+            ::SetForegroundWindow(box);
+            pressKey("Return");
+            if (!within([box] { return !::IsWindow(box); })) fail("message box " + title + " stayed open");
+            settle();
+        } else if (step == "message") {
+            // A message box of the program with this text (its static control 0xFFFF, as the
+            // system's message box names it), then Return closes it.
+            const std::string& title = arg(++i);
+            const std::string& expected = arg(++i);
+            HWND box = topLevel(wide(title), L"#32770");
+            if (box == nullptr) fail("no message box " + title);
+            const std::string said = textOf(::GetDlgItem(box, 0xFFFF));
+            if (said != expected)
+                fail("message box " + title + " says \"" + said + "\", expected \"" + expected + "\"");
             ::SetForegroundWindow(box);
             pressKey("Return");
             if (!within([box] { return !::IsWindow(box); })) fail("message box " + title + " stayed open");

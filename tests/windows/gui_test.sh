@@ -73,12 +73,14 @@ dpi 96
 wine "$gui" &
 pid=$!
 
-# Main window: a missing source is a message box titled with the program's name; then both
-# sources read (fields filled in yellow), two lines of the message list copied with Ctrl+C,
-# the trigger DB given, the import file written.
+# Main window: a missing source is a message box titled with the program's name that says so in the
+# program's own German words, whatever Wine's language; then both sources read (fields filled in
+# yellow), two lines of the message list copied with Ctrl+C, the trigger DB given, the import file
+# written.
 # shellcheck disable=SC2046
 drive window Velkamorin \
-    $(retype AWL_Quelle_Name_Edit Fehlt.AWL) click LeseAWLQuelle_Button dialog Velkamorin \
+    $(retype AWL_Quelle_Name_Edit Fehlt.AWL) click LeseAWLQuelle_Button \
+    message Velkamorin "Fehlt.AWL: Datei oder Ordner nicht gefunden" \
     $(retype AWL_Quelle_Name_Edit Störmeldungen.AWL) text AWL_Quelle_Name_Edit Störmeldungen.AWL \
     click LeseAWLQuelle_Button text Feedback_1 "AWL-Quelle gelesen : 16 Meldungen" \
     colour Edit_Meldenummer FFFF00 text Edit_Meldenummer 101 \
