@@ -319,31 +319,55 @@ TEST(Keyboard, TabFollowsTheRowsOfEachWindow) {
     }
 }
 
-/// The models live before the window that binds them.
-struct ScrambledModel {
-    model::Form scrambledForm;
+struct ScrambledForm : model::Form {
     model::EditField fieldA{"a"};
     model::EditField fieldB{"b"};
     model::PickList hiddenList;
 };
 
-/// Controls created in an order unlike their places: the tab order still reads the rows.
+ScrambledForm& scrambled(model::Form& f) { return static_cast<ScrambledForm&>(f); }
+
+/// Controls described in an order unlike their places.
+layout::Window scrambledDescription() {
+    using layout::Kind;
+    const layout::Action none = [](model::Form&, layout::Host&) {};
+    layout::Window w{.name = "Durcheinander", .title = "Durcheinander", .width = 300, .height = 340};
+    w.controls = {
+        {.kind = Kind::Button, .name = "unten", .caption = "unten", .at = {10, 300, 80, 24}, .action = none},
+        {.kind = Kind::Button, .name = "rechts_oben", .caption = "r1", .at = {220, 100, 50, 20}, .action = none},
+        {.kind = Kind::Button, .name = "rechts_unten", .caption = "r2", .at = {220, 140, 50, 20}, .action = none},
+        {.kind = Kind::MessageList, .name = "ListBox1", .at = {10, 100, 200, 150}},
+        {.kind = Kind::Edit,
+         .name = "b",
+         .at = {120, 52, 80, 24},
+         .field = [](model::Form& f) { return &scrambled(f).fieldB; }},
+        {.kind = Kind::Label, .name = "Beschriftung", .caption = "a:", .at = {0, 50, 10, 24}},
+        // Two pixels higher than its neighbour, in the same row.
+        {.kind = Kind::Edit,
+         .name = "a",
+         .at = {20, 50, 80, 24},
+         .field = [](model::Form& f) { return &scrambled(f).fieldA; }},
+        {.kind = Kind::Button, .name = "oben", .caption = "oben", .at = {10, 10, 80, 24}, .action = none},
+        {.kind = Kind::PickList,
+         .name = "versteckt",
+         .at = {120, 10, 80, 24},
+         .list = [](model::Form& f) { return &scrambled(f).hiddenList; },
+         .action = none},
+    };
+    layout::orderTabs(w);
+    return w;
+}
+
+/// The model and the description live before the window that binds them.
+struct ScrambledModel {
+    ScrambledForm scrambledForm;
+    model::PickList& hiddenList = scrambledForm.hiddenList;
+    layout::Window description = scrambledDescription();
+};
+
 class ScrambledWindow : public ScrambledModel, public ui::FormWindow {
 public:
-    explicit ScrambledWindow(ui::Dialogs d) : FormWindow(scrambledForm, d) {
-        resize(300, 340);
-        addButton("unten", "unten", 10, 300, 80, 24, [] {});
-        addButton("rechts_oben", "r1", 220, 100, 50, 20, [] {});
-        addButton("rechts_unten", "r2", 220, 140, 50, 20, [] {});
-        addMessageList(10, 100, 200, 150);
-        addEdit("b", fieldB, 120, 52, 80, 24);
-        addLabel("Beschriftung", "a:", 0, 50, 10, 24);
-        addEdit("a", fieldA, 20, 50, 80, 24);  // two pixels higher than its neighbour, same row
-        addButton("oben", "oben", 10, 10, 80, 24, [] {});
-        addPickList("versteckt", hiddenList, 120, 10, 80, 24, [] {});
-        orderTabsByLayout();
-        refresh();
-    }
+    explicit ScrambledWindow(ui::Dialogs d) : FormWindow(scrambledForm, description, d) {}
 };
 
 TEST(Keyboard, TabOrderReadsTheRowsWhateverTheCreationOrder) {

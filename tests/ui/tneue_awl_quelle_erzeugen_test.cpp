@@ -27,7 +27,7 @@ TEST(NewSourceGui, GeneratesAFileTheMainWindowReads) {
     Window w;
     EXPECT_EQ(w.win.windowTitle(), "Velkamorin AWL-Quelle Erzeugen");
     EXPECT_TRUE(w.get<QLineEdit>("AWL_Name_Edit")->hasFocus());
-    EXPECT_EQ(w.get<QPushButton>("Ende_Button")->text(), QString::fromUtf8("ZURÜCK"));
+    EXPECT_EQ(w.get<QPushButton>("Ende_Button")->text(), QString::fromUtf8("&ZURÜCK"));
 
     // Before a name is chosen the generator refuses, whatever the field shows.
     QTest::mouseClick(w.get<QPushButton>("AWL_Gen_Strt_Button"), Qt::LeftButton);
