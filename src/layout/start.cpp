@@ -60,15 +60,13 @@ std::optional<Answer> answerOf(const Start& start, const std::string& program, c
 
 WindowId openGiven(app::Application& application, text::FileSystem& fs, const std::string& path) {
     const text::FileKind kind = text::kindOfFile(fs, path);
-    const bool list = kind == text::FileKind::AlarmList || kind == text::FileKind::Workbook;
-    model::EditField& field =
-        list ? application.exportWindow.WinFlex_AlarmsName_Edit : application.main.AWL_Quelle_Name_Edit;
-    // A name given counts as chosen, even the field's default text.
-    if (field.text() == path && field.onChange)
-        field.onChange();
-    else
-        field.setText(path);
-    return list ? WindowId::Export : WindowId::Main;
+    // Taken as the field's file dialog would answer: the name shown, chosen, in aqua.
+    if (kind == text::FileKind::AlarmList || kind == text::FileKind::Workbook) {
+        application.exportWindow.WinFlex_AlarmsName_OnDblClick(path);
+        return WindowId::Export;
+    }
+    application.main.Hole_AWL_DateiName_ButtonClick(path);
+    return WindowId::Main;
 }
 
 }  // namespace layout

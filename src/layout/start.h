@@ -39,7 +39,8 @@ std::optional<Answer> answerOf(const Start& start, const std::string& program, c
 
 /// Puts a file given at start where it is read: a list or a sheet (known by its content, as the
 /// readers know them) into the export window's list field, anything else into the main window's
-/// source field, as a name typed there; the window it went to, which the view shows.
+/// source field, as the field's file dialog would answer; the window it went to, which the view
+/// shows.
 WindowId openGiven(app::Application& application, text::FileSystem& fs, const std::string& path);
 
 }  // namespace layout

@@ -18,7 +18,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QToolTip>
 #include <QUrl>
 #include <algorithm>
@@ -118,9 +117,6 @@ PickListBox::PickListBox(QWidget* parent) : QComboBox(parent) {
 void PickListBox::showPopup() {
     open_ = true;
     picked_ = -1;
-    // The rows are as wide as their longest entry, never cut to the width of the field.
-    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth() +
-                            view()->verticalScrollBar()->sizeHint().width());
     QComboBox::showPopup();
 }
 
@@ -474,6 +470,8 @@ void FormWindow::refresh() {
             if (shown != items) {
                 box->clear();
                 box->addItems(items);
+                // A row cut by the list's width shows whole on hover.
+                for (int k = 0; k < box->count(); ++k) box->setItemData(k, items[k], Qt::ToolTipRole);
             }
             if (box->currentIndex() != list.itemIndex) box->setCurrentIndex(list.itemIndex);
             if (box->isHidden() == list.visible) box->setHidden(!list.visible);

@@ -8,7 +8,6 @@
 
 #include "app/application.h"
 #include "layout/start.h"
-#include "platform/files.h"
 #include "platform/memory.h"
 #include "ui/startup.h"
 
@@ -39,11 +38,6 @@ int main(int argc, char* argv[]) {
     app::Application application;
     ui::ProgramWindows windows(application, ui::qtDialogs());
     windows.main.show();
-    if (start.file) {
-        if (layout::openGiven(application, platform::systemFileSystem(), *start.file) == layout::WindowId::Export)
-            windows.main.showWindow(layout::WindowId::Export);
-        else
-            windows.main.refresh();
-    }
+    if (start.file) windows.open(*start.file);
     return QApplication::exec();
 }
