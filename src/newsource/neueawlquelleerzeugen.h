@@ -33,7 +33,8 @@ public:
     /// "Erzeuge neue AWLQuelle": true when the source was written. FileError from creating,
     /// writing or closing propagates.
     bool AWL_Gen_Strt_ButtonClick();
-    /// Editing done, first alarm number: marked as edited, not validated.
+    /// Editing done, first alarm number: marked as edited; one the generator would refuse turns
+    /// red with the generator's message.
     void Edit_MeldenummerChange();
     /// Editing done, alarm count: multiple of 16, at most 10000, no overlap with the acknowledge-write bits.
     void MeldeAnzahl_EditChange();
