@@ -329,14 +329,6 @@ std::optional<model::SaveChoice> FormWindow::saveWorkbook(const std::string& pro
     return model::SaveChoice{fileNameBytes(chosen->path), static_cast<std::size_t>(std::max(0, chosen->type))};
 }
 
-void FormWindow::dropDown(std::size_t list) { static_cast<PickListBox*>(widgets_.at(list))->showPopup(); }
-
-bool FormWindow::available(std::size_t control) {
-    return widgets_.at(control)->isVisible() && widgets_[control]->isEnabled();
-}
-
-void FormWindow::focus(std::size_t control) { widgets_.at(control)->setFocus(Qt::MouseFocusReason); }
-
 std::vector<std::size_t> FormWindow::selectedRows() {
     std::vector<std::size_t> rows;
     if (list_ == nullptr) return rows;

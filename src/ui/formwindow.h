@@ -76,9 +76,9 @@ public:
     void hideWindow() override { hide(); }
     void showError(const std::string& title, const std::string& text) override;
     std::optional<std::string> askFileName(const layout::Control& control) override;
-    void dropDown(std::size_t list) override;
-    bool available(std::size_t control) override;
-    void focus(std::size_t control) override;
+    void dropDown(std::size_t list) override { static_cast<PickListBox*>(widgets_.at(list))->showPopup(); }
+    bool available(std::size_t c) override { return widgets_.at(c)->isVisible() && widgets_[c]->isEnabled(); }
+    void focus(std::size_t control) override { widgets_.at(control)->setFocus(Qt::MouseFocusReason); }
     std::vector<std::size_t> selectedRows() override;
     void selectRow(std::size_t row) override;
     void copyText(const std::string& text) override;
