@@ -18,7 +18,8 @@
 
 namespace layout {
 
-/// The title of the message box that shows why an operation failed: the program's name.
+/// The title of the program's message boxes (why an operation failed; on Windows also the help):
+/// the program's name.
 inline constexpr const char* ERROR_TITLE = "Velkamorin";
 
 /// Device pixels per designed pixel, num / den: the Win32 view's dpi / 96, the Qt view's desktop
