@@ -136,6 +136,22 @@ drive window "WCC lesen" text WinFlex_AlarmsName_Edit Zwei.txt click WinFlex_les
     window Velkamorin click Ende_Button
 ended
 
+# Without a console, --version answers in a message box titled with the program's name, exit 0;
+# a mistake on the command line is one too, exit 2.
+for run in "--version 0" "--Version 2"; do
+    read -r arg want <<<"$run"
+    wine "$gui" "$arg" &
+    pid=$!
+    drive dialog Velkamorin
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    if [ "$status" != "$want" ]; then
+        echo "FAILED: velkamorin.exe $arg ended with $status, expected $want"
+        failures=$((failures + 1))
+    fi
+done
+
 # At 150 % the program lays itself out at 144 dpi (it declares itself DPI-aware): the window,
 # its controls and its fonts grow by half. A source given at start stands in the source field.
 dpi 144
