@@ -77,6 +77,22 @@ void triggerBitChecked(NeueAwlQuelleErzeugen& w) {
           "a start bit not divisible by 16 is warned about");
 }
 
+/// The first number is never corrected: one from 1 whose alarms end within 32 bits (when the
+/// count field holds an integer) is only marked, any other refused in red.
+void firstNumberChecked(const NeueAwlQuelleErzeugen& w, const std::string& typed) {
+    check(w.Edit_Meldenummer.text() == typed, "the first number is not corrected");
+    const auto first = text::toInteger(typed);
+    const auto count = text::toInteger(w.MeldeAnzahl_Edit.text());
+    const bool generated = first && *first >= 1 && (!count || std::int64_t{*first} + *count - 1 <= INT32_MAX);
+    if (generated)
+        check(w.Feedback_1.text.empty() && w.Edit_Meldenummer.colour == FieldColour::Aqua,
+              "a first number the generator takes is only marked");
+    else
+        check(w.Edit_Meldenummer.colour == FieldColour::Red && w.Feedback_1.colour == FieldColour::Red &&
+                  w.Feedback_1.text == w.ListBox1.lines().back(),
+              "a first number the generator refuses is refused in red");
+}
+
 /// The lines of a generated source: every line ends with CR LF, no CR, LF or 0x1A stands
 /// alone, and there are the header, N trigger elements, N acknowledge elements when the
 /// PLC acknowledges, and the tail.
@@ -165,8 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 5:
                 w.Edit_Meldenummer.setText(typed);
                 w.Edit_MeldenummerChange();
-                check(w.Edit_Meldenummer.text() == typed && w.Feedback_1.text.empty(),
-                      "the first number is only marked");
+                firstNumberChecked(w, typed);
                 break;
             case 6:
                 w.Meldeklasse_Edit.setText(typed);

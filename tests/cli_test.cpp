@@ -401,13 +401,14 @@ TEST_F(Cli, NewSourceRefusesValuesOutOfRange) {
         std::vector<std::string> options;
         std::string err;
     };
+    // A first number that cannot be generated is refused as its field is left: the option says so.
     const Case cases[] = {
-        {{"--first", "abc"}, first + "abc" + firstRange},
-        {{"--first", ""}, first + firstRange},
-        {{"--first", "5x"}, first + "5x" + firstRange},
-        {{"--first", "-1"}, first + "-1" + firstRange},
+        {{"--first", "abc"}, "--first abc: " + first + "abc" + firstRange},
+        {{"--first", ""}, "--first: " + first + firstRange},
+        {{"--first", "5x"}, "--first 5x: " + first + "5x" + firstRange},
+        {{"--first", "-1"}, "--first -1: " + first + "-1" + firstRange},
         {{"--first", "2147483647"},
-         first + "2147483647« mit 16 Meldungen: die letzte Meldenummer läge über 2147483647"},
+         "--first 2147483647: " + first + "2147483647« mit 16 Meldungen: die letzte Meldenummer läge über 2147483647"},
         {{"--first", "2147483632", "--ack-write-bit", "32", "--count", "32"},
          first + "2147483632« mit 32 Meldungen: die letzte Meldenummer läge über 2147483647"},
         {{"--count", "0"}, "Anzahl Meldungen »0" + countRange},
@@ -645,7 +646,6 @@ TEST_F(Cli, ListsOfOtherToolsAndTheirLosses) {
          "Meldung 101\n",
          "velkamorin-cli: Zu viele Triggervariablen: maximal 100 erfasst; 525 weitere mit 525 Meldungen nicht "
          "erfasst, zuerst Meldung 101\n"
-         "velkamorin-cli: 624 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 2\n"
          "velkamorin-cli: Export-Datei nicht vollständig gelesen: Zu viele Triggervariablen: maximal 100 erfasst; 525 "
          "weitere mit 525 Meldungen nicht erfasst, zuerst Meldung 101\n"},
         {"two classes in the block", exportfixture::utf16File(exportfixture::exportLines(classes, {"de-DE"})), 1,
@@ -694,10 +694,15 @@ TEST_F(Cli, ExportToSourcePlacesTextsByBitAndWantsTheTriggerTag) {
               "»V«\n");
     EXPECT_TRUE(r.out.ends_with("Plausibilitätscheck fertig ----\n")) << r.out;  // nothing generated
     EXPECT_FALSE(exists("two.AWL"));
-    // Picked, the source is written, and the other tag's alarms are said to be left out: exit 1.
+    // Picked, the source is written whole; the other tag's alarms, which belong to a source of
+    // their own, are noted: exit 0.
     r = run({"export-to-source", "two.AWL", "two.txt", "--pick-trigger", "V"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "velkamorin-cli: 16 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("AWL-Quelle erzeugt\n16 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst "
+                         "Meldung 1\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(file("two.AWL").find("   stoer_0101 : BOOL ; //v\r\n"), std::string::npos);
 }
 

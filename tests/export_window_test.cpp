@@ -863,13 +863,19 @@ TEST_F(ExportWindow, TwoTriggerTagsWaitForThePick) {
               "Liste: »Erste«, »Zweite«)");
     EXPECT_EQ(w.Trigger_OpenCombo.colour, FieldColour::Red);
 
-    // Picked, the source is written; the other tag's alarms are not in it, and that is said.
+    // Picked, the source is written whole: the other tag's alarms belong to a source of their
+    // own, which is noted, and the trigger list is marked for them, not refused.
     w.Trigger_openCombo_OnClick();
     w.ComboBox1.itemIndex = 2;
     w.ComboBox1_OnCloseUp();
     const auto src = generate();
     EXPECT_TRUE(hasLine(src, "   stoer_0017 : BOOL ; //b17"));
-    EXPECT_EQ(w.Feedback_1.text, "16 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 1");
+    EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle erzeugt");
+    EXPECT_EQ(w.Feedback_1.colour, FieldColour::Aqua);
+    EXPECT_EQ(w.ListBox1.lines().back(), "16 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 1");
+    EXPECT_EQ(w.Trigger_OpenCombo.colour, FieldColour::Yellow);
+    EXPECT_TRUE(w.losses.empty());
+    EXPECT_TRUE(w.AWL_Gen_Strt_ButtonClick());
 }
 
 TEST_F(ExportWindow, BitsAtTheEndOfTheRangeGiveNoSource) {

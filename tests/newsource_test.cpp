@@ -523,16 +523,44 @@ TEST(NeueAwlQuelleErzeugen, UnwritableTargetRaisesAndKeepsTheEarlierFile) {
     }
 }
 
-TEST(NeueAwlQuelleErzeugen, StartNumberFieldIsOnlyMarked) {
-    NeueAwlQuelleErzeugen w;
-    w.Edit_Meldenummer.setText("abc");
-    w.ERROR_MSG("vorher");
-    w.Edit_MeldenummerChange();
-    EXPECT_EQ(w.Edit_Meldenummer.text(), "abc");
-    EXPECT_EQ(w.Edit_Meldenummer.colour, FieldColour::Aqua);
-    EXPECT_EQ(w.Feedback_1.text, "");
-    EXPECT_EQ(w.Feedback_1.colour, FieldColour::TooltipBackground);
-    EXPECT_EQ(w.ListBox1.lines().size(), 1u);
+// Leaving the first number marks it as edited; one the generator would refuse is refused at once,
+// with the generator's message, and never corrected.
+TEST(NeueAwlQuelleErzeugen, StartNumberFieldIsMarkedOrRefusedAsTheGeneratorWould) {
+    struct Case {
+        const char* first;
+        const char* count;
+        const char* refusal;  ///< nullptr: only marked
+    };
+    const Case cases[] = {
+        {"101", "16", nullptr},
+        {"2147483632", "16", nullptr},
+        {"2147483647", "zwei", nullptr},  // with no count to judge its end by
+        {"abc", "16", "Meldenummer (Anfang) »abc«: Integer-Zahl 1 .. 2147483647 erforderlich"},
+        {"0", "16", "Meldenummer (Anfang) »0«: Integer-Zahl 1 .. 2147483647 erforderlich"},
+        {"", "16", "Meldenummer (Anfang) »«: Integer-Zahl 1 .. 2147483647 erforderlich"},
+        {"2147483633", "16",
+         "Meldenummer (Anfang) »2147483633« mit 16 Meldungen: die letzte Meldenummer läge über 2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        NeueAwlQuelleErzeugen w;
+        w.MeldeAnzahl_Edit.setText(c.count);
+        w.Edit_Meldenummer.setText(c.first);
+        w.ERROR_MSG("vorher");
+        w.Edit_MeldenummerChange();
+        EXPECT_EQ(w.Edit_Meldenummer.text(), c.first);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(w.Edit_Meldenummer.colour, FieldColour::Aqua);
+            EXPECT_EQ(w.Feedback_1.text, "");
+            EXPECT_EQ(w.Feedback_1.colour, FieldColour::TooltipBackground);
+            EXPECT_EQ(w.ListBox1.lines(), std::vector<std::string>{"vorher"});
+        } else {
+            EXPECT_EQ(w.Edit_Meldenummer.colour, FieldColour::Red);
+            EXPECT_EQ(w.Feedback_1.text, c.refusal);
+            EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
+            EXPECT_EQ(w.ListBox1.lines(), (std::vector<std::string>{"vorher", c.refusal}));
+        }
+    }
 }
 
 TEST(NeueAwlQuelleErzeugen, FieldChecksCorrectAndReport) {

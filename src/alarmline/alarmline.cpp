@@ -49,7 +49,11 @@ bool refuseBitsOutOfRange(model::ParameterForm& f, std::int32_t count) {
         if (!b.used) continue;
         // The last row's bit (rowBit) may be neither negative nor wrap past 32 bits.
         const std::int32_t start = text::integerValue(b.field.text());
-        if (start >= 0 && start + std::int64_t{std::max(count, 1)} - 1 <= Int32Max) continue;
+        if (start >= 0 && start + std::int64_t{std::max(count, 1)} - 1 <= Int32Max) {
+            // Accepted: no longer marked as refused.
+            if (b.field.colour == model::FieldColour::Red) b.field.colour = model::FieldColour::WindowBackground;
+            continue;
+        }
         b.field.colour = model::FieldColour::Red;
         f.ERROR_MSG(std::string(b.name) + " »" + b.field.text() + "« mit " + std::to_string(count) +
                     " Meldungen außerhalb 0 .. " + std::to_string(Int32Max) + ": Abbruch");

@@ -473,6 +473,7 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
         return it != byElement.end() ? it->second : "stoertext " + text::STRLNULLINT(E, 4);
     };
     if (!stlsource::writeSourceFile(*this, fs_, AWL_Name_Edit.text(), v, comment, MELDEANZAHL)) return false;
+    Feedback_1.colour = FieldColour::Aqua;
 
     // What the source could not take, once each with its count and first alarm.
     bool whole = true;
@@ -489,7 +490,15 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
         reportLine(num(broken.n) +
                    " Texte mit Tabulator oder Zeilenumbruch: durch Leerzeichen ersetzt, zuerst Meldung " +
                    num(broken.first));
-    lost(otherTag, " Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung ");
+    // The other tags' alarms belong to sources of their own: with one tag picked, the source is
+    // whole without them, and the trigger list stays marked for the next one.
+    const std::string otherTags = " Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung ";
+    if (blockKnown && otherTag.n > 0) {
+        reportLine(num(otherTag.n) + otherTags + num(otherTag.first));
+        Trigger_OpenCombo.colour = FieldColour::Yellow;
+    } else {
+        lost(otherTag, otherTags);
+    }
     lost(outside, " Meldungen mit Bit außerhalb der Quelle nicht übernommen, zuerst Meldung ");
     lost(sameBit, " Meldungen auf schon belegtem Bit: der frühere Text ersetzt, zuerst Meldung ");
     lost(otherClass, " Meldungen mit anderer Meldeklasse als »" + (blockClass ? *blockClass : v.alarmClass) +

@@ -2,10 +2,53 @@
 #include "layout/layout.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace layout {
 
 bool takesFocus(Kind kind) { return kind != Kind::Label && kind != Kind::Feedback; }
+
+std::string filterText(const FileFilter& filter) { return std::string(filter.name) + " (" + filter.patterns + ")"; }
+
+namespace {
+
+bool sameLetter(char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+}  // namespace
+
+std::string captionWithMnemonic(const Control& control) {
+    std::string out;
+    bool marked = control.mnemonic == 0;
+    for (const char c : std::string_view(control.caption)) {
+        if (c == '&') out += '&';
+        if (!marked && sameLetter(c, control.mnemonic)) {
+            out += '&';
+            marked = true;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::size_t byMnemonic(const Window& window, char letter) {
+    for (std::size_t i = 0; i < window.controls.size(); ++i)
+        if (window.controls[i].mnemonic != 0 && sameLetter(window.controls[i].mnemonic, letter)) return i;
+    return window.controls.size();
+}
+
+void orderTabs(Window& window) {
+    std::vector<std::size_t> focusable;
+    std::vector<Rect> places;
+    for (std::size_t i = 0; i < window.controls.size(); ++i) {
+        if (!takesFocus(window.controls[i].kind)) continue;
+        focusable.push_back(i);
+        places.push_back(window.controls[i].at);
+    }
+    window.tabOrder.clear();
+    for (const std::size_t i : readingOrder(places)) window.tabOrder.push_back(focusable[i]);
+}
 
 const Control* find(const Window& window, std::string_view name) {
     const std::size_t i = indexOf(window, name);

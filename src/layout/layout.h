@@ -65,6 +65,15 @@ using FileTaker = void (*)(model::Form& form, const std::optional<std::string>& 
 /// What a file-name field names: a file to read, or one to write (the dialog takes a new name).
 enum class FileUse { None, Read, Write };
 
+/// A type of file a file dialog offers: the name it shows and the patterns of the names it lists,
+/// separated by blanks.
+struct FileFilter {
+    const char* name;
+    const char* patterns;
+};
+/// As a dialog shows it: "AWL-Quellen (*.AWL *.awl *.db)".
+std::string filterText(const FileFilter& filter);
+
 struct Control {
     Kind kind = Kind::Label;
     const char* name = "";
@@ -82,9 +91,14 @@ struct Control {
     bool (*pressed)(model::Form&) = nullptr;             ///< Toggle: its state as the model has it
     /// Button, Toggle: the click; Edit: editing done; PickList: the close-up.
     Action action = nullptr;
-    FileUse file = FileUse::None;     ///< Edit: double click (F4, Alt+Down) asks the file dialog
-    FileTaker take = nullptr;         ///< Edit with a file: the dialog's answer or a dropped file
+    FileUse file = FileUse::None;  ///< Edit: double click (F4, Alt+Down) asks the file dialog
+    FileTaker take = nullptr;      ///< Edit with a file: the dialog's answer or a dropped file
+    /// Edit with a file: the types its dialog offers, the field's own kind first.
+    std::vector<FileFilter> filters{};
     const char* dropsDown = nullptr;  ///< Button: the pick list that drops down after the click, if visible
+    /// Button, Toggle: the letter that Alt presses it with, underlined where it first stands in
+    /// the caption (either case); 0 for none.
+    char mnemonic = 0;
 };
 
 struct Window {
@@ -112,6 +126,12 @@ const Control* find(const Window& window, std::string_view name);
 std::size_t indexOf(const Window& window, std::string_view name);
 /// True for the kinds Tab reaches.
 bool takesFocus(Kind kind);
+/// The caption as both toolkits take it: "&" before the mnemonic letter, a "&" of the text doubled.
+std::string captionWithMnemonic(const Control& control);
+/// The index of the control that Alt and the letter press (either case); controls.size() when none.
+std::size_t byMnemonic(const Window& window, char letter);
+/// Fills window.tabOrder with the controls Tab reaches, in reading order.
+void orderTabs(Window& window);
 /// The order Tab takes through controls at these places: rows top to bottom, each row left
 /// to right; indices into `places`.
 std::vector<std::size_t> readingOrder(const std::vector<Rect>& places);

@@ -232,33 +232,42 @@ Control label(const char* name, const char* caption, Rect at, Font font = {}, un
     return {.kind = Kind::Label, .name = name, .caption = caption, .at = at, .anchors = anchors, .font = font};
 }
 
-Control button(const char* name, const char* caption, Rect at, Action action, unsigned anchors = Fixed) {
-    return {.kind = Kind::Button, .name = name, .caption = caption, .at = at, .anchors = anchors, .action = action};
+/// A button that Alt and `mnemonic` press.
+Control button(const char* name, const char* caption, char mnemonic, Rect at, Action action, unsigned anchors = Fixed) {
+    return {.kind = Kind::Button,
+            .name = name,
+            .caption = caption,
+            .at = at,
+            .anchors = anchors,
+            .action = action,
+            .mnemonic = mnemonic};
 }
 
-/// A file-name field, growing with the window, named by `named`.
-Control fileName(const char* name, Rect at, model::EditField* (*field)(model::Form&), FileUse use, FileTaker taker) {
-    return {
-        .kind = Kind::Edit, .name = name, .at = at, .anchors = GrowRight, .field = field, .file = use, .take = taker};
+// The types of file the dialogs offer; a field's own kind first, every file last.
+const FileFilter SOURCE_FILES{"AWL-Quellen", "*.AWL *.awl *.db"};
+const FileFilter LIST_FILES{"Alarmlisten", "*.csv *.txt"};
+const FileFilter SHEET_FILES{"TIA-Tabellen", "*.xlsx"};
+const FileFilter ALL_FILES{"Alle Dateien", "*"};
+
+/// A file-name field, growing with the window; its dialog offers `filters`.
+Control fileName(const char* name, Rect at, model::EditField* (*field)(model::Form&), FileUse use, FileTaker taker,
+                 std::vector<FileFilter> filters) {
+    return {.kind = Kind::Edit,
+            .name = name,
+            .at = at,
+            .anchors = GrowRight,
+            .field = field,
+            .file = use,
+            .take = taker,
+            .filters = std::move(filters)};
 }
 
 /// The feedback line, the message list and "Melde-Reset".
 void addReports(std::vector<Control>& out, Rect feedback, Rect list, Rect reset) {
     out.push_back({.kind = Kind::Feedback, .name = "Feedback_1", .at = feedback, .anchors = GrowRight});
     out.push_back({.kind = Kind::MessageList, .name = "ListBox1", .at = list, .anchors = GrowRight | GrowDown});
-    out.push_back(button("Listbox_Reset", "Melde-Reset", reset,
+    out.push_back(button("Listbox_Reset", "Melde-Reset", 'R', reset,
                          call<model::Form, &model::Form::Listbox1_Clear_ButtonClick>, MoveRight));
-}
-
-void finish(Window& w) {
-    std::vector<std::size_t> focusable;
-    std::vector<Rect> places;
-    for (std::size_t i = 0; i < w.controls.size(); ++i) {
-        if (!takesFocus(w.controls[i].kind)) continue;
-        focusable.push_back(i);
-        places.push_back(w.controls[i].at);
-    }
-    for (const std::size_t i : readingOrder(places)) w.tabOrder.push_back(focusable[i]);
 }
 
 /// The label naming the control; labels made before their control name it here.
@@ -297,14 +306,15 @@ const Window& mainWindow() {
                      .caption = "WinCC Flex- kompatibel",
                      .at = {456, 28, 170, 32},
                      .pressed = [](model::Form& f) { return as<M>(f).WinccCompatMode(); },
-                     .action = call<M, &M::WinccCompatModeClick>});
+                     .action = call<M, &M::WinccCompatModeClick>,
+                     .mnemonic = 'K'});
         names(c, "Label6", "WinccCompatMode");
         c.push_back(label("Label16", "S7-AWL-Quelle", {11, 79, 114, 20}, {16, true}));
         c.push_back(label("Label5", "(Doppelklick auf Dateiname öffnet Browser)", {182, 60, 249, 17}));
         c.push_back(fileName("AWL_Quelle_Name_Edit", {137, 75, 564, 24}, edit<M, &M::AWL_Quelle_Name_Edit>,
-                             FileUse::Read, take<M, &M::Hole_AWL_DateiName_ButtonClick>));
+                             FileUse::Read, take<M, &M::Hole_AWL_DateiName_ButtonClick>, {SOURCE_FILES, ALL_FILES}));
         names(c, "Label16", "AWL_Quelle_Name_Edit");
-        c.push_back(button("LeseAWLQuelle_Button", "Lese AWLQuelle", {706, 75, 148, 24},
+        c.push_back(button("LeseAWLQuelle_Button", "Lese AWLQuelle", 'L', {706, 75, 148, 24},
                            call<M, &M::LeseAWLQuelle_ButtonClick>, MoveRight));
 
         addParameterBlock(c, MainColumn,
@@ -313,13 +323,13 @@ const Window& mainWindow() {
 
         c.push_back(label("Label4", "WinFlex-\nImport-Datei:", {11, 283, 100, 43}, {16, true}));
         c.push_back(fileName("WinFlex_AlarmsName_Edit", {137, 292, 564, 24}, edit<M, &M::WinFlex_AlarmsName_Edit>,
-                             FileUse::Write, take<M, &M::WinFlex_AlarmsName_OnDblClick>));
+                             FileUse::Write, take<M, &M::WinFlex_AlarmsName_OnDblClick>, {LIST_FILES, ALL_FILES}));
         names(c, "Label4", "WinFlex_AlarmsName_Edit");
-        c.push_back(button("Schreibe_WinCCF_Button", "Import-Datei schreiben", {706, 292, 148, 24},
+        c.push_back(button("Schreibe_WinCCF_Button", "Import-Datei schreiben", 'I', {706, 292, 148, 24},
                            call<M, &M::Schreibe_WinCCF_ButtonClick>, MoveRight));
         // Above its twin, in the free corner right of the acknowledge rows: nothing else moves.
         c.push_back(button(
-            "TIA_Tabelle_Button", "TIA-Tabelle schreiben", {706, 262, 148, 24},
+            "TIA_Tabelle_Button", "TIA-Tabelle schreiben", 'T', {706, 262, 148, 24},
             [](model::Form& f, Host& host) {
                 as<M>(f).TIA_Tabelle_ButtonClick([&host](const std::string& p, const std::vector<std::string>& types) {
                     return host.saveWorkbook(p, types);
@@ -329,17 +339,17 @@ const Window& mainWindow() {
 
         addReports(c, {11, 330, 729, 25}, {11, 362, 729, 204}, {760, 362, 90, 32});
         c.push_back(button(
-            "Ende_Button", "ENDE", {760, 408, 90, 32}, [](model::Form&, Host& h) { h.closeWindow(); }, MoveRight));
+            "Ende_Button", "ENDE", 'E', {760, 408, 90, 32}, [](model::Form&, Host& h) { h.closeWindow(); }, MoveRight));
 
         c.push_back(label("Label20", "Zu Projektbeginn: ", {87, 584, 141, 20}, {16, true}, MoveDown));
         c.push_back(button(
-            "Erzeuge_neue_AWLQuelle_Button", "Erzeuge neue AWLQuelle", {232, 580, 236, 28},
+            "Erzeuge_neue_AWLQuelle_Button", "Erzeuge neue AWLQuelle", 'N', {232, 580, 236, 28},
             [](model::Form&, Host& h) { h.showWindow(WindowId::NewSource); }, MoveDown));
         c.push_back(button(
-            "Wcc_zu_AWL", "Erzeuge AWL-Quelle aus WinCCFlex", {479, 580, 236, 28},
+            "Wcc_zu_AWL", "Erzeuge AWL-Quelle aus WinCCFlex", 'W', {479, 580, 236, 28},
             [](model::Form&, Host& h) { h.showWindow(WindowId::Export); }, MoveDown));
         m.firstFocus = "WinccCompatMode";
-        finish(m);
+        orderTabs(m);
         return m;
     }();
     return w;
@@ -359,7 +369,7 @@ const Window& newSourceWindow() {
         c.push_back(label("Label5", "(Doppelklick auf Dateiname öffnet Browser)", {116, 92, 249, 17}));
         c.push_back(label("Label16", "S7-AWL-Quelle", {24, 112, 91, 17}));
         c.push_back(fileName("AWL_Name_Edit", {122, 109, 523, 24}, edit<N, &N::AWL_Name_Edit>, FileUse::Write,
-                             take<N, &N::Hole_AWL_DateiName_OnDblClick>));
+                             take<N, &N::Hole_AWL_DateiName_OnDblClick>, {SOURCE_FILES, ALL_FILES}));
         names(c, "Label16", "AWL_Name_Edit");
         addEncodingChoice<N>(c, {651, 109, 170, 24});
 
@@ -367,15 +377,16 @@ const Window& newSourceWindow() {
                           {call<N, &N::Edit_MeldenummerChange>, call<N, &N::MeldeAnzahl_EditChange>,
                            call<N, &N::TriggerBitNr_EditChange>, call<N, &N::QuittierbitSchreiben_EditEditingDone>});
 
-        c.push_back(button("AWL_Gen_Strt_Button", "Erzeuge neue AWLQuelle", {616, 311, 165, 31},
+        c.push_back(button("AWL_Gen_Strt_Button", "Erzeuge neue AWLQuelle", 'E', {616, 311, 165, 31},
                            call<N, &N::AWL_Gen_Strt_ButtonClick>));
         addReports(c, {24, 353, 610, 24}, {24, 385, 705, 215}, {737, 385, 90, 32});
         c.push_back(button(
-            "Ende_Button", "ZURÜCK", {737, 432, 90, 33}, [](model::Form&, Host& h) { h.hideWindow(); }, MoveRight));
+            "Ende_Button", "ZURÜCK", 'Z', {737, 432, 90, 33}, [](model::Form&, Host& h) { h.hideWindow(); },
+            MoveRight));
         // The file name field has the focus when the window first opens.
         n.firstFocus = "AWL_Name_Edit";
         n.escape = "Ende_Button";
-        finish(n);
+        orderTabs(n);
         return n;
     }();
     return w;
@@ -391,9 +402,10 @@ const Window& exportWindow() {
         c.push_back(label("Label4", "WinFlex-Export-Datei:", {11, 103, 170, 20}, {16, true}));
         c.push_back(label("Label5", "(Doppelklick auf Dateiname öffnet Browser)", {190, 84, 249, 17}));
         c.push_back(fileName("WinFlex_AlarmsName_Edit", {190, 101, 500, 24}, edit<E, &E::WinFlex_AlarmsName_Edit>,
-                             FileUse::Read, take<E, &E::WinFlex_AlarmsName_OnDblClick>));
+                             FileUse::Read, take<E, &E::WinFlex_AlarmsName_OnDblClick>,
+                             {LIST_FILES, SHEET_FILES, ALL_FILES}));
         names(c, "Label4", "WinFlex_AlarmsName_Edit");
-        c.push_back(button("WinFlex_lesen", "Export-Datei lesen", {700, 101, 148, 24},
+        c.push_back(button("WinFlex_lesen", "Export-Datei lesen", 'L', {700, 101, 148, 24},
                            call<E, &E::WinFlex_lesen_ButtonClick>, MoveRight));
 
         addParameterBlock(c, ExportColumn, {});
@@ -424,25 +436,26 @@ const Window& exportWindow() {
                      .dropsDown = "ComboBox1"});
 
         // In the free corner right of the acknowledge-write row: nothing else moves.
-        Control compare = button("Abgleich_Button", "Abgleich mit AWL-Quellen", {648, 285, 200, 24},
+        Control compare = button("Abgleich_Button", "Abgleich mit AWL-Quellen", 'A', {648, 285, 200, 24},
                                  call<E, &E::Abgleich_ButtonClick>, MoveRight);
         compare.toolTip = "Vergleicht die gelesene Liste mit den im Hauptfenster gelesenen AWL-Quellen";
         c.push_back(compare);
 
         c.push_back(label("Label16", "S7-AWL-Quelle", {11, 341, 130, 20}, {16, true}));
         c.push_back(fileName("AWL_Name_Edit", {190, 338, 324, 24}, edit<E, &E::AWL_Name_Edit>, FileUse::Write,
-                             take<E, &E::Hole_AWL_DateiName_OnDblClick>));
+                             take<E, &E::Hole_AWL_DateiName_OnDblClick>, {SOURCE_FILES, ALL_FILES}));
         names(c, "Label16", "AWL_Name_Edit");
         addEncodingChoice<E>(c, {520, 338, 170, 24});
-        c.push_back(button("AWL_Gen_Strt_Button", "Erzeuge AWLQuelle", {700, 338, 148, 24},
+        c.push_back(button("AWL_Gen_Strt_Button", "Erzeuge AWLQuelle", 'E', {700, 338, 148, 24},
                            call<E, &E::AWL_Gen_Strt_ButtonClick>, MoveRight));
 
         addReports(c, {24, 380, 705, 24}, {24, 412, 705, 280}, {745, 412, 90, 32});
         c.push_back(button(
-            "Ende_Button", "ZURÜCK", {745, 458, 90, 33}, [](model::Form&, Host& h) { h.hideWindow(); }, MoveRight));
+            "Ende_Button", "ZURÜCK", 'Z', {745, 458, 90, 33}, [](model::Form&, Host& h) { h.hideWindow(); },
+            MoveRight));
         e.firstFocus = "WinFlex_lesen";
         e.escape = "Ende_Button";
-        finish(e);
+        orderTabs(e);
         return e;
     }();
     return w;

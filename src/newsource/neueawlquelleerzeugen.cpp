@@ -37,7 +37,12 @@ bool NeueAwlQuelleErzeugen::AWL_Gen_Strt_ButtonClick() {
 
 void NeueAwlQuelleErzeugen::Kodierung_ComboBox_OnCloseUp() { stlsource::encodingChosen(*this, Kodierung_ComboBox); }
 
-void NeueAwlQuelleErzeugen::Edit_MeldenummerChange() { markFirstNumberEdited(); }
+void NeueAwlQuelleErzeugen::Edit_MeldenummerChange() {
+    markFirstNumberEdited();
+    // A number the generator would refuse is refused as the field is left, with its reason.
+    const auto count = text::toInteger(MeldeAnzahl_Edit.text());
+    stlsource::refuseFirstNumber(*this, Edit_Meldenummer.text(), count);
+}
 
 // Unlike the main window, the overlap is checked whether or not the PLC acknowledges.
 void NeueAwlQuelleErzeugen::MeldeAnzahl_EditChange() { checkCount(MELDEANZAHL, true); }

@@ -37,7 +37,8 @@ public:
     bool AWL_Gen_Strt_ButtonClick();
     /// Close-up of the encoding choice: the encoding taken into the feedback line.
     void Kodierung_ComboBox_OnCloseUp();
-    /// Editing done, first alarm number: marked as edited, not validated.
+    /// Editing done, first alarm number: marked as edited; one the generator would refuse turns
+    /// red with the generator's message.
     void Edit_MeldenummerChange();
     /// Editing done, alarm count: multiple of 16, at most 10000, no overlap with the acknowledge-write bits.
     void MeldeAnzahl_EditChange();

@@ -132,17 +132,45 @@ void cutToFit(std::string& text, std::size_t room, SourceEncoding e) {
 
 }  // namespace
 
+namespace {
+
+bool refuse(model::ParameterForm& f, model::EditField& field, const std::string& message) {
+    field.colour = model::FieldColour::Red;
+    f.ERROR_MSG(message);
+    return true;
+}
+
+/// A field whose value is accepted is no longer marked as refused or corrected.
+void accept(model::EditField& field) {
+    if (field.colour == model::FieldColour::Red) field.colour = model::FieldColour::WindowBackground;
+}
+
+std::string shown(std::string_view t) { return "»" + std::string(t) + "«"; }
+
+}  // namespace
+
+bool refuseFirstNumber(model::ParameterForm& f, const std::string& firstNumber, std::optional<std::int32_t> count) {
+    const auto first = text::toInteger(firstNumber);
+    if (!first || *first < 1)
+        return refuse(f, f.Edit_Meldenummer,
+                      "Meldenummer (Anfang) " + shown(firstNumber) + ": Integer-Zahl 1 .. " + std::to_string(Int32Max) +
+                          " erforderlich");
+    if (count && std::int64_t{*first} + *count - 1 > Int32Max)
+        return refuse(f, f.Edit_Meldenummer,
+                      "Meldenummer (Anfang) " + shown(firstNumber) + " mit " + std::to_string(*count) +
+                          " Meldungen: die letzte Meldenummer läge über " + std::to_string(Int32Max));
+    return false;
+}
+
 bool refuseUnwritable(model::ParameterForm& f, const SourceValues& v) {
     const auto refuse = [&f](model::EditField& field, const std::string& message) {
-        field.colour = model::FieldColour::Red;
-        f.ERROR_MSG(message);
-        return true;
+        return stlsource::refuse(f, field, message);
     };
-    const auto shown = [](std::string_view t) { return "»" + std::string(t) + "«"; };
 
     const auto db = text::toInteger(v.triggerDb);
     if (!db || *db < 1 || *db > 65535)
         return refuse(f.TriggerDB_Nr_Edit, "DB-Nr " + shown(v.triggerDb) + ": eine Zahl 1 .. 65535 erforderlich");
+    accept(f.TriggerDB_Nr_Edit);
 
     const auto count = text::toInteger(v.alarmCount);
     if (!count)
@@ -155,15 +183,10 @@ bool refuseUnwritable(model::ParameterForm& f, const SourceValues& v) {
     if (*count < 16 || *count % 16 != 0)
         return refuse(f.MeldeAnzahl_Edit, "Anzahl Meldungen " + shown(v.alarmCount) + ": 16 .. " +
                                               std::to_string(model::DSET_MAX) + " erforderlich, ein Vielfaches von 16");
+    accept(f.MeldeAnzahl_Edit);
 
-    const auto first = text::toInteger(v.firstNumber);
-    if (!first || *first < 1)
-        return refuse(f.Edit_Meldenummer, "Meldenummer (Anfang) " + shown(v.firstNumber) + ": Integer-Zahl 1 .. " +
-                                              std::to_string(Int32Max) + " erforderlich");
-    if (std::int64_t{*first} + *count - 1 > Int32Max)
-        return refuse(f.Edit_Meldenummer, "Meldenummer (Anfang) " + shown(v.firstNumber) + " mit " +
-                                              std::to_string(*count) + " Meldungen: die letzte Meldenummer läge über " +
-                                              std::to_string(Int32Max));
+    if (refuseFirstNumber(f, v.firstNumber, *count)) return true;
+    accept(f.Edit_Meldenummer);
 
     struct StartBit {
         bool used;
@@ -183,6 +206,7 @@ bool refuseUnwritable(model::ParameterForm& f, const SourceValues& v) {
         if (!bit || *bit < 0 || std::int64_t{*bit} + *count - 1 > Int32Max)
             return refuse(b.field, std::string(b.name) + " " + shown(b.text) + ": Integer-Zahl 0 .. " +
                                        std::to_string(Int32Max - *count + 1) + " erforderlich");
+        accept(b.field);
     }
 
     struct Quoted {
@@ -208,6 +232,7 @@ bool refuseUnwritable(model::ParameterForm& f, const SourceValues& v) {
             return refuse(q.field, std::string(q.name) + ": " + std::to_string(bytes) +
                                        " Bytes in der Zeile der AWL-Quelle, erlaubt sind höchstens " +
                                        std::to_string(SOURCE_LINE_MAX));
+        accept(q.field);
     }
     if (v.language.empty()) return refuse(f.Sprache_Edit, "Sprache fehlt");
     return false;

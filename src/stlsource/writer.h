@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -105,9 +106,14 @@ Unwritable writeSource(text::BufferedWriter& FI, const SourceValues& v, const Co
 
 /// Refuses values the reader would refuse or read back otherwise — numbers outside their
 /// range, a count that is no multiple of 16, control characters in a header value, a header
-/// line longer than SOURCE_LINE_MAX — with a message naming the field, which turns red. True
-/// when refused; nothing is created then.
+/// line longer than SOURCE_LINE_MAX — with a message naming the field, which turns red. A
+/// field that passes its check and was red turns normal. True when refused; nothing is created
+/// then.
 bool refuseUnwritable(model::ParameterForm& f, const SourceValues& v);
+
+/// Refuses a first alarm number below 1, or whose `count` alarms (when known) would end beyond
+/// the 32-bit numbers, as refuseUnwritable does. True when refused.
+bool refuseFirstNumber(model::ParameterForm& f, const std::string& first, std::optional<std::int32_t> count);
 
 /// The start of a generator: its title line, then the refusal when no source name was
 /// chosen. False when refused.

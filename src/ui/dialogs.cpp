@@ -11,12 +11,14 @@ namespace {
 
 class QtFileDialog final : public FileDialog {
 public:
-    std::optional<QString> chooseFile(QWidget* parent, bool allowNew) override {
+    std::optional<QString> chooseFile(QWidget* parent, bool allowNew, const QStringList& filters) override {
         // Qt's own dialog speaks the program's language; a desktop's dialog follows the locale.
+        const QString filter = filters.join(QStringLiteral(";;"));
+        QString selected = filters.value(0);
         const QString path = allowNew ? QFileDialog::getSaveFileName(
-                                            parent, QString(), QString(), QString(), nullptr,
+                                            parent, QString(), QString(), filter, &selected,
                                             QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog)
-                                      : QFileDialog::getOpenFileName(parent, QString(), QString(), QString(), nullptr,
+                                      : QFileDialog::getOpenFileName(parent, QString(), QString(), filter, &selected,
                                                                      QFileDialog::DontUseNativeDialog);
         if (path.isEmpty()) return std::nullopt;
         return path;

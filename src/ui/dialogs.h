@@ -17,13 +17,14 @@ struct SaveAnswer {
     int type = 0;
 };
 
-/// The open-file dialog (no title, no filter, no initial folder).
+/// The open-file dialog (no title, no initial folder).
 class FileDialog {
 public:
     virtual ~FileDialog() = default;
     /// The chosen file's full path, or nothing when the user cancels. With allowNew the
-    /// user may also type the name of a file that does not exist yet.
-    virtual std::optional<QString> chooseFile(QWidget* parent, bool allowNew) = 0;
+    /// user may also type the name of a file that does not exist yet. `filters` are the types
+    /// of file offered ("AWL-Quellen (*.AWL *.awl *.db)"), the first selected.
+    virtual std::optional<QString> chooseFile(QWidget* parent, bool allowNew, const QStringList& filters) = 0;
     /// A save dialog that proposes `proposal` (folder and name) for a workbook and offers the
     /// file types named `types`, the first selected.
     virtual std::optional<SaveAnswer> saveWorkbook(QWidget* parent, const QString& proposal,

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/formwindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDropEvent>
-#include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontInfo>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,10 +18,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
-#include <cmath>
-#include <exception>
 
 #include "platform/files.h"
 
@@ -50,6 +49,35 @@ std::optional<std::string> droppedFile(const QMimeData* data) {
     return path.toStdString();
 }
 
+/// A key event in the key map's terms.
+layout::Chord chordOf(const QKeyEvent& e) {
+    layout::Chord k;
+    const Qt::KeyboardModifiers mods = e.modifiers() & ~Qt::KeypadModifier;
+    k.ctrl = (mods & Qt::ControlModifier) != 0;
+    k.alt = (mods & Qt::AltModifier) != 0;
+    k.shift = (mods & Qt::ShiftModifier) != 0;
+    k.repeat = e.isAutoRepeat();
+    if (e.matches(QKeySequence::Copy)) return {layout::Key::Letter, 'C', true, false, false, k.repeat};
+    switch (e.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            k.key = layout::Key::Return;
+            break;
+        case Qt::Key_Escape:
+            k.key = layout::Key::Escape;
+            break;
+        case Qt::Key_F4:
+            k.key = layout::Key::F4;
+            break;
+        case Qt::Key_Down:
+            k.key = layout::Key::Down;
+            break;
+        default:
+            break;
+    }
+    return k;
+}
+
 }  // namespace
 
 std::string fileNameBytes(const QString& path) {
@@ -75,209 +103,8 @@ std::string fileNameBytes(const QString& path) {
     return resolved;
 }
 
-double fontScale() {
-    const int pixels = QFontInfo(QApplication::font()).pixelSize();
-    return std::max(1.0, static_cast<double>(pixels) / DESIGN_FONT_PIXELS);
-}
-
-/// Follows the model's message list; the lines reach the widget in one batch per refresh,
-/// so ten thousand lines cost one repaint, not ten thousand.
-class FormWindow::ListFollower final : public model::MessageList::Observer {
-public:
-    void appended(const std::string& line) override { pending.push_back(QString::fromStdString(line)); }
-    void cleared() override {
-        pending.clear();
-        clearFirst = true;
-    }
-    QStringList pending;
-    bool clearFirst = false;
-};
-
-FormWindow::FormWindow(model::Form& form, Dialogs dialogs, QWidget* parent)
-    : QWidget(parent), form_(form), dialogs_(dialogs), follower_(std::make_unique<ListFollower>()) {
-    scale_ = fontScale();
-    // A window made after its form has reported shows the lines already there.
-    for (const std::string& line : form_.ListBox1.lines()) follower_->pending.push_back(QString::fromStdString(line));
-    form_.ListBox1.addObserver(follower_.get());
-}
-
-QSize FormWindow::designedSize() const {
-    return {static_cast<int>(std::lround(design_.width() * scale_)),
-            static_cast<int>(std::lround(design_.height() * scale_))};
-}
-
-void FormWindow::designSize(int w, int h) {
-    design_ = QSize(w, h);
-    setMinimumSize(designedSize());
-    resize(designedSize());
-}
-
-FormWindow::Placement& FormWindow::place(QWidget* w, int x, int y, int wd, int h) {
-    placements_.push_back({w, QRect(x, y, wd, h)});
-    w->setGeometry(x, y, wd, h);
-    return placements_.back();
-}
-
-FormWindow::Placement* FormWindow::placementOf(QWidget* w) {
-    for (auto& p : placements_)
-        if (p.widget == w) return &p;
-    return nullptr;
-}
-
-void FormWindow::anchor(QWidget* w, unsigned anchors) {
-    // Takes effect at the next layout pass: the window lays itself out once it is complete.
-    if (Placement* p = placementOf(w)) p->anchors = anchors;
-}
-
-void FormWindow::buddy(QLabel* label, QWidget* control) {
-    label->setBuddy(control);
-    label->installEventFilter(this);
-    buddies_.emplace_back(label, control);
-}
-
-void FormWindow::escapeClicks(QPushButton* button) { escape_ = button; }
-
-void FormWindow::keyPressEvent(QKeyEvent* event) {
-    // Only what no control took: an open pick list, for one, keeps its Escape.
-    if (escape_ != nullptr && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        escape_->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void FormWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!shownBefore_ && firstFocus_ != nullptr) firstFocus_->setFocus();
-    shownBefore_ = true;
-}
-
-void FormWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // Without a window manager nothing keeps the display from making the window smaller than
-    // its minimum; it takes its size back once the resize is through.
-    if (width() < minimumWidth() || height() < minimumHeight())
-        QMetaObject::invokeMethod(
-            this, [this] { resize(size().expandedTo(minimumSize())); }, Qt::QueuedConnection);
-    layOut();
-}
-
-void FormWindow::layOut() {
-    const auto scaled = [this](int v) { return static_cast<int>(std::lround(v * scale_)); };
-    const QSize designed = designedSize();
-    const int dx = std::max(0, width() - designed.width());
-    const int dy = std::max(0, height() - designed.height());
-    for (const Placement& p : placements_) {
-        // The compatibility display narrows some controls; a narrowed control keeps its width.
-        const int w = p.width != nullptr && *p.width > 0 ? *p.width : p.design.width();
-        QRect r(scaled(p.design.x()), scaled(p.design.y()), scaled(w), scaled(p.design.height()));
-        if ((p.anchors & layout::GrowRight) != 0 && w == p.design.width()) r.setWidth(r.width() + dx);
-        if ((p.anchors & layout::MoveRight) != 0) r.moveLeft(r.left() + dx);
-        if ((p.anchors & layout::GrowDown) != 0) r.setHeight(r.height() + dy);
-        if ((p.anchors & layout::MoveDown) != 0) r.moveTop(r.top() + dy);
-        if (p.fontPixels > 0) {
-            QFont f = p.widget->font();
-            f.setPixelSize(std::max(1, scaled(p.fontPixels)));
-            p.widget->setFont(f);
-        }
-        if (p.fitsCaption) {
-            p.widget->move(r.topLeft());
-            p.widget->adjustSize();
-        } else if (p.widget->geometry() != r) {
-            p.widget->setGeometry(r);
-        }
-    }
-}
-
-FormWindow::~FormWindow() { form_.ListBox1.removeObserver(follower_.get()); }
-
-void FormWindow::run(const std::function<void()>& handler) {
-    // One handler at a time. An event the running handler raises itself (a field losing the
-    // focus as the handler's message box opens) is dropped, not run afterwards: it is no
-    // action of the user's.
-    if (inHandler_) return;
-    inHandler_ = true;
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        refresh();
-        dialogs_.messageBox->showError(this, QApplication::applicationName(), QString::fromStdString(e.what()));
-    }
-    inHandler_ = false;
-    refresh();
-}
-
-std::optional<std::string> FormWindow::chooseFile(bool allowNew) {
-    const auto chosen = dialogs_.fileDialog->chooseFile(this, allowNew);
-    if (!chosen) return std::nullopt;
-    return fileNameBytes(*chosen);
-}
-
-std::optional<model::SaveChoice> FormWindow::saveWorkbook(const std::string& proposal,
-                                                          const std::vector<std::string>& types) {
-    QStringList names;
-    for (const std::string& t : types) names << QString::fromStdString(t);
-    const auto chosen =
-        dialogs_.fileDialog->saveWorkbook(this, QFile::decodeName(QByteArray::fromStdString(proposal)), names);
-    if (!chosen) return std::nullopt;
-    return model::SaveChoice{fileNameBytes(chosen->path), static_cast<std::size_t>(std::max(0, chosen->type))};
-}
-
-QLabel* FormWindow::addLabel(const char* name, const QString& text, int x, int y, int w, int h) {
-    auto* l = new QLabel(text, this);
-    l->setObjectName(name);
-    // Labels size themselves to their caption, so no caption is ever cut off.
-    place(l, x, y, w, h).fitsCaption = true;
-    l->adjustSize();
-    return l;
-}
-
-QLabel* FormWindow::addLabel(const char* name, const QString& text, int x, int y, int w, int h, int pixelSize,
-                             bool bold, const char* family) {
-    QLabel* l = addLabel(name, text, x, y, w, h);
-    QFont f = l->font();
-    if (family != nullptr) f.setFamily(family);
-    f.setBold(bold);
-    l->setFont(f);
-    // A font height counts the whole character cell; the glyphs take about four fifths of it.
-    placementOf(l)->fontPixels = pixelSize * 4 / 5;
-    return l;
-}
-
-QLineEdit* FormWindow::addEdit(const char* name, model::EditField& field, int x, int y, int w, int h) {
-    auto* e = new QLineEdit(QString::fromStdString(field.text()), this);
-    e->setObjectName(name);
-    place(e, x, y, w, h).width = &field.width;
-    e->installEventFilter(this);
-    edits_.push_back({e, &field, {}, {}, {}});
-    connect(e, &QLineEdit::textChanged, this, [this, &field](const QString& t) {
-        if (syncing_) return;
-        run([&field, t] { field.setText(t.toStdString()); });
-    });
-    return e;
-}
-
-QPushButton* FormWindow::addButton(const char* name, const QString& caption, int x, int y, int w, int h,
-                                   std::function<void()> onClick, model::Button* colour) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    place(b, x, y, w, h);
-    b->installEventFilter(this);
-    connect(b, &QPushButton::clicked, this, [this, onClick = std::move(onClick)] { run(onClick); });
-    buttons_.push_back({b, colour});
-    return b;
-}
-
-QCheckBox* FormWindow::addCheckBox(const char* name, bool& state, int x, int y, int w, int h) {
-    auto* c = new QCheckBox(this);
-    c->setObjectName(name);
-    place(c, x, y, w, h);
-    c->setChecked(state);
-    connect(c, &QCheckBox::toggled, this, [this, &state](bool on) {
-        if (!syncing_) state = on;
-    });
-    checks_.push_back({c, &state});
-    return c;
+layout::Scale fontScale() {
+    return {std::max(DESIGN_FONT_PIXELS, QFontInfo(QApplication::font()).pixelSize()), DESIGN_FONT_PIXELS};
 }
 
 PickListBox::PickListBox(QWidget* parent) : QComboBox(parent) {
@@ -312,356 +139,341 @@ void PickListBox::closing() {
         this, [this] { emit closedUp(picked_); }, Qt::QueuedConnection);
 }
 
-PickListBox* FormWindow::addPickList(const char* name, model::PickList& list, int x, int y, int w, int h,
-                                     std::function<void()> onCloseUp) {
-    auto* c = new PickListBox(this);
-    c->setObjectName(name);
-    place(c, x, y, w, h);
-    c->setPlaceholderText(QString::fromStdString(list.text));
-    // Closing the list on an entry applies that entry; closing it without a choice is the
-    // close-up with no selection, which changes nothing, and the list keeps its selection.
-    connect(c, &PickListBox::closedUp, this, [this, &list, onCloseUp](int picked) {
-        if (picked >= 0) {
-            list.itemIndex = picked;
-            run(onCloseUp);
-            return;
-        }
-        const std::int32_t kept = list.itemIndex;
-        run([&list, &onCloseUp, kept] {
-            list.itemIndex = -1;
-            onCloseUp();
-            list.itemIndex = kept;
-        });
-    });
-    picks_.push_back({c, &list});
-    return c;
-}
-
-void FormWindow::openPickList(PickListBox* box, const std::function<void()>& handler) {
-    handler();
-    refresh();
-    if (!box->isHidden()) box->showPopup();
-}
-
-QLabel* FormWindow::addFeedback(int x, int y, int w, int h) {
-    feedback_ = addLabel("Feedback_1", QString(), x, y, w, h);
-    Placement* p = placementOf(feedback_);
-    p->fitsCaption = false;
-    p->width = &form_.Feedback_1.width;
-    feedback_->setGeometry(x, y, w, h);
-    feedback_->setAutoFillBackground(true);
-    feedback_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return feedback_;
-}
-
-QListWidget* FormWindow::addMessageList(int x, int y, int w, int h) {
-    list_ = new QListWidget(this);
-    list_->setObjectName("ListBox1");
-    place(list_, x, y, w, h).width = &form_.ListBox1.width;
-    list_->setUniformItemSizes(true);
-    // The lines are the user's record of what happened: they can be selected and copied.
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->installEventFilter(this);
-    copy_ = new QAction("Kopieren", list_);
-    copy_->setObjectName("Kopieren");
-    copy_->setShortcut(QKeySequence::Copy);
-    copy_->setShortcutContext(Qt::WidgetShortcut);
-    copy_->setEnabled(false);
-    connect(copy_, &QAction::triggered, this, [this] { copyMessages(true); });
-    copyAll_ = new QAction("Alles kopieren", list_);
-    copyAll_->setObjectName("AllesKopieren");
-    copyAll_->setEnabled(false);
-    connect(copyAll_, &QAction::triggered, this, [this] { copyMessages(false); });
-    list_->addAction(copy_);
-    list_->addAction(copyAll_);
-    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(list_, &QListWidget::itemSelectionChanged, this,
-            [this] { copy_->setEnabled(list_->selectionModel()->hasSelection()); });
-    return list_;
-}
-
-void FormWindow::copyMessages(bool selectedOnly) {
-    QStringList lines;
-    if (selectedOnly) {
-        // In list order, whatever order the user selected them in.
-        QModelIndexList rows = list_->selectionModel()->selectedRows();
-        if (rows.isEmpty()) return;
-        std::sort(rows.begin(), rows.end(),
-                  [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-        for (const QModelIndex& i : rows) lines << i.data().toString();
-    } else {
-        if (list_->count() == 0) return;
-        for (int i = 0; i < list_->count(); ++i) lines << list_->item(i)->text();
-    }
-    QGuiApplication::clipboard()->setText(lines.join('\n'));
-}
-
-QLineEdit* FormWindow::onEditingDone(QLineEdit* edit, std::function<void()> handler) {
-    for (auto& b : edits_)
-        if (b.widget == edit) b.editingDone = std::move(handler);
-    return edit;
-}
-
-void FormWindow::onDoubleClick(QLineEdit* edit, std::function<void()> handler) {
-    for (auto& b : edits_)
-        if (b.widget == edit) b.doubleClick = std::move(handler);
-}
-
-void FormWindow::onFileDrop(QLineEdit* edit, std::function<void(const std::string&)> handler) {
-    edit->setAcceptDrops(true);
-    for (auto& b : edits_)
-        if (b.widget == edit) b.fileDrop = std::move(handler);
-}
-
-void FormWindow::orderTabsByLayout() {
-    // The order follows the places the controls have on the screen.
-    layOut();
-    std::vector<QWidget*> widgets;
-    std::vector<layout::Rect> places;
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if ((w->focusPolicy() & Qt::TabFocus) == 0) continue;
-        widgets.push_back(w);
-        places.push_back({w->x(), w->y(), w->width(), w->height()});
-    }
-    const std::vector<std::size_t> order = layout::readingOrder(places);
-    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(widgets[order[i - 1]], widgets[order[i]]);
-}
-
-void FormWindow::build(const layout::Window& window) {
+FormWindow::FormWindow(model::Form& form, const layout::Window& window, Dialogs dialogs, QWidget* parent)
+    : QWidget(parent),
+      form_(form),
+      window_(window),
+      dialogs_(dialogs),
+      rules_(window, form, *this),
+      follower_(form.ListBox1),
+      scale_(fontScale()) {
     setObjectName(window.name);
     setWindowTitle(QString::fromUtf8(window.title));
-    designSize(window.width, window.height);
-    std::vector<QWidget*> made;
-    const auto bound = [this](layout::Action action) -> std::function<void()> {
-        if (action == nullptr) return {};
-        return [this, action] { action(form_, *this); };
-    };
-    for (const layout::Control& c : window.controls) {
-        const layout::Rect& r = c.at;
-        const QString caption = QString::fromUtf8(c.caption);
-        QWidget* widget = nullptr;
-        switch (c.kind) {
-            case layout::Kind::Label:
-                widget = c.font.pixels > 0
-                             ? addLabel(c.name, caption, r.x, r.y, r.w, r.h, c.font.pixels, c.font.bold, c.font.family)
-                             : addLabel(c.name, caption, r.x, r.y, r.w, r.h);
-                break;
-            case layout::Kind::Edit: {
-                model::EditField& field = *c.field(form_);
-                QLineEdit* edit = addEdit(c.name, field, r.x, r.y, r.w, r.h);
-                if (c.action != nullptr) onEditingDone(edit, bound(c.action));
-                if (c.file != layout::FileUse::None) {
-                    const bool allowNew = c.file == layout::FileUse::Write;
-                    onDoubleClick(edit, [this, take = c.take, allowNew] { take(form_, chooseFile(allowNew)); });
-                    onFileDrop(edit, [this, take = c.take](const std::string& path) { take(form_, path); });
-                }
-                widget = edit;
-                break;
-            }
-            case layout::Kind::Button:
-            case layout::Kind::Toggle: {
-                std::function<void()> click = bound(c.action);
-                if (c.dropsDown != nullptr)
-                    click = [this, click, list = QString::fromUtf8(c.dropsDown)] {
-                        openPickList(findChild<PickListBox*>(list), click);
-                    };
-                QPushButton* b =
-                    addButton(c.name, caption, r.x, r.y, r.w, r.h, click, c.colour ? c.colour(form_) : nullptr);
-                if (c.kind == layout::Kind::Toggle) {
-                    b->setCheckable(true);
-                    toggles_.push_back({b, c.pressed});
-                }
-                widget = b;
-                break;
-            }
-            case layout::Kind::CheckBox:
-                widget = addCheckBox(c.name, *c.state(form_), r.x, r.y, r.w, r.h);
-                break;
-            case layout::Kind::PickList:
-                widget = addPickList(c.name, *c.list(form_), r.x, r.y, r.w, r.h, bound(c.action));
-                break;
-            case layout::Kind::Feedback:
-                widget = addFeedback(r.x, r.y, r.w, r.h);
-                break;
-            case layout::Kind::MessageList:
-                widget = addMessageList(r.x, r.y, r.w, r.h);
-                break;
+    setMinimumSize(designedSize());
+    resize(designedSize());
+    for (std::size_t i = 0; i < window.controls.size(); ++i) widgets_.push_back(make(i));
+    for (std::size_t i = 0; i < widgets_.size(); ++i)
+        if (const char* named = window.controls[i].names) {
+            // Assistive tools read the caption as the control's name; a click on it goes to the rules.
+            static_cast<QLabel*>(widgets_[i])->setBuddy(widgets_.at(layout::indexOf(window, named)));
+            widgets_[i]->installEventFilter(this);
         }
-        anchor(widget, c.anchors);
-        if (c.toolTip != nullptr) widget->setToolTip(QString::fromUtf8(c.toolTip));
-        made.push_back(widget);
-    }
-    const auto widgetOf = [&window, &made](const char* name) { return made.at(layout::indexOf(window, name)); };
-    for (std::size_t i = 0; i < made.size(); ++i)
-        if (window.controls[i].names != nullptr)
-            buddy(static_cast<QLabel*>(made[i]), widgetOf(window.controls[i].names));
     for (std::size_t i = 1; i < window.tabOrder.size(); ++i)
-        setTabOrder(made[window.tabOrder[i - 1]], made[window.tabOrder[i]]);
-    if (window.firstFocus != nullptr) focusFirst(widgetOf(window.firstFocus));
-    if (window.escape != nullptr) escapeClicks(static_cast<QPushButton*>(widgetOf(window.escape)));
+        setTabOrder(widgets_[window.tabOrder[i - 1]], widgets_[window.tabOrder[i]]);
+    refresh();
 }
 
-bool FormWindow::dropFilter(EditBinding& b, QEvent* event) {
-    auto* drop = static_cast<QDropEvent*>(event);
-    const std::optional<std::string> path = droppedFile(drop->mimeData());
-    if (!path) {
-        drop->ignore();
-        return true;
+FormWindow::~FormWindow() = default;
+
+QSize FormWindow::designedSize() const { return {scale_(window_.width), scale_(window_.height)}; }
+
+QWidget* FormWindow::make(std::size_t index) {
+    const layout::Control& c = window_.controls[index];
+    QWidget* widget = nullptr;
+    switch (c.kind) {
+        case layout::Kind::Label:
+        case layout::Kind::Feedback: {
+            auto* label = new QLabel(QString::fromUtf8(c.caption), this);
+            if (c.font.family != nullptr) {
+                QFont f = label->font();
+                f.setFamily(c.font.family);
+                label->setFont(f);
+            }
+            if (c.font.bold) {
+                QFont f = label->font();
+                f.setBold(true);
+                label->setFont(f);
+            }
+            if (c.kind == layout::Kind::Feedback) {
+                feedback_ = label;
+                label->setAutoFillBackground(true);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+            widget = label;
+            break;
+        }
+        case layout::Kind::Edit: {
+            auto* edit = new QLineEdit(QString::fromStdString(c.field(form_)->text()), this);
+            edit->installEventFilter(this);
+            edit->setAcceptDrops(c.file != layout::FileUse::None);
+            connect(edit, &QLineEdit::textChanged, this, [this, index](const QString& t) {
+                if (!syncing_) rules_.changed(index, t.toStdString());
+            });
+            widget = edit;
+            break;
+        }
+        case layout::Kind::Button:
+        case layout::Kind::Toggle: {
+            auto* button = new QPushButton(QString::fromUtf8(layout::captionWithMnemonic(c)), this);
+            button->setCheckable(c.kind == layout::Kind::Toggle);
+            button->installEventFilter(this);
+            connect(button, &QPushButton::clicked, this, [this, index] { rules_.clicked(index); });
+            widget = button;
+            break;
+        }
+        case layout::Kind::CheckBox: {
+            auto* box = new QCheckBox(this);
+            box->setFocusPolicy(Qt::StrongFocus);
+            box->setChecked(*c.state(form_));
+            connect(box, &QCheckBox::toggled, this, [this, state = c.state(form_)](bool on) {
+                if (!syncing_) *state = on;
+            });
+            widget = box;
+            break;
+        }
+        case layout::Kind::PickList: {
+            auto* box = new PickListBox(this);
+            box->setPlaceholderText(QString::fromStdString(c.list(form_)->text));
+            connect(box, &PickListBox::closedUp, this, [this, index](int picked) {
+                rules_.closedUp(index, picked >= 0 ? std::optional<std::int32_t>(picked) : std::nullopt);
+            });
+            widget = box;
+            break;
+        }
+        case layout::Kind::MessageList: {
+            list_ = new QListWidget(this);
+            list_->setUniformItemSizes(true);
+            // The lines are the user's record of what happened: they can be selected and copied.
+            list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            list_->installEventFilter(this);
+            list_->viewport()->installEventFilter(this);
+            copy_ = new QAction("Kopieren", list_);
+            copy_->setObjectName("Kopieren");
+            copy_->setShortcut(QKeySequence::Copy);
+            copy_->setShortcutContext(Qt::WidgetShortcut);
+            connect(copy_, &QAction::triggered, this, [this] { rules_.copy(true); });
+            copyAll_ = new QAction("Alles kopieren", list_);
+            copyAll_->setObjectName("AllesKopieren");
+            connect(copyAll_, &QAction::triggered, this, [this] { rules_.copy(false); });
+            list_->addActions({copy_, copyAll_});
+            list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+            connect(list_, &QListWidget::itemSelectionChanged, this,
+                    [this] { copy_->setEnabled(rules_.canCopySelected()); });
+            widget = list_;
+            break;
+        }
     }
-    // A copy: the file stays where it is, whatever the source proposed.
-    drop->setDropAction(Qt::CopyAction);
-    drop->accept();
-    if (event->type() == QEvent::Drop) run([handler = b.fileDrop, &path] { handler(*path); });
-    return true;
+    widget->setObjectName(c.name);
+    if (c.toolTip != nullptr) widget->setToolTip(QString::fromUtf8(c.toolTip));
+    return widget;
 }
 
-FormWindow::EditBinding* FormWindow::bindingOf(QObject* o) {
-    for (auto& b : edits_)
-        if (b.widget == o) return &b;
-    return nullptr;
+std::optional<std::size_t> FormWindow::indexOf(const QObject* widget) const {
+    const auto it = std::find(widgets_.begin(), widgets_.end(), widget);
+    if (it == widgets_.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - widgets_.begin());
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownBefore_ && window_.firstFocus != nullptr)
+        widgets_.at(layout::indexOf(window_, window_.firstFocus))->setFocus();
+    shownBefore_ = true;
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Without a window manager nothing keeps the display from making the window smaller than
+    // its minimum; it takes its size back once the resize is through.
+    if (width() < minimumWidth() || height() < minimumHeight())
+        QMetaObject::invokeMethod(
+            this, [this] { resize(size().expandedTo(minimumSize())); }, Qt::QueuedConnection);
+    layOut();
+}
+
+void FormWindow::layOut() {
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        const layout::Control& c = window_.controls[i];
+        const layout::Rect r = layout::placeOf(window_, c, form_, scale_, width(), height());
+        QWidget* w = widgets_[i];
+        if (c.font.pixels > 0) {
+            // A font height counts the whole character cell; the glyphs take about four fifths of it.
+            QFont f = w->font();
+            f.setPixelSize(std::max(1, scale_(c.font.pixels * 4 / 5)));
+            w->setFont(f);
+        }
+        if (c.kind == layout::Kind::Label) {
+            // Labels take the size of their caption, so that no caption is ever cut off.
+            w->move(r.x, r.y);
+            w->adjustSize();
+        } else if (w->geometry() != QRect(r.x, r.y, r.w, r.h)) {
+            w->setGeometry(r.x, r.y, r.w, r.h);
+        }
+    }
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    // Only what no control took: an open pick list, for one, keeps its Escape.
+    if (!rules_.key(std::nullopt, chordOf(*event))) QWidget::keyPressEvent(event);
+}
+
+void FormWindow::showError(const std::string& title, const std::string& text) {
+    dialogs_.messageBox->showError(this, QString::fromStdString(title), QString::fromStdString(text));
+}
+
+std::optional<std::string> FormWindow::askFileName(const layout::Control& control) {
+    QStringList filters;
+    for (const layout::FileFilter& f : control.filters) filters << QString::fromUtf8(layout::filterText(f));
+    const auto chosen = dialogs_.fileDialog->chooseFile(this, control.file == layout::FileUse::Write, filters);
+    if (!chosen) return std::nullopt;
+    return fileNameBytes(*chosen);
+}
+
+std::optional<model::SaveChoice> FormWindow::saveWorkbook(const std::string& proposal,
+                                                          const std::vector<std::string>& types) {
+    QStringList names;
+    for (const std::string& t : types) names << QString::fromStdString(t);
+    const auto chosen =
+        dialogs_.fileDialog->saveWorkbook(this, QFile::decodeName(QByteArray::fromStdString(proposal)), names);
+    if (!chosen) return std::nullopt;
+    return model::SaveChoice{fileNameBytes(chosen->path), static_cast<std::size_t>(std::max(0, chosen->type))};
+}
+
+std::vector<std::size_t> FormWindow::selectedRows() {
+    std::vector<std::size_t> rows;
+    if (list_ == nullptr) return rows;
+    for (const QModelIndex& i : list_->selectionModel()->selectedRows())
+        rows.push_back(static_cast<std::size_t>(i.row()));
+    return rows;
+}
+
+void FormWindow::selectRow(std::size_t row) {
+    list_->setCurrentRow(static_cast<int>(row), QItemSelectionModel::ClearAndSelect);
+}
+
+void FormWindow::copyText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && list_ != nullptr && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-        // Ctrl+C copies the selected lines (also when the shortcut is off for want of a
-        // selection); the list's own copy would take the current line, selected or not.
-        copyMessages(true);
+    if (list_ != nullptr && watched == list_->viewport() && event->type() == QEvent::ToolTip) {
+        // A line wider than the list shows whole beside the pointer.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QListWidgetItem* item = list_->itemAt(help->pos());
+        if (item != nullptr && list_->fontMetrics().horizontalAdvance(item->text()) >
+                                   list_->viewport()->width() - list_->visualItemRect(item).left())
+            QToolTip::showText(help->globalPos(), item->text(), list_->viewport());
+        else
+            QToolTip::hideText();
         return true;
     }
-    if (auto* button = qobject_cast<QPushButton*>(watched)) {
-        if (buttonFilter(button, event)) return true;
+    const std::optional<std::size_t> index = indexOf(watched);
+    if (!index) return QWidget::eventFilter(watched, event);
+    const layout::Control& c = window_.controls[*index];
+    if (c.kind == layout::Kind::Label) {
+        if (event->type() != QEvent::MouseButtonRelease) return QWidget::eventFilter(watched, event);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && widgets_[*index]->rect().contains(mouse->position().toPoint()) &&
+            rules_.captionClicked(*index))
+            return true;
         return QWidget::eventFilter(watched, event);
     }
-    if (auto* label = qobject_cast<QLabel*>(watched)) {
-        if (labelFilter(label, event)) return true;
-        return QWidget::eventFilter(watched, event);
-    }
-    EditBinding* b = bindingOf(watched);
-    if (b == nullptr) return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-        case QEvent::FocusOut: {
-            // Qt's editingFinished skips an unchanged focus-out; leaving the field is editing
-            // done whether or not the text changed. A popup, or a dialog or message box of the
-            // program opening over the field, takes the focus for a moment: that is not leaving
-            // it. Activating another of the program's windows is; another program is not.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            bool leaving = reason != Qt::PopupFocusReason;
-            if (reason == Qt::ActiveWindowFocusReason) {
-                const auto* next = qobject_cast<FormWindow*>(QApplication::activeWindow());
-                leaving = next != nullptr && next != this;
-            }
-            if (b->editingDone && leaving) run(b->editingDone);
-            break;
-        }
-        case QEvent::KeyPress: {
-            const auto* keyEvent = static_cast<QKeyEvent*>(event);
-            const int key = keyEvent->key();
-            const Qt::KeyboardModifiers mods = keyEvent->modifiers() & ~Qt::KeypadModifier;
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && b->editingDone) {
-                run(b->editingDone);
-                return true;
-            }
-            // The keyboard's way to a field's file dialog, as for a drop-down list.
-            if (b->doubleClick &&
-                ((key == Qt::Key_F4 && mods == Qt::NoModifier) || (key == Qt::Key_Down && mods == Qt::AltModifier))) {
-                run(b->doubleClick);
-                return true;
-            }
-            break;
-        }
-        case QEvent::MouseButtonDblClick:
-            if (b->doubleClick) {
-                run(b->doubleClick);
-                return true;
-            }
-            break;
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            if (b->fileDrop) return dropFilter(*b, event);
-            break;
-        default:
-            break;
-    }
+    if (event->type() == QEvent::KeyPress && rules_.key(index, chordOf(*static_cast<QKeyEvent*>(event)))) return true;
+    if (c.kind == layout::Kind::Edit && editFilter(*index, event)) return true;
     return QWidget::eventFilter(watched, event);
 }
 
-bool FormWindow::buttonFilter(QPushButton* button, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    // Return presses the focused button, as Space does.
-    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat()) return false;
-    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-    button->click();
-    return true;
-}
-
-bool FormWindow::labelFilter(QLabel* label, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonRelease) return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton || !label->rect().contains(mouse->position().toPoint())) return false;
-    for (const auto& [l, control] : buddies_) {
-        if (l != label || !control->isEnabled() || !control->isVisible()) continue;
-        control->setFocus(Qt::MouseFocusReason);
-        if (auto* box = qobject_cast<QCheckBox*>(control)) box->click();
-        return true;
+bool FormWindow::editFilter(std::size_t index, QEvent* event) {
+    const layout::Control& c = window_.controls[index];
+    switch (event->type()) {
+        case QEvent::FocusOut: {
+            // Qt's editingFinished skips an unchanged focus-out; the rules judge every one. A
+            // window activated instead of this one is the program's own or a foreign one.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            layout::Leaving to = layout::Leaving::WithinWindow;
+            if (reason == Qt::PopupFocusReason) to = layout::Leaving::ToPopup;
+            if (reason == Qt::ActiveWindowFocusReason) {
+                const auto* next = qobject_cast<FormWindow*>(QApplication::activeWindow());
+                to = next != nullptr && next != this ? layout::Leaving::ToOwnWindow : layout::Leaving::ToForeignWindow;
+            }
+            rules_.left(index, to);
+            return false;
+        }
+        case QEvent::MouseButtonDblClick:
+            if (c.file == layout::FileUse::None) return false;
+            rules_.askFile(index);
+            return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            if (c.file == layout::FileUse::None) return false;
+            auto* drop = static_cast<QDropEvent*>(event);
+            const std::optional<std::string> path = droppedFile(drop->mimeData());
+            if (!path) {
+                drop->ignore();
+                return true;
+            }
+            // A copy: the file stays where it is, whatever the source proposed.
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            if (event->type() == QEvent::Drop) rules_.dropped(index, *path);
+            return true;
+        }
+        default:
+            return false;
     }
-    return false;
 }
 
 void FormWindow::flushMessages() {
     if (list_ == nullptr) return;
-    if (follower_->clearFirst) {
-        list_->clear();
-        follower_->clearFirst = false;
-    }
-    if (!follower_->pending.isEmpty()) {
-        list_->addItems(follower_->pending);
-        follower_->pending.clear();
+    layout::ListFollower::Batch batch = follower_.take();
+    if (batch.clearFirst) list_->clear();
+    if (!batch.lines.empty()) {
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(batch.lines.size()));
+        for (const std::string& line : batch.lines) lines << QString::fromStdString(line);
+        list_->addItems(lines);
         list_->scrollToBottom();
     }
-    copy_->setEnabled(list_->selectionModel()->hasSelection());
-    copyAll_->setEnabled(list_->count() > 0);
+    copy_->setEnabled(rules_.canCopySelected());
+    copyAll_->setEnabled(rules_.canCopyAll());
 }
 
 void FormWindow::refresh() {
     syncing_ = true;
     const QPalette base = QApplication::palette();
-    for (auto& b : edits_) {
-        const QString t = QString::fromStdString(b.field->text());
-        if (b.widget->text() != t) b.widget->setText(t);
-        QPalette p = b.widget->palette();
-        p.setColor(QPalette::Base, colourOf(b.field->colour, base));
-        b.widget->setPalette(p);
-    }
-    for (auto& b : buttons_) {
-        if (b.colour == nullptr) continue;
-        QPalette p = b.widget->palette();
-        p.setColor(QPalette::Button, b.colour->colour == model::FieldColour::WindowBackground
-                                         ? base.color(QPalette::Button)
-                                         : colourOf(b.colour->colour, base));
-        b.widget->setPalette(p);
-    }
-    for (auto& c : checks_)
-        if (c.widget->isChecked() != *c.state) c.widget->setChecked(*c.state);
-    for (auto& t : toggles_)
-        if (t.widget->isChecked() != t.pressed(form_)) t.widget->setChecked(t.pressed(form_));
-    for (auto& k : picks_) {
-        QStringList items;
-        for (const auto& s : k.list->items) items << QString::fromStdString(s);
-        QStringList shown;
-        for (int i = 0; i < k.widget->count(); ++i) shown << k.widget->itemText(i);
-        if (shown != items) {
-            k.widget->clear();
-            k.widget->addItems(items);
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        const layout::Control& c = window_.controls[i];
+        QWidget* w = widgets_[i];
+        QPalette p = w->palette();
+        if (c.kind == layout::Kind::Edit) {
+            const model::EditField& field = *c.field(form_);
+            auto* edit = static_cast<QLineEdit*>(w);
+            const QString t = QString::fromStdString(field.text());
+            if (edit->text() != t) edit->setText(t);
+            p.setColor(QPalette::Base, colourOf(field.colour, base));
+            w->setPalette(p);
+        } else if (c.colour != nullptr) {
+            const model::FieldColour colour = c.colour(form_)->colour;
+            p.setColor(QPalette::Button, colour == model::FieldColour::WindowBackground ? base.color(QPalette::Button)
+                                                                                        : colourOf(colour, base));
+            w->setPalette(p);
+        } else if (c.kind == layout::Kind::CheckBox) {
+            static_cast<QCheckBox*>(w)->setChecked(*c.state(form_));
+        } else if (c.kind == layout::Kind::Toggle) {
+            static_cast<QPushButton*>(w)->setChecked(c.pressed(form_));
+        } else if (c.kind == layout::Kind::PickList) {
+            const model::PickList& list = *c.list(form_);
+            auto* box = static_cast<PickListBox*>(w);
+            QStringList items;
+            for (const auto& s : list.items) items << QString::fromStdString(s);
+            QStringList shown;
+            for (int k = 0; k < box->count(); ++k) shown << box->itemText(k);
+            if (shown != items) {
+                box->clear();
+                box->addItems(items);
+                // A row cut by the list's width shows whole on hover.
+                for (int k = 0; k < box->count(); ++k) box->setItemData(k, items[k], Qt::ToolTipRole);
+            }
+            if (box->currentIndex() != list.itemIndex) box->setCurrentIndex(list.itemIndex);
+            if (box->isHidden() == list.visible) box->setHidden(!list.visible);
         }
-        if (k.widget->currentIndex() != k.list->itemIndex) k.widget->setCurrentIndex(k.list->itemIndex);
-        if (k.widget->isHidden() == k.list->visible) k.widget->setHidden(!k.list->visible);
     }
     if (feedback_ != nullptr) {
         const QString t = QString::fromStdString(form_.Feedback_1.text);
         if (feedback_->text() != t) feedback_->setText(t);
+        // The whole text on hover, also where the line is too narrow for it.
+        feedback_->setToolTip(t.trimmed().isEmpty() ? QString() : t);
         QPalette p = feedback_->palette();
         p.setColor(QPalette::Window, colourOf(form_.Feedback_1.colour, base));
         feedback_->setPalette(p);
@@ -669,7 +481,6 @@ void FormWindow::refresh() {
     flushMessages();
     // The model's widths (the compatibility display) take effect through the layout.
     layOut();
-    refreshWindow();
     syncing_ = false;
 }
 

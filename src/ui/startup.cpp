@@ -10,6 +10,8 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include "layout/start.h"
+#include "platform/files.h"
 #include "ui/iconpixels.h"
 
 namespace ui {
@@ -50,6 +52,13 @@ ProgramWindows::ProgramWindows(app::Application& application, Dialogs dialogs)
 
 // Out of line: the windows' types are complete here.
 ProgramWindows::~ProgramWindows() = default;
+
+void ProgramWindows::open(const std::string& file) {
+    if (layout::openGiven(application_, platform::systemFileSystem(), file) == layout::WindowId::Export)
+        main.showWindow(layout::WindowId::Export);
+    else
+        main.refresh();
+}
 
 TNeue_AWL_Quelle_Erzeugen& ProgramWindows::newSource() {
     if (!newSource_) newSource_ = std::make_unique<TNeue_AWL_Quelle_Erzeugen>(application_.newSource, dialogs_);

@@ -9,6 +9,7 @@
 #include "ui/twcc_lesen_form.h"
 
 #include <memory>
+#include <string>
 
 class QApplication;
 
@@ -35,6 +36,9 @@ public:
     TNeue_AWL_Quelle_Erzeugen& newSource();
     /// The export window, made if it is not yet.
     TWCC_lesen_Form& exportWindow();
+    /// A file given at start, put where it is read (layout::openGiven); the export window is
+    /// shown for a list or a sheet.
+    void open(const std::string& file);
     /// The windows made so far; nothing for one not yet asked for.
     TNeue_AWL_Quelle_Erzeugen* newSourceIfMade() const { return newSource_.get(); }
     TWCC_lesen_Form* exportWindowIfMade() const { return exportWindow_.get(); }

@@ -5,9 +5,6 @@ namespace ui {
 
 TNeue_AWL_Quelle_Erzeugen::TNeue_AWL_Quelle_Erzeugen(newsource::NeueAwlQuelleErzeugen& m, Dialogs dialogs,
                                                      QWidget* parent)
-    : FormWindow(m, dialogs, parent) {
-    build(layout::newSourceWindow());
-    refresh();
-}
+    : FormWindow(m, layout::newSourceWindow(), dialogs, parent) {}
 
 }  // namespace ui

@@ -2,17 +2,13 @@
 #include "ui/tvelkamorin.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <utility>
 
 namespace ui {
 
-TVelkamorin::TVelkamorin(app::Velkamorin& m, Dialogs dialogs, QWidget* parent) : FormWindow(m, dialogs, parent) {
-    build(layout::mainWindow());
-    for (auto* box : findChildren<QCheckBox*>()) box->setFocusPolicy(Qt::StrongFocus);
-    refresh();
-}
+TVelkamorin::TVelkamorin(app::Velkamorin& m, Dialogs dialogs, QWidget* parent)
+    : FormWindow(m, layout::mainWindow(), dialogs, parent) {}
 
 void TVelkamorin::setOtherWindows(LateWindow newSource, LateWindow exportWindow) {
     newSource_ = std::move(newSource);

@@ -4,9 +4,6 @@
 namespace ui {
 
 TWCC_lesen_Form::TWCC_lesen_Form(exportfile::WccLesenForm& m, Dialogs dialogs, QWidget* parent)
-    : FormWindow(m, dialogs, parent) {
-    build(layout::exportWindow());
-    refresh();
-}
+    : FormWindow(m, layout::exportWindow(), dialogs, parent) {}
 
 }  // namespace ui

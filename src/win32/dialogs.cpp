@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include <algorithm>
+
 #include "win32/win32.h"
 
 namespace win32 {
@@ -11,11 +13,22 @@ constexpr std::size_t NAME_ROOM = 32768;
 
 class SystemDialogs final : public Dialogs {
 public:
-    std::optional<std::string> chooseFile(HWND owner, bool allowNew) override {
+    std::optional<std::string> chooseFile(HWND owner, bool allowNew,
+                                          const std::vector<layout::FileFilter>& filters) override {
+        // Each type as its name, then its patterns separated by ";"; an empty pair ends the list.
+        std::wstring filter;
+        for (const layout::FileFilter& f : filters) {
+            std::wstring patterns = wide(f.patterns);
+            std::replace(patterns.begin(), patterns.end(), L' ', L';');
+            filter += wide(layout::filterText(f)) + L'\0' + patterns + L'\0';
+        }
+        filter += L'\0';
         std::wstring name(NAME_ROOM, L'\0');
         OPENFILENAMEW ofn{};
         ofn.lStructSize = sizeof ofn;
         ofn.hwndOwner = owner;
+        ofn.lpstrFilter = filters.empty() ? nullptr : filter.c_str();
+        ofn.nFilterIndex = 1;
         ofn.lpstrFile = name.data();
         ofn.nMaxFile = static_cast<DWORD>(name.size());
         ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;

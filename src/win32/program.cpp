@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "layout/start.h"
+#include "platform/files.h"
 #include "win32/win32.h"
 
 namespace win32 {
@@ -39,8 +41,14 @@ FormWindow* Program::windowOf(HWND hwnd) {
     return nullptr;
 }
 
-int Program::run() {
+int Program::run(const std::optional<std::string>& file) {
     main_->show();
+    if (file) {
+        if (layout::openGiven(application_, platform::systemFileSystem(), *file) == layout::WindowId::Export)
+            window(layout::WindowId::Export).show();
+        else
+            main_->refresh();
+    }
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         FormWindow* w = windowOf(::GetAncestor(msg.hwnd, GA_ROOT));
@@ -51,11 +59,11 @@ int Program::run() {
     return static_cast<int>(msg.wParam);
 }
 
-int runProgram() {
+int runProgram(const std::optional<std::string>& file) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&controls);
     Program program(systemDialogs());
-    return program.run();
+    return program.run(file);
 }
 
 }  // namespace win32

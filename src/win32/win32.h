@@ -12,6 +12,7 @@
 
 #include "app/application.h"
 #include "layout/layout.h"
+#include "layout/rules.h"
 #include "model/form.h"
 #include "platform/wide.h"
 #include "platform/winapi.h"
@@ -30,8 +31,10 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     /// The system's Open dialog; with allowNew its Save dialog, which takes a new name and
-    /// replaces a file without asking, as every writer of the program does.
-    virtual std::optional<std::string> chooseFile(HWND owner, bool allowNew) = 0;
+    /// replaces a file without asking, as every writer of the program does. It offers the
+    /// types of file `filters`, the first selected.
+    virtual std::optional<std::string> chooseFile(HWND owner, bool allowNew,
+                                                  const std::vector<layout::FileFilter>& filters) = 0;
     /// The Save dialog for a workbook, proposing `proposal` and offering the file types.
     virtual std::optional<model::SaveChoice> saveWorkbook(HWND owner, const std::string& proposal,
                                                           const std::vector<std::string>& types) = 0;
@@ -43,8 +46,9 @@ Dialogs& systemDialogs();
 
 class Program;
 
-/// One top-level window with the controls of its description.
-class FormWindow final : public layout::Host {
+/// One top-level window with the controls of its description; the rules of layout/rules.h
+/// decide what its events do.
+class FormWindow final : public layout::View {
 public:
     FormWindow(model::Form& form, const layout::Window& window, Dialogs& dialogs, Program& program);
     ~FormWindow() override;
@@ -54,20 +58,31 @@ public:
     HWND handle() const { return hwnd_; }
     /// Shows the window and brings it to the front; the first time with the focus on its first control.
     void show();
-    /// Copies the model's state into the controls.
-    void refresh();
     /// The window's share of a key message before it is dispatched; true when it took it.
     bool preTranslate(const MSG& msg);
 
+    void refresh() override;
     std::optional<model::SaveChoice> saveWorkbook(const std::string& proposal,
                                                   const std::vector<std::string>& types) override;
     void showWindow(layout::WindowId window) override;
     void closeWindow() override;
     void hideWindow() override;
+    void showError(const std::string& title, const std::string& text) override;
+    std::optional<std::string> askFileName(const layout::Control& control) override;
+    void dropDown(std::size_t list) override;
+    bool available(std::size_t control) override;
+    void focus(std::size_t control) override;
+    std::vector<std::size_t> selectedRows() override;
+    void selectRow(std::size_t row) override;
+    void copyText(const std::string& text) override;
 
 private:
-    struct Item;
-    class ListFollower;
+    /// A control and its own font (the dialog font when null).
+    struct Item {
+        HWND hwnd = nullptr;
+        HFONT font = nullptr;
+        int picked = -1;  ///< a pick list: the row clicked while it was dropped down
+    };
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
@@ -75,39 +90,34 @@ private:
     void makeControls();
     void makeFonts();
     void layOut();
-    void command(Item& item, int code);
-    /// Runs a model handler inside the error guard, then refreshes the window.
-    void run(const std::function<void()>& handler);
-    void editingDone(Item& item);
-    void askFile(Item& item);
-    void closedUp(Item& item);
-    void click(Item& item);
-    void copyMessages(bool selectedOnly);
+    void command(std::size_t index, int code);
+    void contextMenu(LPARAM at);
     void drawButton(const DRAWITEMSTRUCT& d);
-    Item* itemOf(HWND control);
-    Item* itemNamed(const char* name);
+    void refreshList();
+    /// The control of a window handle.
+    std::optional<std::size_t> indexOf(HWND control) const;
     HBRUSH brush(COLORREF colour);
-    int scaled(int v) const;
+    int textWidth(HWND control, const std::wstring& text) const;
 
     model::Form& form_;
     const layout::Window& window_;
     Dialogs& dialogs_;
     Program& program_;
+    layout::Rules rules_;
+    layout::ListFollower follower_;
     HWND hwnd_ = nullptr;
     HWND toolTip_ = nullptr;
     UINT dpi_ = 96;
     HFONT dialogFont_ = nullptr;
-    std::vector<std::unique_ptr<Item>> items_;
+    std::vector<Item> items_;  ///< by the controls' index
     std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
-    std::unique_ptr<ListFollower> follower_;
-    Item* feedback_ = nullptr;
-    Item* list_ = nullptr;
+    std::optional<std::size_t> feedback_;
+    std::optional<std::size_t> list_;
     HWND focusGoesTo_ = nullptr;  ///< the window a field's focus goes to as it loses it
     HWND lastFocus_ = nullptr;    ///< the control with the focus when the window was last active
     int listExtent_ = 0;          ///< the width of the message list's longest line
     bool shownBefore_ = false;
     bool syncing_ = false;
-    bool inHandler_ = false;
 };
 
 /// The program: the form models and the three windows; the main window made at once, the
@@ -120,8 +130,9 @@ public:
     Program& operator=(const Program&) = delete;
 
     FormWindow& window(layout::WindowId id);
-    /// The message loop; returns when the main window is gone.
-    int run();
+    /// Shows the main window, a file given at start where it is read, and runs the message loop;
+    /// returns when the main window is gone.
+    int run(const std::optional<std::string>& file);
     /// True when the window is one of the program's.
     FormWindow* windowOf(HWND hwnd);
 
@@ -133,7 +144,8 @@ private:
     std::unique_ptr<FormWindow> export_;
 };
 
-/// Sets up the common controls and runs the program until its main window closes.
-int runProgram();
+/// Sets up the common controls and runs the program until its main window closes; a file given
+/// at start opens where it is read.
+int runProgram(const std::optional<std::string>& file);
 
 }  // namespace win32

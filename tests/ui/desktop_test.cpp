@@ -11,17 +11,22 @@
 #include <QColorSpace>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <filesystem>
 #include <functional>
@@ -29,6 +34,7 @@
 #include <memory>
 #include <ostream>
 
+#include "exportfixture.h"
 #include "guiharness.h"
 #include "stlsource/writer.h"
 #include "testutil.h"
@@ -320,31 +326,55 @@ TEST(Keyboard, TabFollowsTheRowsOfEachWindow) {
     }
 }
 
-/// The models live before the window that binds them.
-struct ScrambledModel {
-    model::Form scrambledForm;
+struct ScrambledForm : model::Form {
     model::EditField fieldA{"a"};
     model::EditField fieldB{"b"};
     model::PickList hiddenList;
 };
 
-/// Controls created in an order unlike their places: the tab order still reads the rows.
+ScrambledForm& scrambled(model::Form& f) { return static_cast<ScrambledForm&>(f); }
+
+/// Controls described in an order unlike their places.
+layout::Window scrambledDescription() {
+    using layout::Kind;
+    const layout::Action none = [](model::Form&, layout::Host&) {};
+    layout::Window w{.name = "Durcheinander", .title = "Durcheinander", .width = 300, .height = 340};
+    w.controls = {
+        {.kind = Kind::Button, .name = "unten", .caption = "unten", .at = {10, 300, 80, 24}, .action = none},
+        {.kind = Kind::Button, .name = "rechts_oben", .caption = "r1", .at = {220, 100, 50, 20}, .action = none},
+        {.kind = Kind::Button, .name = "rechts_unten", .caption = "r2", .at = {220, 140, 50, 20}, .action = none},
+        {.kind = Kind::MessageList, .name = "ListBox1", .at = {10, 100, 200, 150}},
+        {.kind = Kind::Edit,
+         .name = "b",
+         .at = {120, 52, 80, 24},
+         .field = [](model::Form& f) { return &scrambled(f).fieldB; }},
+        {.kind = Kind::Label, .name = "Beschriftung", .caption = "a:", .at = {0, 50, 10, 24}},
+        // Two pixels higher than its neighbour, in the same row.
+        {.kind = Kind::Edit,
+         .name = "a",
+         .at = {20, 50, 80, 24},
+         .field = [](model::Form& f) { return &scrambled(f).fieldA; }},
+        {.kind = Kind::Button, .name = "oben", .caption = "oben", .at = {10, 10, 80, 24}, .action = none},
+        {.kind = Kind::PickList,
+         .name = "versteckt",
+         .at = {120, 10, 80, 24},
+         .list = [](model::Form& f) { return &scrambled(f).hiddenList; },
+         .action = none},
+    };
+    layout::orderTabs(w);
+    return w;
+}
+
+/// The model and the description live before the window that binds them.
+struct ScrambledModel {
+    ScrambledForm scrambledForm;
+    model::PickList& hiddenList = scrambledForm.hiddenList;
+    layout::Window description = scrambledDescription();
+};
+
 class ScrambledWindow : public ScrambledModel, public ui::FormWindow {
 public:
-    explicit ScrambledWindow(ui::Dialogs d) : FormWindow(scrambledForm, d) {
-        resize(300, 340);
-        addButton("unten", "unten", 10, 300, 80, 24, [] {});
-        addButton("rechts_oben", "r1", 220, 100, 50, 20, [] {});
-        addButton("rechts_unten", "r2", 220, 140, 50, 20, [] {});
-        addMessageList(10, 100, 200, 150);
-        addEdit("b", fieldB, 120, 52, 80, 24);
-        addLabel("Beschriftung", "a:", 0, 50, 10, 24);
-        addEdit("a", fieldA, 20, 50, 80, 24);  // two pixels higher than its neighbour, same row
-        addButton("oben", "oben", 10, 10, 80, 24, [] {});
-        addPickList("versteckt", hiddenList, 120, 10, 80, 24, [] {});
-        orderTabsByLayout();
-        refresh();
-    }
+    explicit ScrambledWindow(ui::Dialogs d) : FormWindow(scrambledForm, description, d) {}
 };
 
 TEST(Keyboard, TabOrderReadsTheRowsWhateverTheCreationOrder) {
@@ -680,6 +710,231 @@ TEST(Desktop, QtsOwnTextsAreGerman) {
     auto* buttons = child<QDialogButtonBox>(dialog, "buttonBox");
     EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text().remove('&'), QString::fromUtf8("Öffnen"));
     EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().remove('&'), "Abbrechen");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileDialog, EachNameFieldOffersItsOwnKindFirst) {
+    const QString sources = "AWL-Quellen (*.AWL *.awl *.db)";
+    const QString lists = "Alarmlisten (*.csv *.txt)";
+    const QString sheets = "TIA-Tabellen (*.xlsx)";
+    const QString all = "Alle Dateien (*)";
+    const struct {
+        Win window;
+        const char* field;
+        QStringList filters;
+    } cases[] = {
+        {Win::Main, "AWL_Quelle_Name_Edit", {sources, all}},
+        {Win::Main, "WinFlex_AlarmsName_Edit", {lists, all}},
+        {Win::NewSource, "AWL_Name_Edit", {sources, all}},
+        {Win::Export, "WinFlex_AlarmsName_Edit", {lists, sheets, all}},
+        {Win::Export, "AWL_Name_Edit", {sources, all}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        Windows w;
+        QWidget& win = windowOf(w, c.window);
+        activate(win);
+        QTest::mouseDClick(child<QLineEdit>(win, c.field), Qt::LeftButton);
+        EXPECT_EQ(w.fake.file.filters, QList<QStringList>{c.filters});
+    }
+}
+
+/// Runs `inside` once a modal dialog is open, from within its own event loop.
+void whenModal(const std::function<void(QWidget*)>& inside) {
+    QTimer::singleShot(20, [inside] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            inside(modal);
+        else
+            whenModal(inside);
+    });
+}
+
+/// The names a file dialog lists in its folder, once it has read them.
+QStringList listedNames(QFileDialog& dialog) {
+    auto* view = child<QListView>(dialog, "listView");
+    QStringList names;
+    if (view == nullptr) return names;
+    (void)QTest::qWaitFor([&] {
+        names.clear();
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r)
+            names << view->model()->index(r, 0, root).data().toString();
+        return names.size() >= 3;
+    });
+    names.sort();
+    return names;
+}
+
+TEST(FileDialog, TheSystemsDialogListsTheFieldsKindOfFile) {
+    testutil::TempDir dir;
+    for (const char* name : {"Quelle.AWL", "alt.awl", "Baustein.db", "Liste.csv", "Tabelle.xlsx"})
+        testutil::writeFile(dir.file(name), "x");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.path().string()));
+    testutil::FakeMessageBox box;
+    app::Application a;
+    ui::ProgramWindows windows(a, {ui::qtDialogs().fileDialog, &box});
+    activate(windows.main);
+
+    QStringList offered, listed;
+    QString selected;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->nameFilters();
+        selected = dialog->selectedNameFilter();
+        listed = listedNames(*dialog);
+        auto* name = child<QLineEdit>(*dialog, "fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, "Quelle.AWL");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::mouseDClick(child<QLineEdit>(windows.main, "AWL_Quelle_Name_Edit"), Qt::LeftButton);
+    QDir::setCurrent(before);
+
+    EXPECT_EQ(offered, (QStringList{"AWL-Quellen (*.AWL *.awl *.db)", "Alle Dateien (*)"}));
+    EXPECT_EQ(selected, "AWL-Quellen (*.AWL *.awl *.db)");
+    EXPECT_EQ(listed, (QStringList{"Baustein.db", "Quelle.AWL", "alt.awl"}));
+    EXPECT_EQ(a.main.AWL_Quelle_Name_Edit.text(), dir.file("Quelle.AWL"));
+    windows.main.hide();
+}
+
+TEST(Keyboard, AltAndTheUnderlinedLetterPressTheButton) {
+    const struct {
+        Win window;
+        Qt::Key letter;
+        const char* button;
+    } cases[] = {
+        {Win::Main, Qt::Key_K, "WinccCompatMode"},
+        {Win::Main, Qt::Key_L, "LeseAWLQuelle_Button"},
+        {Win::Main, Qt::Key_I, "Schreibe_WinCCF_Button"},
+        {Win::Main, Qt::Key_T, "TIA_Tabelle_Button"},
+        {Win::Main, Qt::Key_R, "Listbox_Reset"},
+        {Win::Main, Qt::Key_N, "Erzeuge_neue_AWLQuelle_Button"},
+        {Win::Main, Qt::Key_W, "Wcc_zu_AWL"},
+        {Win::Main, Qt::Key_E, "Ende_Button"},
+        {Win::NewSource, Qt::Key_E, "AWL_Gen_Strt_Button"},
+        {Win::NewSource, Qt::Key_R, "Listbox_Reset"},
+        {Win::NewSource, Qt::Key_Z, "Ende_Button"},
+        {Win::Export, Qt::Key_L, "WinFlex_lesen"},
+        {Win::Export, Qt::Key_A, "Abgleich_Button"},
+        {Win::Export, Qt::Key_E, "AWL_Gen_Strt_Button"},
+        {Win::Export, Qt::Key_R, "Listbox_Reset"},
+        {Win::Export, Qt::Key_Z, "Ende_Button"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Windows w;
+        QWidget& win = windowOf(w, c.window);
+        activate(win);
+        QSignalSpy clicked(child<QPushButton>(win, c.button), &QPushButton::clicked);
+        QTest::keyClick(QApplication::focusWidget(), c.letter, Qt::AltModifier);
+        // The button shows itself pressed for a moment, then clicks.
+        EXPECT_TRUE(QTest::qWaitFor([&clicked] { return !clicked.isEmpty(); }, 2000));
+        EXPECT_EQ(clicked.count(), 1);
+    }
+    // The main window's read button, pressed with Alt+L, says what it misses.
+    Windows w;
+    activate(w.main);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    auto* feedback = child<QLabel>(w.main, "Feedback_1");
+    EXPECT_TRUE(QTest::qWaitFor([feedback] { return feedback->text() == "AWL-Quelle: zuerst Datei-Auswahl"; }, 2000));
+}
+
+/// Rests the pointer on the widget, as a person does, until the tool tip shows; its text.
+QString toolTipAt(QWidget* widget, QPoint at) {
+    // The tip shown before goes first.
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000)) return {};
+    QTest::mouseMove(widget, at);
+    if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000)) return {};
+    return QToolTip::text();
+}
+
+TEST(LongLines, TheFeedbackLineAndTheMessageListShowTheWholeTextOnHover) {
+    Windows w;
+    activate(w.main);
+    const QString longName =
+        "/home/projekte/Anlage_Nord/Halle_3/Linie_17/Station_4/Steuerung/Quellen/Meldungen/"
+        "Stoermeldungen_der_Foerderanlage_mit_allen_Antrieben_und_Sensoren_Stand_2026.AWL";
+    auto* name = child<QLineEdit>(w.main, "AWL_Quelle_Name_Edit");
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, longName);
+    auto* feedback = child<QLabel>(w.main, "Feedback_1");
+    ASSERT_EQ(feedback->text(), longName);
+    ASSERT_GT(feedback->fontMetrics().horizontalAdvance(longName), feedback->width());
+    EXPECT_EQ(toolTipAt(feedback, {20, feedback->height() / 2}), longName);
+
+    // A line wider than the list shows whole on hover; one that fits needs nothing.
+    const QString longLine = "Fehler Zeile 12: " + longName + " " + longName;
+    w.a.main.ListBox1.add(longLine.toStdString());
+    w.a.main.ListBox1.add("kurz");
+    w.main.refresh();
+    auto* list = child<QListWidget>(w.main, "ListBox1");
+    const QPoint onLong = list->visualItemRect(list->item(0)).center();
+    EXPECT_EQ(toolTipAt(list->viewport(), onLong), longLine);
+    QTest::mouseMove(list->viewport(), list->visualItemRect(list->item(1)).center());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+}
+
+TEST(Start, AFileGivenAtStartOpensInTheWindowThatReadsIt) {
+    testutil::TempDir dir;
+    const std::string source = dir.file("Meldungen.AWL");
+    {
+        stlsource::SourceValues v{"92", "Alarms", "16", "de-DE", "1", "T", "0", false, "", "0", false, "16", false};
+        text::BufferedWriter out(platform::systemFileSystem().create(source));
+        stlsource::writeSource(out, v, stlsource::placeholderComment);
+        out.close();
+    }
+    const std::string list = dir.file("Export.txt");
+    {
+        std::vector<exportfixture::Alarm> alarms;
+        for (int i = 1; i <= 16; ++i) alarms.push_back(exportfixture::Alarm(i, "T", i - 1).text("de-DE=a"));
+        testutil::writeFile(list, exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+    }
+    const std::string sheet = dir.file("Tabelle.xlsx");
+    testutil::writeFile(sheet, std::string("PK\x03\x04", 4) + std::string(60, '\0'));
+    const std::string missing = dir.file("Fehlt.txt");
+    const struct {
+        const std::string& file;
+        bool exportWindow;
+        const char* read;  ///< after a click on the window's read button; nullptr: not clicked
+    } cases[] = {
+        {source, false, "AWL-Quelle gelesen : 16 Meldungen"},
+        {list, true, "WinCC flexible Exportdatei gelesen : 16 Meldungen"},
+        {sheet, true, nullptr},
+        {missing, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Windows w;
+        activate(w.main);
+        w.windows.open(c.file);
+        ui::FormWindow* win = &w.main;
+        const char* field = "AWL_Quelle_Name_Edit";
+        const char* read = "LeseAWLQuelle_Button";
+        if (c.exportWindow) {
+            ASSERT_NE(w.windows.exportWindowIfMade(), nullptr);
+            win = w.windows.exportWindowIfMade();
+            field = "WinFlex_AlarmsName_Edit";
+            read = "WinFlex_lesen";
+        }
+        EXPECT_TRUE(win->isVisible());
+        EXPECT_EQ(child<QLineEdit>(*win, field)->text(), QString::fromStdString(c.file));
+        // Shown as a name the user chose: in the feedback line, on aqua.
+        EXPECT_EQ(child<QLabel>(*win, "Feedback_1")->text(), QString::fromStdString(c.file));
+        EXPECT_EQ(child<QLabel>(*win, "Feedback_1")->palette().color(QPalette::Window), AQUA);
+        if (!c.exportWindow) {
+            EXPECT_EQ(w.windows.exportWindowIfMade(), nullptr);
+        }
+        if (c.read == nullptr) continue;
+        QTest::mouseClick(child<QPushButton>(*win, read), Qt::LeftButton);
+        EXPECT_EQ(child<QLabel>(*win, "Feedback_1")->text(), c.read);
+    }
 }
 
 }  // namespace

@@ -15,7 +15,13 @@ struct FakeFileDialog : ui::FileDialog {
     std::deque<QString> answers;
     int asked = 0;
     bool lastAllowNew = false;
-    std::optional<QString> chooseFile(QWidget*, bool allowNew) override {
+    /// The types of file each open or save dialog offered, in order.
+    QList<QStringList> filters;
+    std::optional<QString> chooseFile(QWidget*, bool allowNew, const QStringList& offered) override {
+        filters << offered;
+        return next(allowNew);
+    }
+    std::optional<QString> next(bool allowNew) {
         ++asked;
         lastAllowNew = allowNew;
         if (answers.empty()) return std::nullopt;
@@ -38,7 +44,8 @@ struct FakeFileDialog : ui::FileDialog {
             type = typeAnswers.front();
             typeAnswers.pop_front();
         }
-        const std::optional<QString> path = chooseFile(parent, true);
+        (void)parent;
+        const std::optional<QString> path = next(true);
         if (!path) return std::nullopt;
         return ui::SaveAnswer{*path, type};
     }

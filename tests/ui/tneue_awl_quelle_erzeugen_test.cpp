@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -28,7 +29,7 @@ TEST(NewSourceGui, GeneratesAFileTheMainWindowReads) {
     Window w;
     EXPECT_EQ(w.win.windowTitle(), "Velkamorin AWL-Quelle Erzeugen");
     EXPECT_TRUE(w.get<QLineEdit>("AWL_Name_Edit")->hasFocus());
-    EXPECT_EQ(w.get<QPushButton>("Ende_Button")->text(), QString::fromUtf8("ZURÜCK"));
+    EXPECT_EQ(w.get<QPushButton>("Ende_Button")->text(), QString::fromUtf8("&ZURÜCK"));
 
     // Before a name is chosen the generator refuses, whatever the field shows.
     QTest::mouseClick(w.get<QPushButton>("AWL_Gen_Strt_Button"), Qt::LeftButton);
@@ -139,6 +140,42 @@ TEST(NewSourceGui, TheEncodingChosenBesideTheNameIsTheSources) {
     EXPECT_EQ(choice->currentText(), "Windows-1252 (STEP 7)");
     EXPECT_EQ(w.a.newSource.Kodierung_ComboBox.itemIndex, 0);
     EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NewSourceGui, AFirstNumberTheGeneratorWouldRefuseTurnsRedOnLeaving) {
+    Window w;
+    w.overtype("Edit_Meldenummer", "0");
+    QTest::mouseClick(w.get<QLineEdit>("Meldeklasse_Edit"), Qt::LeftButton);
+    EXPECT_EQ(w.base("Edit_Meldenummer"), guitest::RED);
+    EXPECT_EQ(w.feedback(), QString::fromUtf8("Meldenummer (Anfang) »0«: Integer-Zahl 1 .. 2147483647 erforderlich"));
+    EXPECT_EQ(w.feedbackColour(), guitest::RED);
+    EXPECT_EQ(w.text("Edit_Meldenummer"), "0");  // refused, not corrected
+
+    w.overtype("Edit_Meldenummer", "101");
+    QTest::mouseClick(w.get<QLineEdit>("Meldeklasse_Edit"), Qt::LeftButton);
+    EXPECT_EQ(w.base("Edit_Meldenummer"), guitest::AQUA);
+    EXPECT_EQ(w.feedback(), "");
+}
+
+TEST(NewSourceGui, ARefusedFieldTurnsNormalOnceItsValueIsAccepted) {
+    testutil::TempDir dir;
+    Window w;
+    w.fake.file.answers = {QString::fromStdString(dir.file("Neu.AWL"))};
+    QTest::mouseDClick(w.get<QLineEdit>("AWL_Name_Edit"), Qt::LeftButton);
+    w.overtype("TriggerDB_Nr_Edit", "-1");
+    w.click("AWL_Gen_Strt_Button");
+    EXPECT_EQ(w.feedback(), QString::fromUtf8("DB-Nr »-1«: eine Zahl 1 .. 65535 erforderlich"));
+    EXPECT_EQ(w.base("TriggerDB_Nr_Edit"), guitest::RED);
+
+    w.overtype("TriggerDB_Nr_Edit", "120");
+    w.click("AWL_Gen_Strt_Button");
+    EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
+    EXPECT_EQ(w.base("TriggerDB_Nr_Edit"), QApplication::palette().color(QPalette::Base));
+    EXPECT_NE(testutil::readFile(dir.file("Neu.AWL")).find("DATA_BLOCK DB 120\r\n"), std::string::npos);
 }
 
 }  // namespace

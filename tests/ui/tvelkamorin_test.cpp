@@ -53,14 +53,15 @@ TEST(MainWindowGui, StartsWithEveryControlAndDefault) {
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->text(), QString::fromUtf8(text)) << name;
     }
-    const std::pair<const char*, const char*> buttons[] = {{"WinccCompatMode", "WinCC Flex- kompatibel"},
-                                                           {"LeseAWLQuelle_Button", "Lese AWLQuelle"},
-                                                           {"Schreibe_WinCCF_Button", "Import-Datei schreiben"},
-                                                           {"TIA_Tabelle_Button", "TIA-Tabelle schreiben"},
-                                                           {"Listbox_Reset", "Melde-Reset"},
-                                                           {"Ende_Button", "ENDE"},
-                                                           {"Erzeuge_neue_AWLQuelle_Button", "Erzeuge neue AWLQuelle"},
-                                                           {"Wcc_zu_AWL", "Erzeuge AWL-Quelle aus WinCCFlex"}};
+    // Each caption with the letter Alt presses it with, marked "&".
+    const std::pair<const char*, const char*> buttons[] = {{"WinccCompatMode", "WinCC Flex- &kompatibel"},
+                                                           {"LeseAWLQuelle_Button", "&Lese AWLQuelle"},
+                                                           {"Schreibe_WinCCF_Button", "&Import-Datei schreiben"},
+                                                           {"TIA_Tabelle_Button", "&TIA-Tabelle schreiben"},
+                                                           {"Listbox_Reset", "Melde-&Reset"},
+                                                           {"Ende_Button", "&ENDE"},
+                                                           {"Erzeuge_neue_AWLQuelle_Button", "Erzeuge &neue AWLQuelle"},
+                                                           {"Wcc_zu_AWL", "Erzeuge A&WL-Quelle aus WinCCFlex"}};
     for (const auto& [name, caption] : buttons) EXPECT_EQ(w.get<QPushButton>(name)->text(), QString::fromUtf8(caption));
     EXPECT_EQ(w.get<QLabel>("Label1")->text(), QString::fromUtf8("Velkam für WinCCFlex"));
     EXPECT_EQ(w.get<QLabel>("Label3")->text(), "V 1.1 vom 20.09.2010");

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <initializer_list>
 
 #include "exportfixture.h"
@@ -135,9 +136,14 @@ TEST(ExportWindowGui, ReadPickAndGenerate) {
     EXPECT_EQ(w.base("Sprache_Edit"), AQUA);
 
     w.click("AWL_Gen_Strt_Button");
-    // Written; the first tag's alarms are not in this source, and the window says so.
-    EXPECT_EQ(w.feedback(), "16 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 1");
-    EXPECT_FALSE(list->findItems("AWL-Quelle erzeugt", Qt::MatchExactly).isEmpty());
+    // Written whole, in aqua; the first tag's alarms belong to a source of their own: a note in
+    // the list, and the trigger list's button yellow for the choice still open.
+    EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
+    EXPECT_EQ(w.feedbackColour(), AQUA);
+    EXPECT_EQ(w.listLines().mid(w.listLines().size() - 2),
+              (QStringList{"AWL-Quelle erzeugt",
+                           "16 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 1"}));
+    EXPECT_EQ(w.button("Trigger_OpenCombo"), YELLOW);
     const std::string src = testutil::readFile(dir.file("Neu.AWL"));
     EXPECT_NE(src.find("//  Sprache \"en-US\"\r\n"), std::string::npos);
     EXPECT_NE(src.find("   stoer_0025 : BOOL ; //fault 25\r\n"), std::string::npos);
@@ -188,7 +194,8 @@ TEST(ExportWindowGui, KeyboardPicksAndEscapeLeavesThePickAlone) {
     w.fake.file.answers = {QString::fromStdString(dir.file("Neu.AWL"))};
     QTest::mouseDClick(w.get<QLineEdit>("AWL_Name_Edit"), Qt::LeftButton);
     w.click("AWL_Gen_Strt_Button");
-    EXPECT_EQ(w.feedback(), "16 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 17");
+    EXPECT_EQ(w.feedback(), "AWL-Quelle erzeugt");
+    EXPECT_EQ(w.listLines().back(), "16 Meldungen anderer Triggervariablen nicht in der Quelle, zuerst Meldung 17");
     const std::string src = testutil::readFile(dir.file("Neu.AWL"));
     EXPECT_NE(src.find("//  Sprache \"en-US\"\r\n"), std::string::npos);
     EXPECT_NE(src.find("   stoer_0009 : BOOL ; //alarm 9\r\n"), std::string::npos);
@@ -394,3 +401,37 @@ TEST(ExportWindowGui, AbgleichComparesTheListWithTheSourcesOfTheMainWindow) {
                            QString::fromUtf8("  Meldung 3 (PT_Störmeldungen  1 Bit 2), de-DE: AWL »stoertext 0003« / "
                                              "Alarmliste »Motor warm«")}));
 }
+
+namespace {
+
+TEST(ExportWindowGui, LongTagNamesAreReadableInTheDroppedList) {
+    testutil::TempDir dir;
+    const std::string first = "PT_Stoermeldungen_der_Foerderanlage_Halle_Nord_Linie_3_Station_17";
+    const std::string second = "PT_Warnungen_der_Foerderanlage_Halle_Nord_Linie_3_Station_17_und_18";
+    std::vector<Alarm> alarms;
+    for (int i = 1; i <= 16; ++i) alarms.push_back(Alarm(i, first, i - 1).text("de-DE=a"));
+    for (int i = 17; i <= 32; ++i) alarms.push_back(Alarm(i, second, i - 17).text("de-DE=b"));
+    const std::string path = dir.file("Lang.txt");
+    testutil::writeFile(path, exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+
+    Window w;
+    w.type("WinFlex_AlarmsName_Edit", QString::fromStdString(path));
+    w.click("WinFlex_lesen");
+    ASSERT_EQ(w.button("Trigger_OpenCombo"), YELLOW);
+    QAbstractItemView* rows = w.open("Trigger_OpenCombo", "ComboBox1");
+    ASSERT_TRUE(rows->isVisible());
+    // Resting the pointer on a row shows its whole entry, however narrow the list.
+    for (const std::string& tag : {first, second}) {
+        SCOPED_TRACE(tag);
+        const int row = tag == first ? 1 : 2;
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+        QTest::mouseMove(rows->viewport(), rows->visualRect(rows->model()->index(row, 0)).center());
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+        EXPECT_EQ(QToolTip::text(), QString::fromStdString(tag));
+    }
+    QTest::keyClick(rows->window()->windowHandle(), Qt::Key_Escape);
+    guitest::settle();
+}
+
+}  // namespace

@@ -6,9 +6,10 @@
 // end when negative.
 //
 //   drive.exe window TITLE | click NAME | dclick NAME | type TEXT | key [ctrl+|shift+|alt+]KEY
-//             | pick NAME ROW | row NAME ROW | copied NAME ROW... | text NAME EXPECTED
-//             | colour NAME RRGGBB | size NAME W H | client W H | hidden | dialog TITLE | answer NAME
-//             | message TITLE TEXT | file PATH | sleep MS
+//             | pick NAME ROW | row NAME ROW | rclick NAME ROW | menu ENTRY | copied NAME ROW...
+//             | text NAME EXPECTED | colour NAME RRGGBB | size NAME W H | client W H | hidden
+//             | invisible NAME | hover NAME | tip TEXT | wider NAME | dialog TITLE
+//             | message TITLE TEXT | filters TYPE|TYPE... | answer NAME | file PATH | sleep MS
 
 #include <windows.h>
 
@@ -81,7 +82,7 @@ void send(std::vector<INPUT> inputs) {
         fail("SendInput refused the input");
 }
 
-void clickAt(POINT p, int clicks) {
+void moveTo(POINT p) {
     const int w = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), h = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
     const int x0 = ::GetSystemMetrics(SM_XVIRTUALSCREEN), y0 = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
     INPUT move{};
@@ -91,11 +92,15 @@ void clickAt(POINT p, int clicks) {
     move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
     send({move});
     ::Sleep(50);
+}
+
+void clickAt(POINT p, int clicks, bool right = false) {
+    moveTo(p);
     for (int i = 0; i < clicks; ++i) {
         INPUT down{}, up{};
         down.type = up.type = INPUT_MOUSE;
-        down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        down.mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+        up.mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
         send({down, up});
         ::Sleep(30);
     }
@@ -118,17 +123,9 @@ void typeText(const std::string& text) {
 }
 
 void pressKey(std::string chord) {
-    static const std::map<std::string, WORD> keys = {{"Return", VK_RETURN},
-                                                     {"Escape", VK_ESCAPE},
-                                                     {"Tab", VK_TAB},
-                                                     {"F4", VK_F4},
-                                                     {"Home", VK_HOME},
-                                                     {"End", VK_END},
-                                                     {"Down", VK_DOWN},
-                                                     {"Up", VK_UP},
-                                                     {"Space", VK_SPACE},
-                                                     {"C", 'C'},
-                                                     {"A", 'A'}};
+    static const std::map<std::string, WORD> keys = {{"Return", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},
+                                                     {"F4", VK_F4},         {"Home", VK_HOME},     {"End", VK_END},
+                                                     {"Down", VK_DOWN},     {"Up", VK_UP},         {"Space", VK_SPACE}};
     std::vector<WORD> mods;
     for (const auto& [prefix, vk] :
          {std::pair<const char*, WORD>{"ctrl+", VK_CONTROL}, {"shift+", VK_SHIFT}, {"alt+", VK_MENU}}) {
@@ -139,11 +136,14 @@ void pressKey(std::string chord) {
         }
     }
     const auto k = keys.find(chord);
-    if (k == keys.end()) fail("unknown key " + chord);
+    // A single capital letter is its own key.
+    const bool letter = chord.size() == 1 && chord[0] >= 'A' && chord[0] <= 'Z';
+    if (k == keys.end() && !letter) fail("unknown key " + chord);
+    const WORD vk = letter ? static_cast<WORD>(chord[0]) : k->second;
     std::vector<INPUT> in;
     for (WORD m : mods) in.push_back(keyInput(m, 0, 0));
-    in.push_back(keyInput(k->second, 0, 0));
-    in.push_back(keyInput(k->second, 0, KEYEVENTF_KEYUP));
+    in.push_back(keyInput(vk, 0, 0));
+    in.push_back(keyInput(vk, 0, KEYEVENTF_KEYUP));
     for (auto m = mods.rbegin(); m != mods.rend(); ++m) in.push_back(keyInput(*m, 0, KEYEVENTF_KEYUP));
     send(in);
 }
@@ -165,20 +165,27 @@ COLORREF colourOf(HWND h) {
     return c;
 }
 
-/// The dropped-down rows of a pick list: a window of class ComboLBox that is visible.
-HWND droppedList() {
-    HWND found = nullptr;
+/// The visible top-level window of a class: the dropped rows of a pick list (ComboLBox), a popup
+/// menu (#32768), a tool tip (tooltips_class32).
+HWND shownOfClass(const wchar_t* wanted) {
+    struct Search {
+        const wchar_t* cls;
+        HWND found;
+    } search{wanted, nullptr};
     ::EnumWindows(
         [](HWND h, LPARAM out) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(out);
             wchar_t cls[32] = {};
             ::GetClassNameW(h, cls, 32);
-            if (std::wstring(cls) != L"ComboLBox" || !::IsWindowVisible(h)) return TRUE;
-            *reinterpret_cast<HWND*>(out) = h;
+            if (std::wstring(cls) != s->cls || !::IsWindowVisible(h)) return TRUE;
+            s->found = h;
             return FALSE;
         },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
+
+HWND droppedList() { return shownOfClass(L"ComboLBox"); }
 
 /// A row of a list box; counted from the end when negative (-1: the last row).
 int rowIndex(HWND rows, int row) {
@@ -280,10 +287,60 @@ int main() {
             clickAt(rowCentre(rows, row), 1);
             settle();
             (void)box;
-        } else if (step == "row") {
+        } else if (step == "row" || step == "rclick") {
             HWND rows = control(arg(++i));
-            clickAt(rowCentre(rows, std::atoi(arg(++i).c_str())), 1);
+            clickAt(rowCentre(rows, std::atoi(arg(++i).c_str())), 1, step == "rclick");
             settle();
+        } else if (step == "menu") {
+            // The popup menu's entry, counted from 1, taken with the keyboard.
+            const int entry = std::atoi(arg(++i).c_str());
+            if (!within([] { return shownOfClass(L"#32768") != nullptr; })) fail("no menu shows");
+            for (int k = 0; k < entry; ++k) pressKey("Down");
+            pressKey("Return");
+            if (!within([] { return shownOfClass(L"#32768") == nullptr; })) fail("the menu stayed open");
+            settle();
+        } else if (step == "invisible") {
+            HWND h = control(arg(++i));
+            if (::IsWindowVisible(top) == FALSE) fail("the window is not shown");
+            if (::IsWindowVisible(h) != FALSE) fail(args[i] + " is shown");
+        } else if (step == "hover") {
+            moveTo(centre(control(arg(++i))));
+        } else if (step == "tip") {
+            const std::string& want = arg(++i);
+            std::string seen;
+            if (!within([&] {
+                    HWND tip = shownOfClass(L"tooltips_class32");
+                    seen = tip != nullptr ? textOf(tip) : std::string();
+                    return seen == want;
+                }))
+                fail("the tool tip shows »" + seen + "«, expected »" + want + "«");
+        } else if (step == "wider") {
+            // The dropped rows of a pick list are wider than the field, for their long entries.
+            HWND box = control(arg(++i));
+            HWND rows = nullptr;
+            if (!within([&] { return (rows = droppedList()) != nullptr; })) fail(args[i] + " is not dropped down");
+            RECT field, dropped;
+            ::GetWindowRect(box, &field);
+            ::GetWindowRect(rows, &dropped);
+            if (dropped.right - dropped.left <= field.right - field.left)
+                fail(args[i] + "'s rows are " + std::to_string(dropped.right - dropped.left) + " wide, the field " +
+                     std::to_string(field.right - field.left));
+        } else if (step == "filters") {
+            // The file dialog's types, separated by "|", in order, the first selected.
+            const std::string& want = arg(++i);
+            HWND dialog = nullptr;
+            if (!within([&] { return (dialog = fileDialog()) != nullptr; })) fail("no file dialog");
+            HWND types = ::GetDlgItem(dialog, 0x470);  // cmb1, the list of file types
+            if (types == nullptr) fail("the file dialog has no list of file types");
+            std::string seen;
+            for (LRESULT k = 0; k < ::SendMessageW(types, CB_GETCOUNT, 0, 0); ++k) {
+                wchar_t entry[512] = {};
+                if (::SendMessageW(types, CB_GETLBTEXTLEN, static_cast<WPARAM>(k), 0) >= 512) fail("a type too long");
+                ::SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(entry));
+                seen += (k > 0 ? "|" : "") + utf8(entry);
+            }
+            if (seen != want) fail("the file dialog offers »" + seen + "«, expected »" + want + "«");
+            if (::SendMessageW(types, CB_GETCURSEL, 0, 0) != 0) fail("the file dialog's first type is not selected");
         } else if (step == "copied") {
             // The clipboard holds these lines of the list, one per line.
             HWND rows = control(arg(++i));

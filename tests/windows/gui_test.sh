@@ -54,18 +54,19 @@ ended() {
 retype() { echo click "$1" key Home key shift+End type "$2"; }
 
 # The inputs: the sources the command-line test reads, and an export with two trigger tags
-# (alarms 17 to 32 moved to a second tag) in two languages.
+# (alarms 17 to 32 moved to a second tag, of a long name) in two languages.
+long=PT_Warnungen_der_Foerderanlage_Halle_Nord_Linie_3_Station_17
+longpath=C:/Projekte/Anlage_Nord/Halle_3/Linie_17/Station_4/Steuerung/Quellen/Meldungen/Stoermeldungen_der_Foerderanlage_Stand_2026.AWL
 cp "$golden/new-source.AWL" "Störmeldungen.AWL"
 cp "$golden/en-US.AWL" en-US.AWL
 iconv -f UTF-16LE -t UTF-8 "$golden/Export.txt" |
-    awk -F'\t' 'BEGIN { OFS = "\t" }
+    awk -F'\t' -v long="$long" 'BEGIN { OFS = "\t" }
         $1 == "\"D\"" { n = substr($2, 2, length($2) - 2); b = substr($5, 2, length($5) - 2)
-                        if (n + 0 > 16) { $4 = "\"PT_Warnungen\""; $5 = "\"" (b - 16) "\"" } } { print }' |
+                        if (n + 0 > 16) { $4 = "\"" long "\""; $5 = "\"" (b - 16) "\"" } } { print }' |
     iconv -f UTF-8 -t UTF-16LE >Zwei.txt
-# Exit 1: the other tag's alarms are not in the source, as the message says.
-wine "$cli" export-to-source Erwartet.AWL Zwei.txt --pick-trigger 2 --pick-language 2 >/dev/null 2>&1 || true
+wine "$cli" export-to-source Erwartet.AWL Zwei.txt --pick-trigger 2 --pick-language 2 >/dev/null
 wine "$cli" export-to-source Erwartet-utf8.AWL Zwei.txt --pick-trigger 2 --pick-language 2 --encoding utf-8 \
-    >/dev/null 2>&1 || true
+    >/dev/null
 # The new source in UTF-8: the golden one's characters, after the byte-order mark.
 { printf '\357\273\277'; iconv -f WINDOWS-1252 -t UTF-8 "$golden/new-source.AWL"; } >Neu-erwartet-utf8.AWL
 
@@ -73,13 +74,14 @@ dpi 96
 wine "$gui" &
 pid=$!
 
-# Main window: a missing source is a message box titled with the program's name that says so in the
-# program's own German words, whatever Wine's language; then both sources read (fields filled in
-# yellow), two lines of the message list copied with Ctrl+C, the trigger DB given, the import file
-# written.
+# Main window: a long name shows whole over the feedback line; a missing source, read with
+# Alt+L, is a message box titled with the program's name that says so in the program's own
+# German words, whatever Wine's language; then both sources read (fields filled in yellow), two
+# lines of the message list copied with Ctrl+C, the trigger DB given, the import file written.
 # shellcheck disable=SC2046
 drive window Velkamorin \
-    $(retype AWL_Quelle_Name_Edit Fehlt.AWL) click LeseAWLQuelle_Button \
+    $(retype AWL_Quelle_Name_Edit "$longpath") hover Feedback_1 tip "$longpath" \
+    $(retype AWL_Quelle_Name_Edit Fehlt.AWL) key alt+L \
     message Velkamorin "Fehlt.AWL: Datei oder Ordner nicht gefunden" \
     $(retype AWL_Quelle_Name_Edit Störmeldungen.AWL) text AWL_Quelle_Name_Edit Störmeldungen.AWL \
     click LeseAWLQuelle_Button text Feedback_1 "AWL-Quelle gelesen : 16 Meldungen" \
@@ -91,15 +93,21 @@ drive window Velkamorin \
 same Meldungen.csv "$golden/import.csv"
 
 # New-source window: Return in a field is editing done (a count that is no multiple of 16 is
-# corrected, in red), leaving a field too; the check boxes clicked; then the same source again in
-# the encoding clicked in the dropped-down list beside the name; Escape closes the window.
+# corrected, in red), leaving a field too (a first number the generator would refuse turns
+# red); the check boxes clicked; a refused DB-Nr turns normal once the source is written with
+# it corrected; then the same source again in the encoding clicked in the dropped-down list
+# beside the name; Escape closes the window.
 # shellcheck disable=SC2046
 drive window Velkamorin click Erzeuge_neue_AWLQuelle_Button window "Velkamorin AWL-Quelle Erzeugen" \
     $(retype AWL_Name_Edit Neu.AWL) click Ack_hmi_Checkbox click Ack_plc_Checkbox \
     $(retype MeldeAnzahl_Edit 20) key Return text MeldeAnzahl_Edit 16 colour MeldeAnzahl_Edit FF0000 \
     colour Feedback_1 FF0000 \
+    $(retype Edit_Meldenummer 0) click Meldeklasse_Edit colour Edit_Meldenummer FF0000 \
+    text Feedback_1 "Meldenummer (Anfang) »0«: Integer-Zahl 1 .. 2147483647 erforderlich" \
     $(retype Edit_Meldenummer 101) click Meldeklasse_Edit colour Edit_Meldenummer 00FFFF \
-    $(retype Meldeklasse_Edit Warnings) click AWL_Gen_Strt_Button file Neu.AWL \
+    $(retype Meldeklasse_Edit Warnings) $(retype TriggerDB_Nr_Edit -1) click AWL_Gen_Strt_Button \
+    colour TriggerDB_Nr_Edit FF0000 $(retype TriggerDB_Nr_Edit 92) click AWL_Gen_Strt_Button file Neu.AWL \
+    colour TriggerDB_Nr_Edit FFFFFF \
     text Kodierung_ComboBox "Windows-1252 (STEP 7)" click Kodierung_ComboBox pick Kodierung_ComboBox 1 \
     text Kodierung_ComboBox "UTF-8 (TIA Portal)" text Feedback_1 "Kodierung der AWL-Quelle: UTF-8 (TIA Portal)" \
     colour Feedback_1 00FFFF \
@@ -107,17 +115,24 @@ drive window Velkamorin click Erzeuge_neue_AWLQuelle_Button window "Velkamorin A
 same Neu.AWL "$golden/new-source.AWL"
 same Neu-utf8.AWL Neu-erwartet-utf8.AWL
 
-# Export window: the export chosen in the system's Open dialog (F4 in the field) and read with
-# Tab to the button beside and Return on it; then the second trigger tag and the second
-# language clicked in the dropped-down lists, the new source's name given in the Save dialog
-# (a double click on the field) and the source generated, then again in UTF-8 clicked in the
-# list beside the name; Escape closes the window.
+# Export window: it opens without its two pick lists; the export chosen in the system's Open
+# dialog (F4 in the field, which offers lists first) and read with Tab to the button beside and
+# Return on it; then the second trigger tag (its rows wider than the field, for its long name)
+# and the second language clicked in the dropped-down lists, the new source's name given in the
+# Save dialog (a double click on the field) and the source generated, in aqua, the trigger
+# list's button yellow for the other tag; a right click on the last line and "Kopieren" copy that
+# line, not the one selected before; then again in UTF-8 clicked in the list beside the name;
+# Escape closes the window.
 # shellcheck disable=SC2046
-drive window Velkamorin click Wcc_zu_AWL window "WCC lesen" \
-    click WinFlex_AlarmsName_Edit key F4 answer Zwei.txt key Tab key Return \
-    click Trigger_OpenCombo pick ComboBox1 2 text ComboBox1 PT_Warnungen \
+drive window Velkamorin click Wcc_zu_AWL window "WCC lesen" invisible ComboBox1 invisible Land_ComboBox \
+    click WinFlex_AlarmsName_Edit key F4 filters "Alarmlisten (*.csv *.txt)|TIA-Tabellen (*.xlsx)|Alle Dateien (*)" \
+    answer Zwei.txt key Tab key Return \
+    click Trigger_OpenCombo wider ComboBox1 pick ComboBox1 2 text ComboBox1 "$long" \
     click Sprache_OpenCombo pick Land_ComboBox 2 text Land_ComboBox en-US \
-    dclick AWL_Name_Edit answer Rückgelesen.AWL click AWL_Gen_Strt_Button file Rückgelesen.AWL \
+    dclick AWL_Name_Edit filters "AWL-Quellen (*.AWL *.awl *.db)|Alle Dateien (*)" answer Rückgelesen.AWL \
+    click AWL_Gen_Strt_Button file Rückgelesen.AWL text Feedback_1 "AWL-Quelle erzeugt" colour Feedback_1 00FFFF \
+    colour Trigger_OpenCombo FFFF00 \
+    row ListBox1 -3 rclick ListBox1 -1 menu 1 copied ListBox1 -1 \
     click Kodierung_ComboBox pick Kodierung_ComboBox 1 text Kodierung_ComboBox "UTF-8 (TIA Portal)" \
     $(retype AWL_Name_Edit Rückgelesen-utf8.AWL) click AWL_Gen_Strt_Button file Rückgelesen-utf8.AWL \
     key Escape hidden
@@ -128,12 +143,37 @@ same Rückgelesen-utf8.AWL Erwartet-utf8.AWL
 drive window Velkamorin client 875 618 size Ende_Button 90 32 click Ende_Button
 ended
 
-# At 150 % the program lays itself out at 144 dpi (it declares itself DPI-aware): the window,
-# its controls and its fonts grow by half.
-dpi 144
-wine "$gui" &
+# A list given at start opens the export window with it, ready to read.
+wine "$gui" Zwei.txt &
 pid=$!
-drive window Velkamorin client 1313 927 size Ende_Button 135 48 size AWL_Quelle_Name_Edit 846 36 click Ende_Button
+drive window "WCC lesen" text WinFlex_AlarmsName_Edit Zwei.txt click WinFlex_lesen \
+    text Feedback_1 "WinCC flexible Exportdatei gelesen : 32 Meldungen" key Escape hidden \
+    window Velkamorin click Ende_Button
+ended
+
+# Without a console, --version answers in a message box titled with the program's name, exit 0;
+# a mistake on the command line is one too, exit 2.
+for run in "--version 0" "--Version 2"; do
+    read -r arg want <<<"$run"
+    wine "$gui" "$arg" &
+    pid=$!
+    drive dialog Velkamorin
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    if [ "$status" != "$want" ]; then
+        echo "FAILED: velkamorin.exe $arg ended with $status, expected $want"
+        failures=$((failures + 1))
+    fi
+done
+
+# At 150 % the program lays itself out at 144 dpi (it declares itself DPI-aware): the window,
+# its controls and its fonts grow by half. A source given at start stands in the source field.
+dpi 144
+wine "$gui" Störmeldungen.AWL &
+pid=$!
+drive window Velkamorin client 1313 927 size Ende_Button 135 48 size AWL_Quelle_Name_Edit 846 36 \
+    text AWL_Quelle_Name_Edit Störmeldungen.AWL click Ende_Button
 ended
 dpi 96
 [ "$failures" -eq 0 ]
