@@ -456,10 +456,9 @@ TEST_F(Cli, AnalyseReportsTheExport) {
     EXPECT_EQ(extra.status, 1);
     EXPECT_TRUE(
         extra.out.ends_with("Plausibilitätscheck fertig ----\n"
-                            "2 Feldinfo-, Hilfe- oder andere Texte ohne Platz nicht übernommen, zuerst Zeile 9\n"))
+                            "2 Felder ohne benannte Spalte nicht übernommen, zuerst Zeile 9\n"))
         << extra.out;
-    EXPECT_EQ(extra.err,
-              "velkamorin-cli: 2 Feldinfo-, Hilfe- oder andere Texte ohne Platz nicht übernommen, zuerst Zeile 9\n");
+    EXPECT_EQ(extra.err, "velkamorin-cli: 2 Felder ohne benannte Spalte nicht übernommen, zuerst Zeile 9\n");
 
     // Inconsistent languages (no column line: the texts are the run after "Protokolliert"): no
     // suggestion, exit 1.
@@ -485,9 +484,13 @@ TEST_F(Cli, AnalyseTakesEveryFormOfListAndFailsOnWhatItCannotRead) {
     std::vector<Alarm> alarms;
     for (int i = 1; i <= 16; ++i) alarms.push_back(Alarm(i, "T", i - 1).text("de-DE=Störung " + std::to_string(i)));
     const std::vector<std::string> lines = exportfixture::exportLines(alarms, {"de-DE"});
+    // Alarm numbers up to 2^31 - 1, as the writers write them.
     std::vector<std::string> beyond = lines;
     beyond.push_back(exportfixture::alarmLine(Alarm(10001, "T", 16).text("de-DE=x")));
-    beyond.push_back(exportfixture::alarmLine(Alarm(20000, "T", 17).text("de-DE=y")));
+    beyond.push_back(exportfixture::alarmLine(Alarm(2147483647, "T", 17).text("de-DE=y")));
+    std::vector<std::string> below = lines;
+    below.push_back(exportfixture::alarmLine(Alarm(0, "T", 16).text("de-DE=x")));
+    below.push_back(exportfixture::alarmLine(Alarm(-5, "T", 17).text("de-DE=y")));
     std::vector<std::string> twice = lines;
     twice.push_back(exportfixture::alarmLine(Alarm(1, "T", 0).text("de-DE=z")));
     const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29);
@@ -503,9 +506,11 @@ TEST_F(Cli, AnalyseTakesEveryFormOfListAndFailsOnWhatItCannotRead) {
         {"a PNG image", png, 1, "Keine Alarmliste: keine Textdatei\n",
          "velkamorin-cli: Keine Alarmliste: keine Textdatei\n"
          "velkamorin-cli: WinCC flexible Exportdatei lesen mit Fehler beendet: keine Alarmliste\n"},
-        {"numbers beyond the tables", exportfixture::utf16File(beyond), 1,
-         "2 Alarmzeilen mit Meldenummer außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 22\n",
-         "velkamorin-cli: 2 Alarmzeilen mit Meldenummer außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 22\n"},
+        {"numbers up to 2^31 - 1", exportfixture::utf16File(beyond), 0,
+         " \"T\" bei Meldenummern [1 ..2147483647] und Bits [0 ..17]\n", ""},
+        {"numbers below 1", exportfixture::utf16File(below), 1,
+         "2 Alarmzeilen mit Meldenummer außerhalb 1 .. 2147483647 nicht gelesen, zuerst Zeile 22\n",
+         "velkamorin-cli: 2 Alarmzeilen mit Meldenummer außerhalb 1 .. 2147483647 nicht gelesen, zuerst Zeile 22\n"},
         {"a number twice", exportfixture::utf16File(twice), 1,
          "1 Alarmzeilen mit schon gelesener Meldenummer ersetzen die frühere, zuerst Meldung 1\n",
          "velkamorin-cli: 1 Alarmzeilen mit schon gelesener Meldenummer ersetzen die frühere, zuerst Meldung 1\n"},
