@@ -46,6 +46,14 @@ void storeRows(const workbook::Sheet& s, exportlist::List& L, exportlist::ReadTa
 
 exportlist::List listOfSheet(const workbook::Sheet& s) {
     exportlist::List L;
+    listOfSheet(s, L);
+    return L;
+}
+
+void listOfSheet(const workbook::Sheet& s, exportlist::List& L) {
+    std::vector<std::string> said = std::move(L.said);
+    L.clear();
+    L.said = std::move(said);
     exportlist::ReadTally tally;
     storeRows(s, L, &tally);
     L.alarmLines = s.alarmRows;
@@ -60,7 +68,6 @@ exportlist::List listOfSheet(const workbook::Sheet& s) {
     }
     if (L.outcome == exportlist::List::Outcome::NoList)
         L.noList = "keine Meldung in der Tabelle " + std::string(workbook::SHEET_NAME);
-    return L;
 }
 
 }  // namespace exportfile

@@ -18,5 +18,7 @@ void storeRows(const workbook::Sheet& s, exportlist::List& L, exportlist::ReadTa
 /// The whole list of a read sheet: its rows, and what the sheet's reading and storing could
 /// not take in the list's summary.
 exportlist::List listOfSheet(const workbook::Sheet& s);
+/// The same into L, cleared first (its rows' room used again); what L said is kept.
+void listOfSheet(const workbook::Sheet& s, exportlist::List& L);
 
 }  // namespace exportfile

@@ -86,20 +86,18 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
     exportlist::List& L = winccin_;
     if (sheet) {
         text::HeadFirst all(std::move(head), std::move(file));
-        exportlist::List said;
-        exportlist::SaidReport toWindow(reading_, said);
+        exportlist::SaidReport toWindow(reading_, L);
         const workbook::Sheet s = workbook::readSheet(all, toWindow);
         if (!s.complete) {
             ERROR_MSG("TIA-Tabelle lesen mit Fehler beendet");
             return false;
         }
-        L = listOfSheet(s);
-        L.said = std::move(said.said);
+        listOfSheet(s, L);
     } else {
         // Lists come as WinCC flexible exports them (UTF-16LE), as spreadsheets and editors
         // save them (UTF-8, UTF-16 either way round, Windows-1252, TAB or CSV) and as this
         // program writes its import file.
-        L = exportlist::readTextList(std::move(head), whole, std::move(file), reading_, shared_.INBUF);
+        exportlist::readTextList(L, std::move(head), whole, std::move(file), reading_, shared_.INBUF);
     }
     L.path = exportRead_;
 

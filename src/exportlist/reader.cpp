@@ -273,6 +273,13 @@ constexpr std::size_t RECORD_MAX = static_cast<std::size_t>(text::RAW_WIDESTR_MA
 List readTextList(std::string head, bool whole, std::unique_ptr<text::InputFile> rest, model::Report& report,
                   std::string& INBUF) {
     List L;
+    readTextList(L, std::move(head), whole, std::move(rest), report, INBUF);
+    return L;
+}
+
+void readTextList(List& L, std::string head, bool whole, std::unique_ptr<text::InputFile> rest, model::Report& report,
+                  std::string& INBUF) {
+    L.clear();
     SaidReport said(report, L);
     const text::Sniffed enc = text::sniffEncoding(head, whole);
     const bool binary = looksBinary(head, enc);
@@ -422,7 +429,6 @@ List readTextList(std::string head, bool whole, std::unique_ptr<text::InputFile>
             L.noList = num(L.alarmLines) + " Zeilen mit Meldetyp \"D\", keine davon mit gültiger Meldung";
         }
     }
-    return L;
 }
 
 }  // namespace exportlist

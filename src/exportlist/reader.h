@@ -44,5 +44,8 @@ private:
 /// kind. `INBUF` holds the line being interpreted. Throws text::FileError when reading fails.
 List readTextList(std::string head, bool whole, std::unique_ptr<text::InputFile> rest, model::Report& report,
                   std::string& INBUF);
+/// The same into L, cleared first: the rows' room of an earlier reading is used again.
+void readTextList(List& L, std::string head, bool whole, std::unique_ptr<text::InputFile> rest, model::Report& report,
+                  std::string& INBUF);
 
 }  // namespace exportlist
