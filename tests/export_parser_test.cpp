@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "exportfile/wccin.h"
+#include "exportfixture.h"
 #include "exportlist/line.h"
 
 using namespace exportlist;
@@ -352,29 +353,16 @@ TEST(ExportColumns, EveryColumnAfterTheFixedOnesIsNamed) {
                   "\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]\tText[en-US]\tField info[02]\tInfotext[en-US]"
                   "\tInfo text [pl-PL], Info text\tFieldInfo [Alarm text]\tName\tPriority");
     EXPECT_EQ(c.languages, (std::vector<std::string>{"de-DE", "en-US"}));
-    const struct {
-        ColumnKind kind;
-        const char* name;
-        const char* language;
-        std::int32_t position;
-    } kept[] = {
-        {ColumnKind::FieldInfo, "Feldinfo[01]", "", 13},
-        {ColumnKind::HelpText, "Hilfetext[de-DE]", "de-DE", 14},
-        {ColumnKind::FieldInfo, "Field info[02]", "", 16},
-        {ColumnKind::InfoText, "Infotext[en-US]", "en-US", 17},
-        {ColumnKind::InfoText, "Info text [pl-PL], Info text", "pl-PL", 18},
-        {ColumnKind::FieldInfo, "FieldInfo [Alarm text]", "", 19},
-        {ColumnKind::Name, "Name", "", 20},
-        {ColumnKind::Other, "Priority", "", 21},
-    };
-    ASSERT_EQ(c.kept.size(), std::size(kept));
-    for (std::size_t k = 0; k < c.kept.size(); ++k) {
-        SCOPED_TRACE(kept[k].name);
-        EXPECT_EQ(c.kept[k].kind, kept[k].kind);
-        EXPECT_EQ(c.kept[k].name, kept[k].name);
-        EXPECT_EQ(c.kept[k].language, kept[k].language);
-        EXPECT_EQ(c.kept[k].position, kept[k].position);
-    }
+    exportfixture::expectColumns(c.kept, {
+                                             {ColumnKind::FieldInfo, "Feldinfo[01]", "", 13},
+                                             {ColumnKind::HelpText, "Hilfetext[de-DE]", "de-DE", 14},
+                                             {ColumnKind::FieldInfo, "Field info[02]", "", 16},
+                                             {ColumnKind::InfoText, "Infotext[en-US]", "en-US", 17},
+                                             {ColumnKind::InfoText, "Info text [pl-PL], Info text", "pl-PL", 18},
+                                             {ColumnKind::FieldInfo, "FieldInfo [Alarm text]", "", 19},
+                                             {ColumnKind::Name, "Name", "", 20},
+                                             {ColumnKind::Other, "Priority", "", 21},
+                                         });
     // The same column line as a spreadsheet's CSV.
     std::string csv = FIXED + "\tText[de-DE]\tHilfetext[de-DE]";
     std::replace(csv.begin(), csv.end(), '\t', ';');

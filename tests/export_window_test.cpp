@@ -1099,3 +1099,24 @@ TEST_F(ExportWindow, AlarmNumbersUpToTheLargestTheCapacityCountsAlarms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExportWindow, AQuoteNeverClosedTakesABoundedPart) {
+    // A quote opened and never closed, a hundred lines after it: the cell takes 64 of them and
+    // is said to be cut; the other lines are read as lines, the next alarm as an alarm.
+    std::vector<std::string> lines = {exportfixture::headerLines({"de-DE"})[4],
+                                      "D\t1\tAlarms\tT\t0\t\t\t\t\t\t0\t\"de-DE=offen"};
+    for (int k = 0; k < 100; ++k) lines.push_back("Zeile " + std::to_string(k));
+    lines.push_back("D\t2\tAlarms\tT\t1\t\t\t\t\t\t0\tde-DE=zwei");
+    read(exportfixture::encoded(lines, Form::Utf8));
+    const auto& B = w.winccin().B;
+    ASSERT_EQ(B.size(), 2u);
+    EXPECT_TRUE(B[1].TXT[1].TXT.starts_with("offen\nZeile 0\n"));
+    EXPECT_TRUE(B[1].TXT[1].TXT.ends_with("\nZeile 63"));
+    EXPECT_EQ(B[2].TXT[1].TXT, "zwei");
+    EXPECT_TRUE(rec.saw("1 Felder über mehr als 64 Zeilen oder 40000 Bytes gekürzt, zuerst Zeile 2"));
+    EXPECT_TRUE(rec.saw("36 Zeilen ohne Meldetyp \"D\" übersprungen, zuerst Zeile 67"));
+}
+
+}  // namespace

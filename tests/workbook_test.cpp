@@ -24,6 +24,7 @@
 #include "exportfile/sheetrows.h"
 #include "exportfile/wccin.h"
 #include "exportfile/wcclesenform.h"
+#include "exportfixture.h"
 #include "importfile/importfile.h"
 #include "model/mainfields.h"
 #include "readsheet.h"
@@ -708,24 +709,12 @@ TEST(Workbook, AListAsTiaPortalExportsItIsReadWhole) {
     const exportlist::List L = exportfile::listOfSheet(s);
     EXPECT_TRUE(L.whole());
     EXPECT_EQ(L.outcome, exportlist::List::Outcome::Read);
-    ASSERT_EQ(L.kept.size(), 5u);
-    const struct {
-        exportlist::ColumnKind kind;
-        const char* name;
-        const char* language;
-        std::int32_t position;
-    } kept[] = {{exportlist::ColumnKind::Name, "Name", "", 2},
-                {exportlist::ColumnKind::FieldInfo, "FieldInfo [Alarm text]", "", 4},
-                {exportlist::ColumnKind::InfoText, "Info text [de-DE], Info text", "de-DE", 14},
-                {exportlist::ColumnKind::Other, "Priority", "", 15},
-                {exportlist::ColumnKind::Other, "Area", "", 16}};
-    for (std::size_t k = 0; k < L.kept.size(); ++k) {
-        SCOPED_TRACE(kept[k].name);
-        EXPECT_EQ(L.kept[k].kind, kept[k].kind);
-        EXPECT_EQ(L.kept[k].name, kept[k].name);
-        EXPECT_EQ(L.kept[k].language, kept[k].language);
-        EXPECT_EQ(L.kept[k].position, kept[k].position);
-    }
+    using exportlist::ColumnKind;
+    exportfixture::expectColumns(L.kept, {{ColumnKind::Name, "Name", "", 2},
+                                          {ColumnKind::FieldInfo, "FieldInfo [Alarm text]", "", 4},
+                                          {ColumnKind::InfoText, "Info text [de-DE], Info text", "de-DE", 14},
+                                          {ColumnKind::Other, "Priority", "", 15},
+                                          {ColumnKind::Other, "Area", "", 16}});
     const exportlist::TWCCIN_ROW& a = L.B[20001];
     EXPECT_EQ(a.TXT[1].TXT, "Motor 1");
     EXPECT_EQ(a.ALARM_CLASS_STR, "Errors");

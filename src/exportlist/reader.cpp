@@ -265,8 +265,10 @@ char csvSeparator(std::string_view line) {
     return 0;
 }
 
-/// The longest alarm line a quoted cell may make of several lines.
+/// The longest alarm line a quoted cell may make of several lines, and the most lines it may
+/// take: each line taken cuts the alarm line anew, so the work stays bounded by the file.
 constexpr std::size_t RECORD_MAX = static_cast<std::size_t>(text::RAW_WIDESTR_MAX) * 4;
+constexpr std::int32_t CELL_LINES_MAX = 64;
 
 }  // namespace
 
@@ -299,6 +301,7 @@ void readTextList(List& L, std::string head, bool whole, std::unique_ptr<text::I
     std::int32_t overLine = 0;
     std::optional<std::int32_t> overNr;
     bool pending = false;  // INBUF holds a line read ahead, not interpreted yet
+    Count cellsCut;        // quoted cells longer than a cell may be
     for (;;) {
         if (!pending) {
             const std::int32_t nr = text::wrap32(std::int64_t{ZEILE} + 1);
@@ -362,7 +365,7 @@ void readTextList(List& L, std::string head, bool whole, std::unique_ptr<text::I
         // an alarm line of its own.
         record.assign(line);
         cutFields(record, *start, sep, fields);  // the line's buffer takes the next line
-        while (fields.open) {
+        for (std::int32_t taken = 0; fields.open; ++taken) {
             const std::int32_t nr = text::wrap32(std::int64_t{ZEILE} + 1);
             if (!lines.next(INBUF, nr)) break;
             ZEILE = nr;
@@ -370,9 +373,11 @@ void readTextList(List& L, std::string head, bool whole, std::unique_ptr<text::I
                 pending = true;
                 break;
             }
-            if (record.size() + 1 + INBUF.size() > RECORD_MAX) {
-                lines.cut.add(1, lineNr);
+            if (record.size() + 1 + INBUF.size() > RECORD_MAX || taken == CELL_LINES_MAX) {
+                // The cell ends here, cut; the line is read as a line of its own.
+                cellsCut.add(1, lineNr);
                 fields.cut = true;
+                pending = true;
                 break;
             }
             record += '\n';
@@ -401,6 +406,8 @@ void readTextList(List& L, std::string head, bool whole, std::unique_ptr<text::I
                                 " Zeilen nach dem Dateiende-Zeichen 0x1A nicht gelesen, Zeichen in Zeile " +
                                 num(lines.endMarkLine));
         say(lines.cut, " Zeilen mit mehr als " + num(text::RAW_WIDESTR_MAX) + " Zeichen gekürzt, zuerst Zeile ");
+        say(cellsCut, " Felder über mehr als " + num(CELL_LINES_MAX) + " Zeilen oder " +
+                          num(static_cast<std::int64_t>(RECORD_MAX)) + " Bytes gekürzt, zuerst Zeile ");
         if (L.alarmLines > 0 && stray.count > 0)
             L.summary.push_back(num(stray.count) + " Zeilen ohne Meldetyp \"D\" übersprungen, zuerst Zeile " +
                                 num(stray.first));
