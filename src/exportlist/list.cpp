@@ -20,7 +20,9 @@ const TWCCIN_ROW& Rows::operator[](std::int32_t nr) const {
     return r ? *r : free;
 }
 
-const TWCCIN_ROW* Rows::find(std::int32_t nr) const {
+const TWCCIN_ROW* Rows::find(std::int32_t nr) const { return const_cast<Rows*>(this)->found(nr); }
+
+TWCCIN_ROW* Rows::found(std::int32_t nr) {
     if (!ordered_) {
         const auto it = index_.find(nr);
         return it != index_.end() ? &rows_[it->second] : nullptr;
@@ -39,7 +41,7 @@ TWCCIN_ROW& Rows::take(std::int32_t nr, bool& made) {
         rows_.reserve(static_cast<std::size_t>(ALARMS_MAX));
     } else if (ordered_ && nr <= rows_.back().ALARM_NR) {
         // Out of order: from here on the rows are found by their number.
-        if (TWCCIN_ROW* r = const_cast<TWCCIN_ROW*>(find(nr))) return *r;
+        if (TWCCIN_ROW* r = found(nr)) return *r;
         ordered_ = false;
         for (std::size_t i = 0; i < rows_.size(); ++i) index_.emplace(rows_[i].ALARM_NR, i);
     } else if (!ordered_) {
@@ -68,16 +70,6 @@ void Rows::clear() {
 const std::string& List::firstLoss() const {
     static const std::string none;
     return !said.empty() ? said.front() : !summary.empty() ? summary.front() : none;
-}
-
-std::int32_t List::keptColumn(ColumnKind kind, std::string_view name, std::string_view language,
-                              std::int32_t position) {
-    for (std::size_t k = 0; k < kept.size(); ++k)
-        if (kept[k].kind == kind && kept[k].name == name && kept[k].language == language &&
-            kept[k].position == position)
-            return static_cast<std::int32_t>(k);
-    kept.push_back({kind, std::string(name), std::string(language), position});
-    return static_cast<std::int32_t>(kept.size() - 1);
 }
 
 void List::clear() {

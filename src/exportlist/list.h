@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -83,6 +82,7 @@ public:
     const TWCCIN_ROW& front() const { return rows_.front(); }
 
 private:
+    TWCCIN_ROW* found(std::int32_t nr);
     std::vector<TWCCIN_ROW> rows_;
     /// While rows come out of order: their places by number.
     std::unordered_map<std::int32_t, std::size_t> index_;
@@ -131,8 +131,6 @@ struct List {
     std::int32_t lossCount() const { return static_cast<std::int32_t>(said.size() + summary.size()); }
     /// The first message of something not read; empty for a whole list.
     const std::string& firstLoss() const;
-    /// The number of the kept column with this kind, name and language, added when new.
-    std::int32_t keptColumn(ColumnKind kind, std::string_view name, std::string_view language, std::int32_t position);
     void clear();
 };
 

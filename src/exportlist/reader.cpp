@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "exportlist/line.h"
 #include "text/encoding.h"
@@ -344,7 +345,8 @@ void readTextList(List& L, std::string head, bool whole, std::unique_ptr<text::I
         beforeColumnLine = false;
         cutFields(line, *start, sep, fields);
         fields.cut = lines.lastCut;
-        if (++L.alarmLines > ALARMS_MAX) {
+        if (L.alarmLines < std::numeric_limits<std::int32_t>::max()) ++L.alarmLines;
+        if (L.alarmLines > ALARMS_MAX) {
             // Counted to the end, so that the message says how many there are; not read.
             if (overLine == 0) {
                 overLine = lineNr;
