@@ -1452,6 +1452,12 @@ TEST_F(Cli, ListsAsRealToolsWriteThemAreReadWhole) {
         {"quoted cells with a TAB and line breaks", exportfixture::utf16File(cells), "cells.txt", 0,
          "de-DE: 16 Meldetexte\n", ""},
         {"German Excel's CSV", exportfixture::encoded(csv, Form::Cp1252), "excel.csv", 0, "en-US: 16 Meldetexte\n", ""},
+        {"a spreadsheet's CSV of other columns", "Nr;Text;Bit\r\n1;Motor;0\r\n", "other.csv", 1,
+         "Keine Alarmliste: keine Zeile mit Meldetyp \"D\" (gelesen als Windows-1252, Felder durch »;« getrennt): in "
+         "der Tabellenkalkulation als Unicode-Text speichern\n",
+         "velkamorin-cli: Keine Alarmliste: keine Zeile mit Meldetyp \"D\" (gelesen als Windows-1252, Felder durch »;« "
+         "getrennt): in der Tabellenkalkulation als Unicode-Text speichern\n"
+         "velkamorin-cli: WinCC flexible Exportdatei lesen mit Fehler beendet: keine Alarmliste\n"},
         {"0x1A ending a Windows-1252 list early", early, "early.txt", 1,
          "2 Zeilen nach dem Dateiende-Zeichen 0x1A nicht gelesen, Zeichen in Zeile 17\n",
          "velkamorin-cli: 2 Zeilen nach dem Dateiende-Zeichen 0x1A nicht gelesen, Zeichen in Zeile 17\n"},

@@ -1070,7 +1070,13 @@ TEST_F(ExportWindow, ASpreadsheetsCsvIsReadWhereItsColumnsAreTheLists) {
         Form::Cp1252));
     EXPECT_TRUE(
         rec.saw("Keine Alarmliste: keine Zeile mit Meldetyp \"D\" (gelesen als Windows-1252, Felder durch "
-                "»;« getrennt): in der Tabellenkalkulation als Unicode-Text speichern"));
+                "»;« getrennt, Spalten einer TIA-Tabelle): in der Tabellenkalkulation als Arbeitsmappe (.xlsx) "
+                "speichern"));
+    // Any other columns: the list as the spreadsheet saves it for the panel reads.
+    read(exportfixture::encoded({"Nr,Text,Bit", "1,Motor,0"}, Form::Utf8));
+    EXPECT_TRUE(
+        rec.saw("Keine Alarmliste: keine Zeile mit Meldetyp \"D\" (gelesen als Windows-1252, Felder durch "
+                "»,« getrennt): in der Tabellenkalkulation als Unicode-Text speichern"));
     EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei lesen mit Fehler beendet: keine Alarmliste");
 }
 

@@ -266,6 +266,15 @@ char csvSeparator(std::string_view line) {
     return 0;
 }
 
+/// A line whose first field is "ID": the column line of a TIA sheet, saved as text.
+bool isSheetHeader(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '"')) ++i;
+    line.remove_prefix(i);
+    return line.size() > 2 && (line[0] == 'I' || line[0] == 'i') && (line[1] == 'D' || line[1] == 'd') &&
+           (isSeparator(line[2]) || line[2] == '"' || line[2] == ' ');
+}
+
 /// The longest alarm line a quoted cell may make of several lines, and the most lines it may
 /// take: each line taken cuts the alarm line anew, so the work stays bounded by the file.
 constexpr std::size_t RECORD_MAX = static_cast<std::size_t>(text::RAW_WIDESTR_MAX) * 4;
@@ -299,6 +308,7 @@ void readTextList(List& L, std::string head, bool whole, std::unique_ptr<text::I
     std::int32_t ZEILE = 0;
     Place stray;
     char csvSep = 0;
+    bool sheetHeader = false;  // the first line that is none of the list's names a TIA sheet's columns
     std::int32_t overLine = 0;
     std::optional<std::int32_t> overNr;
     bool pending = false;  // INBUF holds a line read ahead, not interpreted yet
@@ -336,6 +346,7 @@ void readTextList(List& L, std::string head, bool whole, std::unique_ptr<text::I
         const std::optional<std::size_t> start = alarmLineStart(line, sep);
         if (!start) {
             if (!holdsNothing(line)) {
+                if (stray.count == 0) sheetHeader = isSheetHeader(line);
                 stray.add(lineNr);
                 if (csvSep == 0) csvSep = csvSeparator(line);
             }
@@ -429,7 +440,11 @@ void readTextList(List& L, std::string head, bool whole, std::unique_ptr<text::I
             L.noList = "keine Zeile mit Meldetyp \"D\" (gelesen als " + std::string(encodingName(enc.encoding));
             // A spreadsheet's CSV whose columns are not the list's: the list as the spreadsheet
             // saves it for the panel reads.
-            if (csvSep != 0)
+            if (csvSep != 0 && sheetHeader)
+                L.noList += std::string(", Felder durch »") + csvSep +
+                            "« getrennt, Spalten einer TIA-Tabelle): in der Tabellenkalkulation als Arbeitsmappe "
+                            "(.xlsx) speichern";
+            else if (csvSep != 0)
                 L.noList += std::string(", Felder durch »") + csvSep +
                             "« getrennt): in der Tabellenkalkulation als Unicode-Text speichern";
             else
