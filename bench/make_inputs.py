@@ -3,7 +3,7 @@
 """Writes the capacity inputs of bench/roads.sh into DIR: ten STL sources of 10000 alarms
 (one language each, 80-character texts with umlauts, Windows-1252), made from the program's
 own new source, and a WinCC flexible export of 10000 alarms in the same ten languages
-(UTF-16LE)."""
+(UTF-16LE), once with the text columns alone and once with field info, help texts and groups."""
 
 import subprocess
 import sys
@@ -56,6 +56,24 @@ def export(out: Path) -> None:
     (out / "Export.txt").write_bytes(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
 
 
+def export_with_help(out: Path) -> None:
+    """The same alarms as WinCC flexible exports them with every column: a triple of text,
+    field info and help text per language, and a group."""
+    head = ("//Meldetyp\tMeldenummer\tMeldeklasse\tTrigger-Variable\tBitnummer Trigger-Variable\t"
+            "Quittiervariable Lesen\tBit Quittiervariable Lesen\tQuittiervariable Schreiben\t"
+            "Bit Quittiervariable Schreiben\tMeldegruppe\tProtokolliert")
+    head += "".join(f"\tText[{l}]\tFeldinfo[{j:02}]\tHilfetext[{l}]" for j, l in enumerate(LANGS, 1))
+    lines = ["// WinCC flexible 2008 SP1 Advanced K 1.3 SP 1 HF 3 (1.02.03)", "// Exportdatei für Meldungen.",
+             "// (Datum)", "// @V1.0.0", head]
+    for n in range(1, ALARMS + 1):
+        f = ['"D"', f'"{n}"', '"Alarms"', '"PT_Störmeldungen"', f'"{n - 1}"', '"PT_Quittierung"', f'"{n - 1}"',
+             '"PT_Störmeldungen"', f'"{n - 1 + ALARMS}"', f'"Gruppe {n % 7}"', '"1"']
+        for l in LANGS:
+            f += [f'"{l}={text(n, l)}"', '"@1%s@"', f'"{l}=Hilfe: {text(n, l)}"']
+        lines.append("\t".join(f))
+    (out / "Export_Hilfe.txt").write_bytes(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
+
+
 def main() -> None:
     if len(sys.argv) != 3:
         sys.exit("usage: make_inputs.py VELKAMORIN-CLI DIR")
@@ -63,6 +81,7 @@ def main() -> None:
     out.mkdir(parents=True, exist_ok=True)
     sources(sys.argv[1], out)
     export(out)
+    export_with_help(out)
 
 
 if __name__ == "__main__":

@@ -36,13 +36,16 @@ roads=(
     "new-source-16|new-source OUTPUT|file|UTF-8 CP1252|"
     "analyse|analyse $in/Export.txt|stdout|UTF-16LE UTF-8|$in/Export.txt"
     "export-to-source|export-to-source OUTPUT $in/Export.txt --pick-trigger 1 --pick-language de-DE|file|UTF-16LE CP1252|$in/Export.txt"
+    # The same list with every column WinCC flexible exports (field info, help texts, groups),
+    # all of it kept with its alarm.
+    "analyse-help|analyse $in/Export_Hilfe.txt|stdout|UTF-16LE UTF-8|$in/Export_Hilfe.txt"
     # Both sides at capacity and in step, so every pair is compared whole; the floor reads
     # both inputs alone, each in its own encoding.
     "compare|compare $in/Export.txt ${sources[*]} --trigger-tag PT_Störmeldungen --ack-hmi --ack-read-tag PT_Quittierung --ack-plc --ack-write-bit 10000|stdout|UTF-16LE UTF-8|$in/Export.txt from=CP1252 ${sources[*]}"
 )
 
 failed=0
-printf '%-18s %10s %10s %7s %10s %10s\n' road product baseline ratio "peak RSS" baseline
+printf '%-18s %10s %10s %7s %10s %10s %7s\n' road product baseline ratio "peak RSS" baseline ratio
 for road in "${roads[@]}"; do
     IFS='|' read -r name args kind codes inputs <<<"$road"
     output=$out/$name.out
@@ -78,9 +81,10 @@ for road in "${roads[@]}"; do
     prss=$(/usr/bin/time -f %M "$cli" "$@" 2>&1 >/dev/null | tail -n 1)
     brss=$(/usr/bin/time -f %M "${base[@]}" 2>&1 >/dev/null | tail -n 1)
     awk -v n="$name" -v p="$p" -v b="$b" -v pr="$prss" -v br="$brss" \
-        'BEGIN { printf "%-18s %9.4fs %9.4fs %6.2fx %7.1f MB %7.1f MB\n", n, p, b, p / b, pr / 1024, br / 1024 }'
+        'BEGIN { printf "%-18s %9.4fs %9.4fs %6.2fx %7.1f MB %7.1f MB %6.1fx\n", n, p, b, p / b, pr / 1024, br / 1024, pr / br }'
 done
 echo "CPU = user + sys, median of $rounds rounds of two runs each, the two taking turns; baseline = read(2) 64 KiB blocks + iconv(3) + write(2) of the same size"
+echo "peak RSS = maximum resident set (time -f %M) of one cold run each, same bytes"
 
 if [ -n "$save" ]; then
     mkdir -p "$save"

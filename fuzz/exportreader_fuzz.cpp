@@ -78,13 +78,25 @@ Window& freshWindow() {
     return w;
 }
 
-/// Rows in use hold their own number, a trigger tag and a class; texts fill slots from 1.
+/// The rows hold alarm numbers from 1 up, each once, in ascending order and found by it, at
+/// most the capacity; each has a trigger tag and a class; texts fill slots from 1; kept
+/// values stand under a kept column, in its order, and hold something.
 void checkRows(const WINCCIN& W) {
-    for (std::int32_t n = 1; n <= model::DSET_MAX; ++n) {
-        const TWCCIN_ROW& r = W.B[static_cast<std::size_t>(n)];
-        check(r.ALARM_NR == -1 || r.ALARM_NR == n, "a row is free or holds its own alarm number");
-        if (r.ALARM_NR < 0) continue;
+    check(W.B.size() <= static_cast<std::size_t>(exportlist::ALARMS_MAX), "at most the capacity of alarms");
+    std::int32_t previous = 0;
+    for (const TWCCIN_ROW& r : W.B) {
+        check(r.ALARM_NR > previous, "alarm numbers from 1 up, each once, in ascending order");
+        previous = r.ALARM_NR;
+        check(&W.B[r.ALARM_NR] == &r, "a row is found by its number");
         check(!r.TRIGGER_STR.empty() && !r.ALARM_CLASS_STR.empty(), "a stored row has its mandatory texts");
+        check(r.ALARM_CLASS_STR != "<No value>" && r.TRIGGER_STR != "<No value>", "the empty cell is no text");
+        std::int32_t column = -1;
+        for (const exportlist::KeptValue& k : r.kept) {
+            check(k.column > column && static_cast<std::size_t>(k.column) < W.kept.size(),
+                  "a kept value stands under a kept column, in the column's order");
+            check(!k.value.empty() && k.value != "<No value>", "a kept value holds something");
+            column = k.column;
+        }
         check(r.LAND_CNT >= 0 && r.LAND_CNT <= model::LANG_MAX, "LAND_CNT in 0..LANG_MAX");
         for (std::int32_t j = 1; j <= model::LANG_MAX; ++j) {
             const auto& t = r.TXT[static_cast<std::size_t>(j)];
@@ -127,9 +139,8 @@ void checkAnalysis(const WINCCIN& W) {
         check(B < 0 || B % 16 == 0, "a block length is a multiple of 16");
     }
 
-    for (std::int32_t n = 1; n <= model::DSET_MAX; ++n) {
-        const TWCCIN_ROW& r = W.B[static_cast<std::size_t>(n)];
-        if (r.ALARM_NR < 0) continue;
+    for (const TWCCIN_ROW& r : W.B) {
+        const std::int32_t n = r.ALARM_NR;
         check(r.LAND_CNT == W.LANG_CNT, "every row has every language");
         for (std::int32_t j = 1; j <= W.LANG_CNT; ++j)
             check(r.TXT[static_cast<std::size_t>(j)].LAND == W.LANG[static_cast<std::size_t>(j)].NAME,
@@ -169,10 +180,8 @@ void checkReadBack(Window& w) {
 
     // The rows of the chosen tag by their trigger bit; of two on one bit the later one.
     std::map<std::int32_t, const TWCCIN_ROW*> byBit;
-    for (std::int32_t n = 1; n <= model::DSET_MAX; ++n) {
-        const TWCCIN_ROW& r = W.B[static_cast<std::size_t>(n)];
-        if (r.ALARM_NR >= 0 && r.TRIGGER_IDX == w.SELECTED_TRIGGER) byBit[r.TRIGGER_NR] = &r;
-    }
+    for (const TWCCIN_ROW& r : W.B)
+        if (r.TRIGGER_IDX == w.SELECTED_TRIGGER) byBit[r.TRIGGER_NR] = &r;
     const auto L = static_cast<std::size_t>(w.SELECTED_LANG);
     // Element k stands for bit start + (k xor 8), and carries the number S + (k xor 8).
     const auto comment = [&](std::int32_t k) -> std::string {
@@ -226,8 +235,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs.clearSaved();
     Window& w = freshWindow();
 
-    w.WinFlex_lesen_ButtonClick();
+    const bool suggested = w.WinFlex_lesen_ButtonClick();
     const WINCCIN& W = w.winccin();
+    check(suggested == W.VORSCHLAG_MOEGLICH, "the reading says whether a suggestion can be made");
+    // A list read whole says nothing of a loss; one not read whole says what it left out.
+    if (const exportlist::List* list = w.list()) {
+        check(list->whole() == (list->lossCount() == 0), "a list is whole when nothing of it was left out");
+        check(list->whole() || !list->firstLoss().empty(), "what was left out is said");
+    }
     check(W.LANG_CNT >= 0 && W.LANG_CNT <= model::LANG_MAX, "LANG_CNT in 0..LANG_MAX");
     checkRows(W);
     if (W.VORSCHLAG_MOEGLICH) {

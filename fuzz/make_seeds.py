@@ -210,6 +210,57 @@ def export_seeds():
     write("exportreader", "export_kopfspalten.txt", ("\n".join(["\t".join(cols)] + body) + "\n").encode("utf-8"))
 
 
+    # What the list carries beside the PLC's part, kept under its column: field info, help
+    # texts, group, logging and a column of another tool; TIA Portal's empty cell everywhere.
+    cols = COLUMNS + ["Text[de-DE]", "Feldinfo[01]", "Hilfetext[de-DE]", "Text[en-US]", "Feldinfo[02]",
+                      "Hilfetext[en-US]", "Priority"]
+    body = ["\t".join([q("D"), q(n), q("Warnings"), q("T"), q(n - 1), "", "", "", "", q(f"Gruppe {n % 3}"),
+                       q(n % 2), q(f"de-DE=Text {n}"), q("@1%s@"), q(f"de-DE=Hilfe {n}"), q(f"en-US=text {n}"),
+                       q("<No value>"), q("en-US="), q(n % 5)]) for n in range(1, 9)]
+    body.append("\t".join([q("D"), q(9), q("<No value>"), q("T"), q(8)]))
+    body.append("\t".join([q("D"), q(10), q("A"), q("T"), q(9), q("<No value>"), q("<No value>"), "", "",
+                           q("<No value>"), q("<No value>"), q("<No value>"), "", "", "", "", "", "", q("zu viel")]))
+    write("exportreader", "export_behaltene_spalten.txt",
+          ("\r\n".join(["\t".join(cols)] + body) + "\r\n").encode("utf-16-le"))
+
+    # Quoted cells as a spreadsheet saves them: a TAB, line breaks and doubled quotes inside,
+    # a quote that never closes, a line that is no alarm line.
+    lines = ["\t".join(COLUMNS + ["Text[de-DE]", "Text[en-US]"]),
+             'D\t1\tAlarms\tT\t0\t\t\t\t\t\t0\t"de-DE=Motor\tlinks"\t"en-US=motor ""left""\nsecond"',
+             'D\t2\tAlarms\tT\t1\t\t\t\t\t\t0\t"de-DE=drei\r\nZeilen\r\nlang"\ten-US=two',
+             "Summe: 2",
+             'D\t3\tAlarms\tT\t2\t\t\t\t\t\t0\t"de-DE=offen\ten-US=x',
+             'D\t4\tAlarms\tT\t3\t\t\t\t\t\t0\t"de-DE=""""\t""']
+    write("exportreader", "export_mehrzeilig.txt", b"\xff\xfe" + "\r\n".join(lines).encode("utf-16-le"))
+
+    # German Excel's CSV (";", Windows-1252) and another spreadsheet's ("," in UTF-8).
+    rows = [["D", str(n), "Alarms", "PT_Stör", str(n - 1), "", "", "", "", "", "0", f'"de-DE=Öl; ""{n}"""',
+             f"de-DE=Hilfe {n}"] for n in range(1, 5)]
+    for sep, name, enc in [(";", "export_csv_semikolon.txt", "cp1252"), (",", "export_csv_komma.txt", "utf-8")]:
+        head = sep.join(COLUMNS + ["Text[de-DE]", "Hilfetext[de-DE]"])
+        text = "\r\n".join(["// WinCC flexible" + sep * 5, head] + [sep.join(r) for r in rows]) + "\r\n"
+        write("exportreader", name, text.encode(enc))
+    write("exportreader", "export_csv_fremde_spalten.txt",
+          "ID;Name;Event text [de-DE], Alarm text;Class;Trigger tag;Trigger bit\r\n1;A;Motor;Errors;DB;0\r\n"
+          .encode("cp1252"))
+
+    # Numbers that are no numbers, and the largest alarm number.
+    lines = [alarm_line(n, "T", b, ["de-DE=x"]) for n, b in
+             [(1, 0), (2147483647, 1), (0, 2), ("5abc", 3), (5, "1e3"), (6, "5 "), (7, "2147483648"), (8, 5.0)]]
+    lines.append(alarm_line(9, "T", 9, ["de-DE=x"], read=("H", "99999999999")))
+    write("exportreader", "export_zahlen.txt", export_file(lines, ["de-DE"]))
+
+    # Units without a character: NUL, U+001A, the soft hyphen and the empty codes of
+    # Windows-1252 in texts, half a pair, a lone last byte; 0x1A ending an 8-bit list early.
+    lines = [alarm_line(1, "T", 0, ["de-DE=a\x00b\x1ac"]), alarm_line(2, "T", 1, ["de-DE=Trenn\xadstrich\x81\x9d"])]
+    data = export_file(lines, ["de-DE"]).replace("Trenn".encode("utf-16-le"), "Trenn".encode("utf-16-le") + b"\x00\xdc", 1)
+    write("exportreader", "export_steuerzeichen.txt", data + b"x")
+    lines = [alarm_line(n, "T", n - 1, [f"de-DE=Meldung {n}"]) for n in range(1, 5)]
+    text = "\r\n".join(["\t".join(COLUMNS + ["Text[de-DE]"])] + lines) + "\r\n"
+    data = text.encode("cp1252")
+    write("exportreader", "export_cp1252_dateiende.txt", data.replace(b'"D"\t"3"', b'\x1a"D"\t"3"', 1))
+
+
 # ---- texts for the conversions and the scanners -------------------------------------------
 
 def conversion_seeds():
@@ -318,6 +369,25 @@ def workbook_seeds():
     shared = f'<sst {SHEET_NS}><si><t>{"x" * 32767}</t></si><si><t>Bits</t></si></sst>'
     write("workbook", "geteilter_text_10000_mal_10.xlsx", xlsx(sheet, shared))
 
+    # TIA Portal's columns with "<No value>" in the cells that hold nothing, further columns of
+    # WinCC Unified, alarm numbers from 20001, and text cells that are no decimal numbers.
+    def cell(v):
+        return f'<c t="inlineStr"><is><t>{v}</t></is></c>'
+    heads = ["ID", "Name", "Event text [de-DE], Alarm text", "FieldInfo [Alarm text]", "Class", "Trigger tag",
+             "Trigger bit", "Acknowledgement tag", "Acknowledgement bit", "PLC acknowledgement tag",
+             "PLC acknowledgement bit", "Group", "Report", "Info text [de-DE], Info text", "Priority", "Area"]
+    nv = "&lt;No value&gt;"
+    rows = ['<row r="1">' + "".join(cell(h) for h in heads) + "</row>"]
+    for n in range(1, 6):
+        rows.append(f'<row r="{n + 1}">' + "".join(cell(v) for v in [
+            str(20000 + n), f"Alarm_{n}", f"Motor {n}" if n != 3 else nv, nv if n % 2 else "@1%s@", "Errors",
+            "DB_Stoer", str(n - 1), nv if n != 4 else "DB_Quitt", nv if n != 4 else "4", nv, nv, nv, "False",
+            f"Ventil {n}" if n != 2 else nv, str(n), nv]) + "</row>")
+    rows.append('<row r="7">' + cell("0x3") + cell("X") + cell("t") + cell("") + cell("E") + cell("DB") + cell("$A")
+                + "</row>")
+    sheet = f"<worksheet {SHEET_NS}><sheetData>{''.join(rows)}</sheetData></worksheet>"
+    write("workbook", "tia_spalten_no_value.xlsx", xlsx(sheet, f"<sst {SHEET_NS}/>"))
+
 
 # ---- seeds at the capacities, written into a build folder --------------------------------------
 
@@ -328,6 +398,9 @@ def large_seeds():
     write("exportreader", "export_10000.txt", export_file(lines, [], header=False, eol="\n"))
     lines = [q("D") + f"\t{n}\t" + q("A") + "\t" + q("T") + f"\t{n - 1}" for n in range(1, 10002)]
     write("exportreader", "export_10001.txt", export_file(lines, [], header=False, bom=False, eol="\n"))
+    # 15082 alarms numbered from 20001: counted to the end, read up to the capacity.
+    lines = [alarm_line(n + 20000, "T", n - 1, ["de-DE=x"], bare=True) for n in range(1, 15083)]
+    write("exportreader", "export_15082.txt", export_file(lines, ["de-DE"], eol="\n"))
     # Sources of 10000 elements and of 10016 (over the capacity).
     write("stlreader", "quelle_10000.awl", stl_source(count=10000, texts=["T"], eol="\n"))
     write("stlreader", "quelle_10016.awl", stl_source(count=10016, texts=["T"], eol="\n"))

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "exportfile/wccin.h"
+#include "exportlist/line.h"
 #include "fuzzutil.h"
 #include "text/stringc.h"
 
@@ -123,7 +123,7 @@ void checkFieldScanners(std::string_view line) {
     while (strt > 0) {
         std::int32_t flen = -1;
         std::string f;
-        const std::int32_t next = exportfile::GET_QUOTSTR_IN_TABS(line, strt, false, flen, f);
+        const std::int32_t next = exportlist::GET_QUOTSTR_IN_TABS(line, strt, false, flen, f);
         check(flen == static_cast<std::int32_t>(f.size()), "FLEN is the length of F");
         check(next == 0 || (next > strt && static_cast<std::size_t>(next) <= line.size() + 1 &&
                             line[static_cast<std::size_t>(next - 2)] == '\t'),
@@ -136,22 +136,22 @@ void checkFieldScanners(std::string_view line) {
         check(f.empty() || field.find('"' + f + '"') != std::string_view::npos, "F is quoted in its field");
 
         std::string fq;
-        exportfile::GET_QUOTSTR_IN_TABS(line, strt, true, flen, fq);
+        exportlist::GET_QUOTSTR_IN_TABS(line, strt, true, flen, fq);
         check(fq.empty() ? f.empty() : fq == '"' + f + '"', "GET_QUOTE keeps the quotes");
 
         std::string n;
-        check(exportfile::GET_NUMBER_IN_TABS(line, strt, true, false, flen, n) == next, "both scanners cut alike");
+        check(exportlist::GET_NUMBER_IN_TABS(line, strt, true, false, flen, n) == next, "both scanners cut alike");
         check(flen == static_cast<std::int32_t>(n.size()), "FLEN is the length of F");
         std::int32_t pos = 0;
         std::int32_t len = 0;
         check(n.empty() || text::FIND_NUMBER(n, 1, static_cast<std::int32_t>(n.size()), pos, len),
               "a number field holds a number");
         std::string nq;
-        exportfile::GET_NUMBER_IN_TABS(line, strt, true, true, flen, nq);
+        exportlist::GET_NUMBER_IN_TABS(line, strt, true, true, flen, nq);
         // An empty pair of quotes is a quoted text only when the quotes are kept.
         if (fq != "\"\"") check(nq == (n.empty() ? std::string() : '"' + n + '"'), "GET_QUOTE quotes a number");
         std::string bare;
-        exportfile::GET_NUMBER_IN_TABS(line, strt, false, false, flen, bare);
+        exportlist::GET_NUMBER_IN_TABS(line, strt, false, false, flen, bare);
         check(bare.empty() || f.empty(), "without QUOTES_ALLOWED a quoted field gives nothing");
         strt = next;
     }
@@ -171,45 +171,58 @@ bool plainlyQuoted(std::string_view line) {
     return true;
 }
 
-/// The alarm line parser: the four mandatory fields, read with the scanners, decide.
+/// The alarm line parser: the four mandatory fields, read with the scanners, decide; a
+/// number field that holds anything but a decimal number keeps the line out of the list.
 void checkAlarmLine(std::string_view line) {
-    static exportfile::WINCCIN W;
+    static exportlist::List L;
+    L.clear();
     model::CollectedReport report;
-    const bool ok = exportfile::WCC_MELDEZEILE_EINSORTIEREN(W, line, 7, report);
+    const bool ok = exportlist::WCC_MELDEZEILE_EINSORTIEREN(L, line, 7, report);
     const std::vector<std::string>& messages = report.lines;
-    if (!plainlyQuoted(line)) {
-        W.B[1] = exportfile::TWCCIN_ROW{};
-        return;
-    }
+    if (!plainlyQuoted(line)) return;
 
     const std::int32_t marker = text::POSSUCC("\"D\"", line, 1);
     std::int32_t next = marker > 0 ? text::POSSUCC("\t", line, marker) : 0;
     std::int32_t flen = 0;
-    std::string nr;
-    std::string cls;
-    std::string trigger;
-    std::string bit;
+    // The fields in order; TIA Portal's "<No value>" stands for an empty one.
+    const auto field = [&]() {
+        std::string f;
+        next = exportlist::GET_QUOTSTR_IN_TABS(line, next, false, flen, f);
+        return f == "<No value>" ? std::string() : f;
+    };
+    const std::string nr = field();
+    const std::string cls = field();
+    const std::string trigger = field();
+    const std::string bit = field();
+    field();
+    const std::string ackReadBit = field();
+    field();
+    const std::string ackWriteBit = field();
     const char* missing = nullptr;
-    next = exportfile::GET_NUMBER_IN_TABS(line, next, true, false, flen, nr);
-    if (nr.empty()) missing = "Meldenummer nicht gefunden ";
-    if (!missing) next = exportfile::GET_QUOTSTR_IN_TABS(line, next, false, flen, cls);
-    if (!missing && cls.empty()) missing = "Alarmklasse nicht gefunden ";
-    if (!missing) next = exportfile::GET_QUOTSTR_IN_TABS(line, next, false, flen, trigger);
-    if (!missing && trigger.empty()) missing = "TriggerVariable nicht gefunden ";
-    if (!missing) exportfile::GET_NUMBER_IN_TABS(line, next, true, false, flen, bit);
-    if (!missing && bit.empty()) missing = "Trigger-Bit-Nummer nicht gefunden ";
+    if (nr.empty())
+        missing = "Meldenummer nicht gefunden ";
+    else if (cls.empty())
+        missing = "Alarmklasse nicht gefunden ";
+    else if (trigger.empty())
+        missing = "TriggerVariable nicht gefunden ";
+    else if (bit.empty())
+        missing = "Trigger-Bit-Nummer nicht gefunden ";
 
     if (missing) {
         check(!ok && messages == std::vector<std::string>{std::string("Zeile 7") + missing},
               "a missing mandatory field is reported and ends the parse");
+        check(L.B.empty(), "a line without its mandatory fields is not stored");
         return;
     }
     check(ok && messages.size() <= 1, "a line with its mandatory fields is taken");
-    const std::int32_t alarm = text::integerValue(nr);
-    if (alarm < 1 || alarm > model::DSET_MAX) return;
-    exportfile::TWCCIN_ROW& r = W.B[static_cast<std::size_t>(alarm)];
-    check(r.ALARM_NR == alarm && r.ALARM_CLASS_STR == cls && r.TRIGGER_STR == trigger &&
-              r.TRIGGER_NR == text::integerValue(bit),
+    const auto number = [](const std::string& t) { return t.empty() || text::decimalValue(t).has_value(); };
+    const std::optional<std::int32_t> alarm = text::decimalValue(nr);
+    const bool stored = alarm && *alarm >= 1 && number(bit) && number(ackReadBit) && number(ackWriteBit);
+    check(L.B.size() == (stored ? 1u : 0u), "a line is stored exactly when its numbers are numbers");
+    if (!stored) return;
+    const exportlist::TWCCIN_ROW& r = L.B[*alarm];
+    check(r.ALARM_NR == *alarm && r.ALARM_CLASS_STR == cls && r.TRIGGER_STR == trigger &&
+              r.TRIGGER_NR == *text::decimalValue(bit),
           "the row holds the mandatory fields");
     check(r.LAND_CNT >= 0 && r.LAND_CNT <= model::LANG_MAX, "LAND_CNT in 0..LANG_MAX");
     for (std::int32_t j = 1; j <= model::LANG_MAX; ++j) {
@@ -217,9 +230,6 @@ void checkAlarmLine(std::string_view line) {
         check(j <= r.LAND_CNT ? t.LAND.size() == 5 : t.LAND.empty() && t.TXT.empty(),
               "language texts fill the slots from 1");
     }
-    // The next line starts from a free row, and the rows do not keep the storage of every
-    // long line ever parsed.
-    r = exportfile::TWCCIN_ROW{};
 }
 
 std::int32_t int32At(std::string_view s, std::size_t i) {

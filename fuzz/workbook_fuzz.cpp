@@ -129,13 +129,24 @@ void checkSheet(const workbook::Sheet& s, const model::CollectedReport& said) {
     check(std::set<std::string>(s.languages.begin(), s.languages.end()).size() == s.languages.size(),
           "each language once");
     check(s.alarms.size() <= static_cast<std::size_t>(model::DSET_MAX), "at most DSET_MAX rows");
+    check(s.alarmRows >= static_cast<std::int32_t>(s.alarms.size()), "the rows counted hold the rows taken");
+    check((s.alarmRows > model::DSET_MAX) == (s.firstRowOver != 0), "the first row over the capacity is named");
     std::size_t taken = 0;
     for (const workbook::Alarm& a : s.alarms) {
         taken += a.alarmClass.size() + a.triggerTag.size() + a.ackReadTag.size() + a.ackWriteTag.size() +
                  a.group.size() + a.report.size();
         for (const std::string& t : a.texts) taken += t.size();
-        check(a.id >= 1 && a.id <= model::DSET_MAX, "an ID within 1..DSET_MAX");
+        check(a.id >= 1, "an ID within 1..2147483647");
         check(!a.triggerTag.empty(), "a row has its trigger tag");
+        for (const std::string& t : a.texts) check(t != workbook::NO_VALUE, "the empty cell is no text");
+        std::int32_t column = -1;
+        for (const auto& [k, value] : a.further) {
+            check(k > column && static_cast<std::size_t>(k) < s.further.size(),
+                  "a further value stands under a further column, in the column's order");
+            check(!value.empty() && value != workbook::NO_VALUE, "a further value holds something");
+            taken += value.size();
+            column = k;
+        }
         check(a.texts.size() == s.languages.size(), "a row has a text for every language");
         check(!a.ackReadTag.empty() || a.ackReadBit == 0, "no acknowledge-read bit without its tag");
         check(!a.ackWriteTag.empty() || a.ackWriteBit == 0, "no acknowledge-write bit without its tag");
@@ -174,7 +185,7 @@ void checkRewrite(const workbook::Sheet& s) {
     }
     model::CollectedReport said;
     const workbook::Sheet again = workbook::readSheet(bytes, said);
-    check(again.complete && said.lines.empty(), "a written sheet reads without a message");
+    check(again.complete && said.lines.empty() && again.summary.empty(), "a written sheet reads without a message");
     check(again.languages == s.languages, "a written sheet keeps its languages");
     check(again.alarms.size() == s.alarms.size(), "a written sheet keeps its rows");
     for (std::size_t k = 0; k < again.alarms.size(); ++k) {

@@ -531,10 +531,9 @@ TEST_F(Cli, AnalyseReportsTheExport) {
     EXPECT_EQ(extra.status, 1);
     EXPECT_TRUE(
         extra.out.ends_with("Plausibilitätscheck fertig ----\n"
-                            "2 Feldinfo-, Hilfe- oder andere Texte ohne Platz nicht übernommen, zuerst Zeile 9\n"))
+                            "2 Felder ohne benannte Spalte nicht übernommen, zuerst Zeile 9\n"))
         << extra.out;
-    EXPECT_EQ(extra.err,
-              "velkamorin-cli: 2 Feldinfo-, Hilfe- oder andere Texte ohne Platz nicht übernommen, zuerst Zeile 9\n");
+    EXPECT_EQ(extra.err, "velkamorin-cli: 2 Felder ohne benannte Spalte nicht übernommen, zuerst Zeile 9\n");
 
     // Inconsistent languages (no column line: the texts are the run after "Protokolliert"): no
     // suggestion, exit 1.
@@ -560,9 +559,13 @@ TEST_F(Cli, AnalyseTakesEveryFormOfListAndFailsOnWhatItCannotRead) {
     std::vector<Alarm> alarms;
     for (int i = 1; i <= 16; ++i) alarms.push_back(Alarm(i, "T", i - 1).text("de-DE=Störung " + std::to_string(i)));
     const std::vector<std::string> lines = exportfixture::exportLines(alarms, {"de-DE"});
+    // Alarm numbers up to 2^31 - 1, as the writers write them.
     std::vector<std::string> beyond = lines;
     beyond.push_back(exportfixture::alarmLine(Alarm(10001, "T", 16).text("de-DE=x")));
-    beyond.push_back(exportfixture::alarmLine(Alarm(20000, "T", 17).text("de-DE=y")));
+    beyond.push_back(exportfixture::alarmLine(Alarm(2147483647, "T", 17).text("de-DE=y")));
+    std::vector<std::string> below = lines;
+    below.push_back(exportfixture::alarmLine(Alarm(0, "T", 16).text("de-DE=x")));
+    below.push_back(exportfixture::alarmLine(Alarm(-5, "T", 17).text("de-DE=y")));
     std::vector<std::string> twice = lines;
     twice.push_back(exportfixture::alarmLine(Alarm(1, "T", 0).text("de-DE=z")));
     const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29);
@@ -578,9 +581,11 @@ TEST_F(Cli, AnalyseTakesEveryFormOfListAndFailsOnWhatItCannotRead) {
         {"a PNG image", png, 1, "Keine Alarmliste: keine Textdatei\n",
          "velkamorin-cli: Keine Alarmliste: keine Textdatei\n"
          "velkamorin-cli: WinCC flexible Exportdatei lesen mit Fehler beendet: keine Alarmliste\n"},
-        {"numbers beyond the tables", exportfixture::utf16File(beyond), 1,
-         "2 Alarmzeilen mit Meldenummer außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 22\n",
-         "velkamorin-cli: 2 Alarmzeilen mit Meldenummer außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 22\n"},
+        {"numbers up to 2^31 - 1", exportfixture::utf16File(beyond), 0,
+         " \"T\" bei Meldenummern [1 ..2147483647] und Bits [0 ..17]\n", ""},
+        {"numbers below 1", exportfixture::utf16File(below), 1,
+         "2 Alarmzeilen mit Meldenummer außerhalb 1 .. 2147483647 nicht gelesen, zuerst Zeile 22\n",
+         "velkamorin-cli: 2 Alarmzeilen mit Meldenummer außerhalb 1 .. 2147483647 nicht gelesen, zuerst Zeile 22\n"},
         {"a number twice", exportfixture::utf16File(twice), 1,
          "1 Alarmzeilen mit schon gelesener Meldenummer ersetzen die frühere, zuerst Meldung 1\n",
          "velkamorin-cli: 1 Alarmzeilen mit schon gelesener Meldenummer ersetzen die frühere, zuerst Meldung 1\n"},
@@ -1759,4 +1764,140 @@ TEST_F(Cli, QuietSaysOnlyErrorsLossesAndTheFinalLine) {
     EXPECT_TRUE(r.out == file("list.csv"));
 }
 
+/// The fixed columns of a WinCC flexible column line, "//Meldetyp" to "Protokolliert".
+const std::string FIXED_COLUMNS =
+    "//Meldetyp\tMeldenummer\tMeldeklasse\tTrigger-Variable\tBitnummer Trigger-Variable\tQuittiervariable Lesen\t"
+    "Bit Quittiervariable Lesen\tQuittiervariable Schreiben\tBit Quittiervariable Schreiben\tMeldegruppe\t"
+    "Protokolliert";
+
+/// Sixteen alarms 1..16 on bits 0..15 of "PT_Stör" as WinCC flexible exports them with field
+/// info and help texts in German and English, a group and the logging flag; `line` may change
+/// one line's fields before they are joined.
+std::vector<std::string> listWithHelpTexts(const std::function<void(int, std::vector<std::string>&)>& line = {}) {
+    std::vector<std::string> lines = {"// WinCC flexible 2008 SP1",
+                                      FIXED_COLUMNS +
+                                          "\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]"
+                                          "\tText[en-US]\tFeldinfo[02]\tHilfetext[en-US]"};
+    for (int n = 1; n <= 16; ++n) {
+        const std::string nr = std::to_string(n);
+        std::vector<std::string> f = {"\"D\"",
+                                      "\"" + nr + "\"",
+                                      "\"Alarms\"",
+                                      "\"PT_Stör\"",
+                                      "\"" + std::to_string(n - 1) + "\"",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "\"Gruppe 2\"",
+                                      "\"1\"",
+                                      "\"de-DE=Motor " + nr + " gestört\"",
+                                      "\"@1%s@\"",
+                                      "\"de-DE=Ventil " + nr + " prüfen\"",
+                                      "\"en-US=Motor " + nr + " fault\"",
+                                      "",
+                                      "\"en-US=Check valve " + nr + "\""};
+        if (line) line(n, f);
+        std::string l;
+        for (std::size_t k = 0; k < f.size(); ++k) l += (k ? "\t" : "") + f[k];
+        lines.push_back(l);
+    }
+    return lines;
+}
+
 }  // namespace
+
+TEST_F(Cli, ListsAsRealToolsWriteThemAreReadWhole) {
+    using exportfixture::Form;
+    // Alarms as the program's own import file numbers them, from 20001.
+    ASSERT_EQ(run({"new-source", "high.AWL", "--first", "20001"}).status, 0);
+    ASSERT_EQ(run({"import", "high.csv", "high.AWL"}).status, 0);
+    // 15082 alarms: more than a list may hold.
+    std::vector<std::string> many = exportfixture::headerLines({"de-DE"});
+    for (int n = 1; n <= 15082; ++n)
+        many.push_back(exportfixture::alarmLine(exportfixture::Alarm(n, "T", n - 1).text("de-DE=x")));
+    // A spreadsheet's multi-line cells saved as "Unicode text".
+    std::vector<std::string> cells = listWithHelpTexts([](int n, std::vector<std::string>& f) {
+        if (n == 3) f[11] = "\"de-DE=Motor 3\tlinks\r\ngestört\"";
+    });
+    std::vector<std::string> csv = listWithHelpTexts();
+    for (std::string& l : csv) std::replace(l.begin(), l.end(), '\t', ';');
+    std::string early = exportfixture::encoded(listWithHelpTexts(), Form::Cp1252);
+    early.insert(early.find("\"D\"\t\"15\""), "\x1A");
+    std::string halfPair = exportfixture::utf16File(listWithHelpTexts());
+    halfPair.insert(halfPair.find(text::UTF8TOMS16STRING("Motor 7 fault")), std::string("\x3D\xD8", 2));
+    const struct {
+        const char* what;
+        std::string bytes;  ///< empty: the file of that name is there already
+        std::string name;
+        int status;
+        std::string out;  ///< a line standard output holds
+        std::string err;
+    } cases[] = {
+        {"field info, help texts, group, logging", exportfixture::utf16File(listWithHelpTexts()), "help.txt", 0,
+         "en-US: 16 Meldetexte\n", ""},
+        {"TIA Portal's empty cell", exportfixture::utf16File(listWithHelpTexts([](int, std::vector<std::string>& f) {
+             f[5] = f[9] = f[12] = "\"<No value>\"";
+         })),
+         "novalue.txt", 0, "de-DE: 16 Meldetexte\n", ""},
+        {"alarm numbers from 20001", "", "high.csv", 0, " bei Meldenummern [20001 ..20016] und Bits [0 ..15]\n", ""},
+        {"more alarms than a list holds", exportfixture::utf16File(many), "many.txt", 1,
+         "Maximale Anzahl der Meldungen erreicht: 15082 Meldungen in der Liste, 10000 gelesen; zuerst nicht gelesen: "
+         "Meldung 10001 (Zeile 10006)\n",
+         "velkamorin-cli: Maximale Anzahl der Meldungen erreicht: 15082 Meldungen in der Liste, 10000 gelesen; zuerst "
+         "nicht gelesen: Meldung 10001 (Zeile 10006)\n"
+         "velkamorin-cli: WinCC flexible Exportdatei lesen mit Fehler beendet\n"},
+        {"a bit that is no number", exportfixture::utf16File(listWithHelpTexts([](int n, std::vector<std::string>& f) {
+             if (n == 6) f[4] = "\"5abc\"";
+         })),
+         "bit.txt", 1,
+         "1 Alarmzeilen mit ungültiger Zahl nicht gelesen, zuerst Zeile 8: Bitnummer Trigger-Variable »5abc«\n",
+         "velkamorin-cli: 1 Alarmzeilen mit ungültiger Zahl nicht gelesen, zuerst Zeile 8: Bitnummer "
+         "Trigger-Variable »5abc«\n"},
+        {"quoted cells with a TAB and line breaks", exportfixture::utf16File(cells), "cells.txt", 0,
+         "de-DE: 16 Meldetexte\n", ""},
+        {"German Excel's CSV", exportfixture::encoded(csv, Form::Cp1252), "excel.csv", 0, "en-US: 16 Meldetexte\n", ""},
+        {"a spreadsheet's CSV of other columns", "Nr;Text;Bit\r\n1;Motor;0\r\n", "other.csv", 1,
+         "Keine Alarmliste: keine Zeile mit Meldetyp \"D\" (gelesen als Windows-1252, Felder durch »;« getrennt): in "
+         "der Tabellenkalkulation als Unicode-Text speichern\n",
+         "velkamorin-cli: Keine Alarmliste: keine Zeile mit Meldetyp \"D\" (gelesen als Windows-1252, Felder durch »;« "
+         "getrennt): in der Tabellenkalkulation als Unicode-Text speichern\n"
+         "velkamorin-cli: WinCC flexible Exportdatei lesen mit Fehler beendet: keine Alarmliste\n"},
+        {"0x1A ending a Windows-1252 list early", early, "early.txt", 1,
+         "2 Zeilen nach dem Dateiende-Zeichen 0x1A nicht gelesen, Zeichen in Zeile 17\n",
+         "velkamorin-cli: 2 Zeilen nach dem Dateiende-Zeichen 0x1A nicht gelesen, Zeichen in Zeile 17\n"},
+        {"half a surrogate pair", halfPair, "half.txt", 1,
+         "1 UTF-16-Einheiten ohne Zeichen als ? gelesen, zuerst Zeile 9\n",
+         "velkamorin-cli: 1 UTF-16-Einheiten ohne Zeichen als ? gelesen, zuerst Zeile 9\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.bytes.empty()) testutil::writeFile(dir.file(c.name), c.bytes);
+        const Result r = run({"analyse", c.name});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out.substr(0, 2000);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_LT(std::count(r.out.begin(), r.out.end(), '\n'), 40);  // never a line per alarm
+    }
+
+    // The empty cell is no text: the source gets its placeholder, and the text taken is whole.
+    ASSERT_EQ(run({"export-to-source", "novalue.AWL", "novalue.txt", "--pick-language", "en-US"}).status, 0);
+    EXPECT_EQ(file("novalue.AWL").find("<No value>"), std::string::npos);
+    const Result cut = run({"export-to-source", "cells.AWL", "cells.txt", "--pick-language", "de-DE"});
+    EXPECT_EQ(cut.status, 0) << cut.err;
+    // The cell's line break is one, whether CR LF or LF: one blank in the source.
+    EXPECT_NE(file("cells.AWL").find(text::UTF8TOCP1252STRING("//Motor 3 links gestört\r\n")), std::string::npos);
+}
+
+TEST_F(Cli, ListWithHelpTextsAndTheSourcesMadeOfItAreInStep) {
+    // The drift check on a real list: its own fields are no difference and no loss.
+    testutil::writeFile(dir.file("list.txt"), exportfixture::utf16File(listWithHelpTexts()));
+    for (const char* lang : {"de-DE", "en-US"}) {
+        const std::string name = std::string(lang) + ".AWL";
+        ASSERT_EQ(run({"export-to-source", name, "list.txt", "--pick-language", lang}).status, 0);
+    }
+    Result r = run({"compare", "list.txt", "de-DE.AWL", "en-US.AWL", "--trigger-tag", "PT_Stör"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Abgleich: in Übereinstimmung (16 Meldungen)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+}

@@ -106,12 +106,12 @@ TEST_F(Abgleich, WhatCannotBeComparedIsAnError) {
     EXPECT_EQ(a.exportWindow.Feedback_1.colour, FieldColour::Red);
 
     // Alarms the reading could not take were compared with nothing: the verdict says so.
-    readList([](std::vector<Alarm>& alarms) { alarms.push_back(Alarm(20000, TAG, 40).text("de-DE=x")); });
+    readList([](std::vector<Alarm>& alarms) { alarms.push_back(Alarm(0, TAG, 40).text("de-DE=x")); });
     EXPECT_EQ(a.Abgleich_ButtonClick(), app::Comparison::Failed);
     EXPECT_EQ(report().front(), "Abgleich: in Übereinstimmung (16 Meldungen)");
     EXPECT_EQ(a.exportWindow.Feedback_1.text,
               "Abgleich unvollständig, Export-Datei nicht vollständig gelesen: 1 Alarmzeilen mit Meldenummer "
-              "außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 22");
+              "außerhalb 1 .. 2147483647 nicht gelesen, zuerst Zeile 22");
     EXPECT_EQ(a.exportWindow.Feedback_1.colour, FieldColour::Red);
 
     // The main window's parameters are checked as for every output of its list.
@@ -123,6 +123,38 @@ TEST_F(Abgleich, WhatCannotBeComparedIsAnError) {
               "außerhalb 0 .. 2147483647: Abbruch");
     EXPECT_EQ(a.exportWindow.Feedback_1.colour, FieldColour::Red);
     EXPECT_EQ(a.main.TriggerBitNr_Edit.colour, FieldColour::Red);
+}
+
+TEST_F(Abgleich, TheListsOwnFieldsAreNoLossAndNoDifference) {
+    // A list as WinCC flexible exports it, with field info, help texts, a group and logging:
+    // read whole, and in step with the sources that carry none of them.
+    readSource();
+    std::vector<std::string> lines = {
+        "//Meldetyp\tMeldenummer\tMeldeklasse\tTrigger-Variable\tBitnummer Trigger-Variable\t"
+        "Quittiervariable Lesen\tBit Quittiervariable Lesen\tQuittiervariable Schreiben\t"
+        "Bit Quittiervariable Schreiben\tMeldegruppe\tProtokolliert\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]"};
+    for (int n = 1; n <= 16; ++n)
+        lines.push_back("\"D\"\t\"" + std::to_string(n) + "\"\t\"Alarms\"\t\"" + TAG + "\"\t\"" +
+                        std::to_string(n - 1) + "\"\t\t\t\t\t\"Gruppe 1\"\t\"1\"\t\"de-DE=Text " + std::to_string(n) +
+                        "\"\t\"@1%s@\"\t\"de-DE=Hilfe " + std::to_string(n) + "\"");
+    testutil::writeFile(dir.file("export.txt"), exportfixture::utf16File(lines));
+    a.exportWindow.WinFlex_AlarmsName_Edit.setText(dir.file("export.txt"));
+    a.exportWindow.WCC_DEFINED = true;
+    a.exportWindow.WinFlex_lesen_ButtonClick();
+    const exportlist::List* list = a.exportWindow.list();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->whole()) << list->firstLoss();
+    EXPECT_EQ(list->B[16].keptValue(1), "Hilfe 16");
+    EXPECT_EQ(a.Abgleich_ButtonClick(), app::Comparison::InStep);
+    EXPECT_EQ(report(), std::vector<std::string>{"Abgleich: in Übereinstimmung (16 Meldungen)"});
+
+    // The comparison takes the list as data: the same list, changed, differs in that alarm.
+    exportlist::List changed = *list;
+    bool made = false;
+    changed.B.take(9, made).TXT[1].TXT = "Lüfter";
+    a.exportWindow.ListBox1.clear();
+    EXPECT_EQ(a.compareWith(&changed), app::Comparison::Differs);
+    EXPECT_EQ(report().at(2), "  Meldung 9 (" + TAG + " Bit 8), de-DE: AWL »Text 9« / Alarmliste »Lüfter«");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "exportfile/analyse.h"
 #include "exportfixture.h"
+#include "exportlist/line.h"
 
 using namespace exportfile;
 using exportfixture::Alarm;
@@ -34,9 +35,10 @@ struct AnalysisRun {
     explicit AnalysisRun(const std::vector<Alarm>& alarms) {
         model::CollectedReport parsing;
         for (std::size_t i = 0; i < alarms.size(); ++i)
-            EXPECT_TRUE(WCC_MELDEZEILE_EINSORTIEREN(*W, exportfixture::alarmLine(alarms[i]),
-                                                    static_cast<std::int32_t>(i + 1), parsing));
+            EXPECT_TRUE(exportlist::WCC_MELDEZEILE_EINSORTIEREN(*W, exportfixture::alarmLine(alarms[i]),
+                                                                static_cast<std::int32_t>(i + 1), parsing));
         EXPECT_EQ(parsing.lines, std::vector<std::string>{});
+        W->B.order();
         Log said;
         result = ANALYSE_WINCCIN(*W, selectedTrigger, said);
         log = said.lines;

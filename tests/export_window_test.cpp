@@ -229,8 +229,10 @@ TEST_F(ExportWindow, StopsAfterTenThousandAlarmLines) {
         SCOPED_TRACE(bytes.size());
         rec.all.clear();
         read(bytes);
+        // One message for all the alarms over the capacity: how many, and the first not read.
         EXPECT_EQ(std::vector<std::string>(rec.all.end() - 2, rec.all.end()),
-                  (std::vector<std::string>{"Maximale Anzahl der Meldungen erreicht, bereits gelesen = 10000",
+                  (std::vector<std::string>{"Maximale Anzahl der Meldungen erreicht: 10001 Meldungen in der Liste, "
+                                            "10000 gelesen; zuerst nicht gelesen: Meldung 1 (Zeile 10006)",
                                             "WinCC flexible Exportdatei lesen mit Fehler beendet"}));
         EXPECT_FALSE(rec.saw("<clear>"));
         EXPECT_EQ(w.Feedback_1.colour, FieldColour::Red);
@@ -247,10 +249,12 @@ TEST_F(ExportWindow, CutsLinesLongerThanTheBuffer) {
     read(exportfixture::utf16File(lines));
     EXPECT_TRUE(rec.saw("WinCC flexible Exportdatei gelesen : 2 Meldungen"));
     // What the buffer could not hold is not read: said once, with the first line.
-    EXPECT_EQ(w.Feedback_1.text, "2 Zeilen mit 10000 oder mehr Zeichen gekürzt, zuerst Zeile 1");
-    // The filler after the first text is a field of its own, no language text.
+    EXPECT_TRUE(rec.saw("2 Zeilen mit mehr als 10000 Zeichen gekürzt, zuerst Zeile 1"));
+    // The filler after the first text is a field of its own, no language text; the filler
+    // line is no alarm line.
     EXPECT_TRUE(rec.saw("Formatfehler: kein Text"));
-    EXPECT_EQ(w.readLosses(), 2);
+    EXPECT_EQ(w.Feedback_1.text, "1 Zeilen ohne Meldetyp \"D\" übersprungen, zuerst Zeile 3");
+    EXPECT_EQ(w.readLosses(), 3);
     EXPECT_EQ(w.winccin().B[1].TXT[1].TXT, "eins");
     EXPECT_EQ(w.winccin().B[2].TRIGGER_STR, "T");
     EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, "zwei");
@@ -275,7 +279,7 @@ TEST_F(ExportWindow, EightBitAndUtf8LinesAreCutAsUtf16OnesAre) {
                                            Alarm(2, "T", 1).text("de-DE=zwei")};
         read(exportfixture::encoded(exportfixture::exportLines(alarms, {"de-DE"}), c.form));
         EXPECT_TRUE(rec.saw("WinCC flexible Exportdatei gelesen : 2 Meldungen"));
-        EXPECT_EQ(w.Feedback_1.text, "1 Zeilen mit 10000 oder mehr Zeichen gekürzt, zuerst Zeile 6");
+        EXPECT_EQ(w.Feedback_1.text, "1 Zeilen mit mehr als 10000 Zeichen gekürzt, zuerst Zeile 6");
         EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, "zwei");
         EXPECT_EQ(w.winccin().B[1].TRIGGER_STR, "T");
     }
@@ -296,7 +300,7 @@ TEST_F(ExportWindow, BytesWithoutACharacterAreCounted) {
         std::string message;
         std::string text;
     } cases[] = {{"Windows-1252", eightBit, "2 Zeichen ohne Entsprechung nicht gelesen, zuerst Zeile 7", "b"},
-                 {"UTF-16BE", be, "1 UTF-16-Einheiten ohne Zeichen als ? gelesen", "b?"}};
+                 {"UTF-16BE", be, "1 UTF-16-Einheiten ohne Zeichen als ? gelesen, zuerst Zeile 7", "b?"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         read(c.bytes);
@@ -700,10 +704,10 @@ TEST_F(ExportWindow, ColumnLineNamesEveryLanguagesColumn) {
          "//Alarm type" + fixed +
              "\tText[de-DE]\tField info[01]\tInfotext[de-DE]\tText[en-US]\tField info[02]\tInfotext[en-US]",
          "de-DE=", ""},
-        {"a help text that has no place",
+        {"a help text, kept under its column",
          "//Meldetyp" + fixed +
              "\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]\tText[en-US]\tFeldinfo[02]\tHilfetext[en-US]",
-         "de-DE=Ventil prüfen", "1 Feldinfo-, Hilfe- oder andere Texte ohne Platz nicht übernommen, zuerst Zeile 4"},
+         "de-DE=Ventil prüfen", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -723,6 +727,11 @@ TEST_F(ExportWindow, ColumnLineNamesEveryLanguagesColumn) {
         EXPECT_FALSE(rec.saw("Formatfehler: kein Text"));
         EXPECT_EQ(w.readLosses(), c.loss.empty() ? 0 : 1);
         EXPECT_TRUE(c.loss.empty() || rec.saw(c.loss)) << c.loss;
+        // The help text is the alarm's, under its column: German in the column of German.
+        const exportlist::List& L = *w.list();
+        ASSERT_EQ(L.kept.size(), 4u);
+        EXPECT_EQ(L.kept[1].language, "de-DE");
+        EXPECT_EQ(w.winccin().B[2].keptValue(1), c.help.substr(6));
         rec.all.clear();
     }
 }
@@ -766,9 +775,9 @@ TEST_F(ExportWindow, DroppedLinesAreCountedOnce) {
         std::vector<Alarm> extra;
         std::string message;
     } cases[] = {
-        {"numbers beyond the tables",
-         {Alarm(10001, "DB_Stoer", 0), Alarm(0, "DB_Stoer", 1), Alarm(-4, "DB_Stoer", 2), Alarm(20000, "DB_Stoer", 3)},
-         "4 Alarmzeilen mit Meldenummer außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 22"},
+        {"numbers below 1",
+         {Alarm(0, "DB_Stoer", 1), Alarm(-4, "DB_Stoer", 2)},
+         "2 Alarmzeilen mit Meldenummer außerhalb 1 .. 2147483647 nicht gelesen, zuerst Zeile 22"},
         {"a number given twice",
          {Alarm(3, "DB_Stoer", 2), Alarm(5, "DB_Stoer", 4)},
          "2 Alarmzeilen mit schon gelesener Meldenummer ersetzen die frühere, zuerst Meldung 3"},
@@ -905,6 +914,217 @@ TEST_F(ExportWindow, RowsOfOtherClassesInTheBlockAreReported) {
     EXPECT_FALSE(w.AWL_Gen_Strt_ButtonClick());
     EXPECT_EQ(w.Feedback_1.text,
               "2 Meldungen mit anderer Meldeklasse als »Warnung«: die Quelle trägt eine Meldeklasse, zuerst Meldung 5");
+}
+
+}  // namespace
+
+namespace {
+
+/// A list's bytes with the UTF-16LE units `units` put in after the first `after` (ASCII).
+std::string withUnits(std::string bytes, const std::string& after, const std::u16string& units) {
+    const std::string at = text::UTF8TOMS16STRING(after);
+    std::string raw;
+    for (const char16_t u : units) {
+        raw += static_cast<char>(u & 0xFF);
+        raw += static_cast<char>(u >> 8);
+    }
+    return bytes.insert(bytes.find(at) + at.size(), raw);
+}
+
+TEST_F(ExportWindow, WhatHasNoCharacterIsSaidOnceWithItsLine) {
+    // Alarm 1 in line 6, alarm 2 in line 7.
+    const std::vector<std::string> lines =
+        exportfixture::exportLines({Alarm(1, "T", 0).text("de-DE=a"), Alarm(2, "T", 1).text("de-DE=b")}, {"de-DE"});
+    const std::string le = exportfixture::utf16File(lines);
+    std::string eightBit = exportfixture::encoded(lines, Form::Cp1252);
+    std::string utf8 = exportfixture::encoded(lines, Form::Utf8);
+    utf8.insert(utf8.find("de-DE=b") + 7, "\x1A");
+    const std::string alarm3 = exportfixture::alarmLine(Alarm(3, "T", 2).text("de-DE=c")) + "\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string message;  ///< empty: read whole
+        std::string text;     ///< alarm 2's text
+    } cases[] = {
+        {"a lone high surrogate", withUnits(le, "de-DE=b", u"\xD83D"),
+         "1 UTF-16-Einheiten ohne Zeichen als ? gelesen, zuerst Zeile 7", "b?"},
+        {"a lone low surrogate", withUnits(le, "de-DE=b", u"\xDE00"),
+         "1 UTF-16-Einheiten ohne Zeichen als ? gelesen, zuerst Zeile 7", "b?"},
+        {"a surrogate pair is one character", withUnits(le, "de-DE=b", u"\xD83D\xDE00"), "", "b😀"},
+        {"the soft hyphen and the five codes Windows-1252 leaves empty",
+         withUnits(le, "de-DE=b", u"\x00AD\x0081\x008D\x008F\x0090\x009D"),
+         "6 Zeichen ohne Entsprechung nicht gelesen, zuerst Zeile 7", "b"},
+        {"U+001A in a UTF-16 text", withUnits(le, "de-DE=b", u"\x001A"),
+         "1 Steuerzeichen U+0000 oder U+001A nicht übernommen, zuerst Zeile 7", "b"},
+        {"U+001A in a UTF-8 text", utf8, "1 Steuerzeichen U+0000 oder U+001A nicht übernommen, zuerst Zeile 7", "b"},
+        {"a lone last byte", le + "x", "1 einzelnes Byte am Dateiende (ungerade Länge) nicht gelesen, Zeile 8", "b"},
+        {"0x1A ending a Windows-1252 list early", eightBit + "\x1A" + alarm3,
+         "1 Zeilen nach dem Dateiende-Zeichen 0x1A nicht gelesen, Zeichen in Zeile 8", "b"},
+        {"0x1A as the last byte of a Windows-1252 list", eightBit + "\x1A\r\n", "", "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.all.clear();
+        read(c.bytes);
+        EXPECT_EQ(w.Feedback_1.text,
+                  c.message.empty() ? "WinCC flexible Exportdatei gelesen : 2 Meldungen" : c.message);
+        EXPECT_EQ(w.readLosses(), c.message.empty() ? 0 : 1);
+        EXPECT_EQ(w.winccin().B.size(), 2u);
+        EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, c.text);
+    }
+}
+
+TEST_F(ExportWindow, ALineOfTenThousandUnitsIsWhole) {
+    const std::string base = exportfixture::alarmLine(Alarm(2, "T", 1).text("de-DE="));
+    for (const std::size_t units : {std::size_t{10000}, std::size_t{10002}}) {
+        SCOPED_TRACE(units);
+        const std::string text(units - base.size(), 'x');
+        read({Alarm(1, "T", 0).text("de-DE=a"), Alarm(2, "T", 1).text("de-DE=" + text)});
+        const bool whole = units == 10000;
+        EXPECT_EQ(w.readLosses(), whole ? 0 : 1);
+        EXPECT_EQ(w.Feedback_1.text, whole ? "WinCC flexible Exportdatei gelesen : 2 Meldungen"
+                                           : "1 Zeilen mit mehr als 10000 Zeichen gekürzt, zuerst Zeile 7");
+        // Cut, the line lost its last two units, a letter and the closing quote: the text is
+        // what the line kept.
+        const std::string& kept = w.winccin().B[2].TXT[1].TXT;
+        EXPECT_EQ(kept.size(), whole ? text.size() : text.size() - 1);
+        EXPECT_EQ(kept.find_first_not_of('x'), std::string::npos);
+    }
+}
+
+TEST_F(ExportWindow, AQuotedCellWithTabsAndLineBreaksIsReadWhole) {
+    // A spreadsheet's multi-line cell saved as "Unicode text": quoted, its quotes doubled, the
+    // line breaks and TABs inside; a line that is no alarm line is counted.
+    const std::string head = exportfixture::headerLines({"de-DE", "en-US"})[4];
+    const std::vector<std::string> lines = {
+        head,
+        "D\t1\tAlarms\tT\t0\t\t\t\t\t\t0\t\"de-DE=Motor\tlinks\"\t\"en-US=motor \"\"left\"\"\nsecond line\"",
+        "D\t2\tAlarms\tT\t1\t\t\t\t\t\t0\tde-DE=zwei\ten-US=two",
+        "Summe: 2 Meldungen",
+        "D\t3\tAlarms\tT\t2\t\t\t\t\t\t0\t\"de-DE=drei\tmit TAB\"\t\"en-US=three\r\nCR LF\r\nthird\"",
+    };
+    read(exportfixture::encoded(lines, Form::Utf16LeBom));
+    const auto& B = w.winccin().B;
+    ASSERT_EQ(B.size(), 3u);
+    EXPECT_EQ(B[1].TXT[1].TXT, "Motor\tlinks");
+    EXPECT_EQ(B[1].TXT[2].TXT, "motor \"left\"\nsecond line");
+    EXPECT_EQ(B[2].TXT[2].TXT, "two");
+    EXPECT_EQ(B[3].TXT[1].TXT, "drei\tmit TAB");
+    EXPECT_EQ(B[3].TXT[2].TXT, "three\nCR LF\nthird");
+    EXPECT_TRUE(rec.saw("WinCC flexible Exportdatei gelesen : 3 Meldungen"));
+    EXPECT_EQ(w.readLosses(), 1);
+    EXPECT_EQ(w.Feedback_1.text, "1 Zeilen ohne Meldetyp \"D\" übersprungen, zuerst Zeile 5");
+
+    // A quote that never closes takes the text to the line's end, up to the next alarm line,
+    // and says so.
+    read(exportfixture::encoded({head, "D\t1\tAlarms\tT\t0\t\t\t\t\t\t0\t\"de-DE=offen\ten-US=x",
+                                 "D\t2\tAlarms\tT\t1\t\t\t\t\t\t0\tde-DE=zwei\ten-US=two"},
+                                Form::Utf8));
+    EXPECT_EQ(w.winccin().B[1].TXT[1].TXT, "offen\ten-US=x");
+    EXPECT_EQ(w.winccin().B[2].TXT[1].TXT, "zwei");
+    EXPECT_EQ(w.Feedback_1.text,
+              "1 Felder ohne schließendes Anführungszeichen bis zum Zeilenende gelesen, zuerst Zeile 2");
+}
+
+TEST_F(ExportWindow, ASpreadsheetsCsvIsReadWhereItsColumnsAreTheLists) {
+    // German Excel saves "CSV (Trennzeichen-getrennt)" with ";" in Windows-1252; others "," in
+    // UTF-8. Fields are quoted where they hold the separator or a quote.
+    std::vector<std::string> lines = {"// WinCC flexible 2008 SP1;;;;;",
+                                      exportfixture::headerLines({"de-DE"})[4] + "\tHilfetext[de-DE]"};
+    for (int n = 1; n <= 16; ++n)
+        lines.push_back("D\t" + std::to_string(n) + "\tAlarms\tPT_Stör\t" + std::to_string(n - 1) +
+                        "\t\t\t\t\t\t0\t\"de-DE=Öl; \"\"heiß\"\"\"\tde-DE=Hilfe " + std::to_string(n));
+    const auto separated = [&](char sep) {
+        std::vector<std::string> out = lines;
+        for (std::string& l : out)
+            for (std::size_t i = 0; i < l.size(); ++i)
+                if (l[i] == '\t') l[i] = sep;
+        return out;
+    };
+    // Without the column line the texts are the run after "Protokolliert": no help text there.
+    std::vector<std::string> noColumnLine = separated(';');
+    noColumnLine.erase(noColumnLine.begin() + 1);
+    for (std::string& l : noColumnLine) l = l.substr(0, l.rfind(';'));
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::int32_t languages;
+    } cases[] = {
+        {"\";\" in Windows-1252", exportfixture::encoded(separated(';'), Form::Cp1252), 1},
+        {"\",\" in UTF-8 with byte-order mark", exportfixture::encoded(separated(','), Form::Utf8Bom), 1},
+        {"\";\" without the column line", exportfixture::encoded(noColumnLine, Form::Cp1252), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        read(c.bytes);
+        EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei gelesen : 16 Meldungen");
+        EXPECT_EQ(w.readLosses(), 0);
+        EXPECT_EQ(w.winccin().LANG_CNT, c.languages);
+        EXPECT_EQ(w.winccin().B[7].TRIGGER_STR, "PT_Stör");
+        EXPECT_EQ(w.winccin().B[7].TRIGGER_NR, 6);
+        EXPECT_EQ(w.winccin().B[7].TXT[1].TXT, "Öl; \"heiß\"");
+    }
+    EXPECT_EQ(w.winccin().B[7].TXT[1].TXT, "Öl; \"heiß\"");
+
+    // Columns that are not the list's (a TIA sheet saved as CSV): refused with the way on.
+    read(exportfixture::encoded(
+        {"ID;Name;Event text [de-DE], Alarm text;Class;Trigger tag;Trigger bit", "1;Alarm_1;Motor;Errors;DB_Stoer;0"},
+        Form::Cp1252));
+    EXPECT_TRUE(
+        rec.saw("Keine Alarmliste: keine Zeile mit Meldetyp \"D\" (gelesen als Windows-1252, Felder durch "
+                "»;« getrennt, Spalten einer TIA-Tabelle): in der Tabellenkalkulation als Arbeitsmappe (.xlsx) "
+                "speichern"));
+    // Any other columns: the list as the spreadsheet saves it for the panel reads.
+    read(exportfixture::encoded({"Nr,Text,Bit", "1,Motor,0"}, Form::Utf8));
+    EXPECT_TRUE(
+        rec.saw("Keine Alarmliste: keine Zeile mit Meldetyp \"D\" (gelesen als Windows-1252, Felder durch "
+                "»,« getrennt): in der Tabellenkalkulation als Unicode-Text speichern"));
+    EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei lesen mit Fehler beendet: keine Alarmliste");
+}
+
+TEST_F(ExportWindow, AlarmNumbersUpToTheLargestTheCapacityCountsAlarms) {
+    // This program's import file numbers alarms from any first number: 20001 on.
+    std::vector<Alarm> alarms;
+    for (int n = 20001; n <= 20016; ++n) alarms.push_back(Alarm(n, "T", n - 20001).text("de-DE=Text"));
+    read(alarms);
+    EXPECT_EQ(w.readLosses(), 0);
+    EXPECT_EQ(w.Edit_Meldenummer.text(), "20001");
+    EXPECT_EQ(w.MeldeAnzahl_Edit.text(), "16");
+    EXPECT_TRUE(generate());
+    EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle erzeugt");
+
+    // More than 10000 alarms: read no further, say once how many and which was the first not read.
+    std::vector<std::string> lines = exportfixture::headerLines({});
+    for (int n = 1; n <= 15082; ++n) lines.push_back(exportfixture::alarmLine(Alarm(n + 100, "T", n - 1)));
+    rec.all.clear();
+    read(exportfixture::utf16File(lines));
+    EXPECT_EQ(w.Feedback_1.text, "WinCC flexible Exportdatei lesen mit Fehler beendet");
+    EXPECT_TRUE(
+        rec.saw("Maximale Anzahl der Meldungen erreicht: 15082 Meldungen in der Liste, 10000 gelesen; zuerst "
+                "nicht gelesen: Meldung 10101 (Zeile 10006)"));
+    EXPECT_LT(rec.all.size(), 10u);  // nothing per line
+    EXPECT_EQ(w.winccin().B.size(), 10000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExportWindow, AQuoteNeverClosedTakesABoundedPart) {
+    // A quote opened and never closed, a hundred lines after it: the cell takes 64 of them and
+    // is said to be cut; the other lines are read as lines, the next alarm as an alarm.
+    std::vector<std::string> lines = {exportfixture::headerLines({"de-DE"})[4],
+                                      "D\t1\tAlarms\tT\t0\t\t\t\t\t\t0\t\"de-DE=offen"};
+    for (int k = 0; k < 100; ++k) lines.push_back("Zeile " + std::to_string(k));
+    lines.push_back("D\t2\tAlarms\tT\t1\t\t\t\t\t\t0\tde-DE=zwei");
+    read(exportfixture::encoded(lines, Form::Utf8));
+    const auto& B = w.winccin().B;
+    ASSERT_EQ(B.size(), 2u);
+    EXPECT_TRUE(B[1].TXT[1].TXT.starts_with("offen\nZeile 0\n"));
+    EXPECT_TRUE(B[1].TXT[1].TXT.ends_with("\nZeile 63"));
+    EXPECT_EQ(B[2].TXT[1].TXT, "zwei");
+    EXPECT_TRUE(rec.saw("1 Felder über mehr als 64 Zeilen oder 40000 Bytes gekürzt, zuerst Zeile 2"));
+    EXPECT_TRUE(rec.saw("36 Zeilen ohne Meldetyp \"D\" übersprungen, zuerst Zeile 67"));
 }
 
 }  // namespace

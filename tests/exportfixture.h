@@ -3,11 +3,15 @@
 // Small WinCC flexible export files for the export tests: alarm lines as WinCC writes
 // them (TAB-separated, every non-empty field quoted) and the UTF-16LE file around them.
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "exportlist/list.h"
 #include "text/stringc.h"
 
 namespace exportfixture {
@@ -116,6 +120,26 @@ inline std::string encoded(const std::vector<std::string>& lines, Form form) {
             return text::UTF8TOCP1252STRING(utf8);
     }
     return le;
+}
+
+/// A column as a test expects it.
+struct Column {
+    exportlist::ColumnKind kind;
+    const char* name;
+    const char* language;
+    std::int32_t position;
+};
+
+/// The columns a list keeps, each with its kind, name, language and place.
+inline void expectColumns(const std::vector<exportlist::Column>& got, const std::vector<Column>& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        SCOPED_TRACE(expected[k].name);
+        EXPECT_EQ(got[k].kind, expected[k].kind);
+        EXPECT_EQ(got[k].name, expected[k].name);
+        EXPECT_EQ(got[k].language, expected[k].language);
+        EXPECT_EQ(got[k].position, expected[k].position);
+    }
 }
 
 }  // namespace exportfixture

@@ -123,11 +123,20 @@ std::vector<std::string> noList(const std::string& reason, const std::vector<std
     l.push_back(NO_LIST);
     return l;
 }
-const std::string CUT_LINE = "1 Zeilen mit 10000 oder mehr Zeichen gekürzt, zuerst Zeile 6";
+const std::string CUT_LINE = "1 Zeilen mit mehr als 10000 Zeichen gekürzt, zuerst Zeile 6";
+/// ONE_ALARM_READ, and after it what was not read.
+std::vector<std::string> oneAlarmReadBut(const std::string& loss);
 const std::string TAGS_OVER =
     "Zu viele Triggervariablen: maximal 100 erfasst; 1 weitere mit 1 Meldungen nicht erfasst, zuerst Meldung 101";
 const std::vector<std::string> ONE_ALARM_READ =
     exportLog(1, analysis({"1 unterschiedliche Sprachen", "de-DE: 1 Meldetexte"}, {}, {{"T", 1, 1, 0, 16}}));
+std::vector<std::string> oneAlarmReadBut(const std::string& loss) {
+    std::vector<std::string> l = ONE_ALARM_READ;
+    l.push_back(loss);
+    return l;
+}
+const std::string LONE_BYTE = "1 einzelnes Byte am Dateiende (ungerade Länge) nicht gelesen, Zeile ";
+const std::string CONTROLS = "2 Steuerzeichen U+0000 oder U+001A nicht übernommen, zuerst Zeile 6";
 
 enum class Reader { Stl, Export };
 using Make = std::function<void(const std::string& path)>;
@@ -308,35 +317,38 @@ std::vector<Row> rows() {
          [](app::Application& a, const testutil::TempDir&) {
              EXPECT_EQ(a.exportWindow.winccin().B[1].TXT[1].TXT, "Motor gestört");
          }},
+        // What has no character is said, once, with its line.
         {"odd length: a lone byte after the last line end", Reader::Export, "e.txt",
-         bytes([] { return oneAlarm() + "x"; }), ONE_ALARM_READ, exportRead(1)},
+         bytes([] { return oneAlarm() + "x"; }), oneAlarmReadBut(LONE_BYTE + "7"), LONE_BYTE + "7"},
         {"odd length: a lone byte after the last line", Reader::Export, "e.txt", bytes([] {
              const std::string f = oneAlarm();
              return f.substr(0, f.size() - 4) + "x";
          }),
-         ONE_ALARM_READ, exportRead(1)},
+         oneAlarmReadBut(LONE_BYTE + "6"), LONE_BYTE + "6"},
+        // No output holds them: a source would end at the 0x1A, a cell at the NUL.
         {"0x1A and NUL units inside a text", Reader::Export, "e.txt",
-         bytes([] { return oneAlarm(std::string("de-DE=A\x1A\0B", 10)); }), ONE_ALARM_READ, exportRead(1), 0,
+         bytes([] { return oneAlarm(std::string("de-DE=A\x1A\0B", 10)); }), oneAlarmReadBut(CONTROLS), CONTROLS, 0,
          [](app::Application& a, const testutil::TempDir&) {
-             EXPECT_EQ(a.exportWindow.winccin().B[1].TXT[1].TXT, std::string("A\x1A\0B", 4));
+             EXPECT_EQ(a.exportWindow.winccin().B[1].TXT[1].TXT, "AB");
          }},
-        // The 50 MB line is cut to its first 10000 units, which end inside the text: no
-        // complete text, so the row's German text is empty, and the cut is said; the next line
-        // is read as usual.
+        // The 50 MB line is cut to its first 10000 units, which end inside the text: the text
+        // is what the cut line holds of it, and the cut is said; the next line is read as usual.
         {"alarm line of 50 MB", Reader::Export, "e.txt", bytes([] {
              return exportfixture::utf16File(exportfixture::exportLines(
                  {Alarm(1, "T", 0).text("de-DE=" + std::string(25'000'000, 'x')), Alarm(2, "T", 1)}, {"de-DE"}));
          }),
          [] {
              std::vector<std::string> l = exportLog(
-                 2, analysis({"1 unterschiedliche Sprachen", "de-DE: 0 Meldetexte"}, {}, {{"T", 1, 2, 1, 16}}));
+                 2, analysis({"1 unterschiedliche Sprachen", "de-DE: 1 Meldetexte"}, {}, {{"T", 1, 2, 1, 16}}));
              l.push_back(CUT_LINE);
              return l;
          }(),
          CUT_LINE, 0,
          [](app::Application& a, const testutil::TempDir&) {
              EXPECT_EQ(a.exportWindow.winccin().B[1].LAND_CNT, 1);
-             EXPECT_EQ(a.exportWindow.winccin().B[1].TXT[1].TXT, "");
+             const std::string& cut = a.exportWindow.winccin().B[1].TXT[1].TXT;
+             EXPECT_GT(cut.size(), 9900u);
+             EXPECT_EQ(cut, std::string(cut.size(), 'x'));
              EXPECT_EQ(a.exportWindow.winccin().B[2].ALARM_NR, 2);
          }},
         {"10001 alarm lines",
@@ -347,7 +359,10 @@ std::vector<Row> rows() {
              for (int n = 1; n <= 10001; ++n) alarms.push_back(Alarm(n, "T", n - 1).text("de-DE=x"));
              return exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"}));
          }),
-         {EXP_TITLE, "Start ..", "Maximale Anzahl der Meldungen erreicht, bereits gelesen = 10000", EXP_FAILED},
+         {EXP_TITLE, "Start ..",
+          "Maximale Anzahl der Meldungen erreicht: 10001 Meldungen in der Liste, 10000 gelesen; zuerst nicht gelesen: "
+          "Meldung 10001 (Zeile 10006)",
+          EXP_FAILED},
          EXP_FAILED,
          0,
          NO_SUGGESTION},
@@ -388,20 +403,17 @@ std::vector<Row> rows() {
              return exportLog(101, analysis({"0 unterschiedliche Sprachen"}, {TAGS_OVER}, tags));
          }(),
          TAGS_OVER},
-        {"alarm numbers -1, 0, 10001 and 2147483648", Reader::Export, "e.txt", bytes([] {
+        {"alarm numbers -1, 0 and 2147483648", Reader::Export, "e.txt", bytes([] {
              std::vector<std::string> lines = exportfixture::headerLines({"de-DE"});
-             for (const int n : {-1, 0, 10001, 7})
-                 lines.push_back(exportfixture::alarmLine(Alarm(n, "T", 0).text("de-DE=x")));
+             for (const int n : {-1, 0, 7}) lines.push_back(exportfixture::alarmLine(Alarm(n, "T", 0).text("de-DE=x")));
              lines.back().replace(lines.back().find("\t\"7\"\t"), 5, "\t\"2147483648\"\t");
              return exportfixture::utf16File(lines);
          }),
-         noList("4 Zeilen mit Meldetyp \"D\", keine davon mit gültiger Meldung",
-                {"4 Alarmzeilen mit Meldenummer außerhalb 1 .. 10000 nicht gelesen, zuerst Zeile 6"}),
+         noList("3 Zeilen mit Meldetyp \"D\", keine davon mit gültiger Meldung",
+                {"2 Alarmzeilen mit Meldenummer außerhalb 1 .. 2147483647 nicht gelesen, zuerst Zeile 6",
+                 "1 Alarmzeilen mit ungültiger Zahl nicht gelesen, zuerst Zeile 8: Meldenummer »2147483648«"}),
          NO_LIST, 0,
-         [](app::Application& a, const testutil::TempDir&) {
-             const auto& B = a.exportWindow.winccin().B;
-             EXPECT_TRUE(std::all_of(B.begin() + 1, B.end(), [](const auto& r) { return r.ALARM_NR == -1; }));
-         }},
+         [](app::Application& a, const testutil::TempDir&) { EXPECT_TRUE(a.exportWindow.winccin().B.empty()); }},
         {"folder as export", Reader::Export, "ordner", FOLDER, {EXP_TITLE}, "{name}", EISDIR},
         {"missing export", Reader::Export, "fehlt.txt", NOTHING, {EXP_TITLE}, "{name}", ENOENT, NO_SUGGESTION},
         {"Japanese file names", Reader::Export, japanese + ".txt", bytes([] { return oneAlarm(); }), ONE_ALARM_READ,

@@ -25,8 +25,8 @@ namespace {
 using Folders = std::set<std::string>;
 
 /// What each folder may include besides itself: ui, win32 -> layout -> app; cli -> app;
-/// app -> compare -> exportfile; app -> newsource; newsource, exportfile -> workbook | importfile |
-/// stlsource -> alarmline -> model -> platform -> text.
+/// app -> compare -> exportlist; app -> newsource; newsource, exportfile -> workbook | importfile |
+/// stlsource | exportlist -> alarmline -> model -> platform -> text.
 const std::map<std::string, Folders>& allowed() {
     static const std::map<std::string, Folders> table = [] {
         std::map<std::string, Folders> t;
@@ -38,12 +38,14 @@ const std::map<std::string, Folders>& allowed() {
         // The formats of the alarm lines stand side by side: neither includes the other.
         t["importfile"] = {"alarmline", "model", "platform", "text"};
         t["workbook"] = {"alarmline", "model", "platform", "text"};
-        const Folders readers = {"workbook", "importfile", "stlsource", "alarmline", "model", "platform", "text"};
+        t["exportlist"] = {"alarmline", "model", "platform", "text"};
+        const Folders readers = {"workbook",  "importfile", "stlsource", "exportlist",
+                                 "alarmline", "model",      "platform",  "text"};
         t["newsource"] = readers;
+        // The export window reads a list, text or sheet: the two formats meet here.
         t["exportfile"] = readers;
-        // The comparison reads the panel's list as the export window has read it.
+        // The comparison takes the panel's list as it was read.
         t["compare"] = readers;
-        t["compare"].insert("exportfile");
         Folders core = readers;
         core.insert({"newsource", "exportfile", "compare"});
         t["app"] = core;

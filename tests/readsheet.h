@@ -13,13 +13,15 @@
 namespace testutil {
 
 struct ReadSheet : workbook::Sheet {
-    std::vector<std::string> messages;  ///< every message of the reading, in order
+    /// every message of the reading, in order, and after them its summary
+    std::vector<std::string> messages;
 };
 
 inline ReadSheet readSheet(std::string_view bytes, const workbook::Limits& limits = {}) {
     model::CollectedReport report;
     ReadSheet s{workbook::readSheet(bytes, report, limits), {}};
     s.messages = report.lines;
+    s.messages.insert(s.messages.end(), s.summary.begin(), s.summary.end());
     return s;
 }
 
@@ -27,6 +29,7 @@ inline ReadSheet readSheet(text::InputFile& file, const workbook::Limits& limits
     model::CollectedReport report;
     ReadSheet s{workbook::readSheet(file, report, limits), {}};
     s.messages = report.lines;
+    s.messages.insert(s.messages.end(), s.summary.begin(), s.summary.end());
     return s;
 }
 

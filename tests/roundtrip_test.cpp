@@ -275,6 +275,25 @@ TEST(RoundTrip, ExportToImportFileKeepsWhatTheCodeTablesHold) {
             alarms.push_back(al);
         }
         const std::vector<std::string> langs(LANGS.begin(), LANGS.begin() + shape.languages);
+        // The units up to U+00FF the code table has no character for are dropped, and said
+        // once with their count and first line (the alarm lines start in line 6).
+        std::size_t dropped = 0;
+        int firstDropLine = 0;
+        const auto countDropped = [](const U32& t) {
+            return static_cast<std::size_t>(
+                std::count_if(t.begin(), t.end(), [](char32_t c) { return c <= 0xFF && !cp1252(c); }));
+        };
+        for (int i = 0; i < shape.alarms; ++i) {
+            std::size_t n = countDropped(cls) + countDropped(tag);
+            for (const U32& t : texts[static_cast<std::size_t>(i)]) n += countDropped(t);
+            if (n > 0 && dropped == 0) firstDropLine = 6 + i;
+            dropped += n;
+        }
+        const std::string generated = dropped == 0
+                                          ? "AWL-Quelle erzeugt"
+                                          : "Export-Datei nicht vollständig gelesen: " + std::to_string(dropped) +
+                                                " Zeichen ohne Entsprechung nicht gelesen, zuerst Zeile " +
+                                                std::to_string(firstDropLine);
         const std::string exportPath = dir.file("export.txt");
         testutil::writeFile(exportPath, utf16File(exportfixture::exportLines(alarms, langs)));
 
@@ -326,7 +345,9 @@ TEST(RoundTrip, ExportToImportFileKeepsWhatTheCodeTablesHold) {
             const std::string source = dir.file("quelle_" + LANGS[j] + ".AWL");
             ex.AWL_Name_Edit.setText(source);
             ex.AWL_Gen_Strt_ButtonClick();
-            ASSERT_EQ(ex.Feedback_1.text, "AWL-Quelle erzeugt");
+            ASSERT_EQ(ex.Feedback_1.text, generated);
+            const auto& said = ex.ListBox1.lines();
+            ASSERT_NE(std::find(said.begin(), said.end(), "AWL-Quelle erzeugt"), said.end());
 
             const std::vector<std::string> src = lines(testutil::readFile(source));
             ASSERT_GE(src.size(), 21u + count);

@@ -24,6 +24,7 @@
 #include "exportfile/sheetrows.h"
 #include "exportfile/wccin.h"
 #include "exportfile/wcclesenform.h"
+#include "exportfixture.h"
 #include "importfile/importfile.h"
 #include "model/mainfields.h"
 #include "readsheet.h"
@@ -78,9 +79,10 @@ void readImportFile(const std::string& bytes, WINCCIN& W) {
         ++nr;
         if (line.find("\"D\"") == std::string::npos) continue;
         model::CollectedReport report;
-        exportfile::WCC_MELDEZEILE_EINSORTIEREN(W, line, nr, report);
+        exportlist::WCC_MELDEZEILE_EINSORTIEREN(W, line, nr, report);
         EXPECT_EQ(report.lines, std::vector<std::string>{});
     }
+    W.B.order();
 }
 
 struct Params {
@@ -421,11 +423,12 @@ TEST(Workbook, HeadersAsRealSheetsWriteThem) {
     }
 }
 
-TEST(Workbook, ColumnsNotReadAreNamedOnce) {
+TEST(Workbook, EveryColumnWithAHeaderIsKeptOnlyOthersAreNamed) {
     struct Case {
         const char* name;
         std::vector<std::string> headers;
         std::vector<std::string> languages;
+        std::vector<std::string> further;  ///< the further columns' headers
         std::vector<std::string> messages;
     };
     // Rows 2 and 3 fill columns A to F; A is the ID, B the trigger tag.
@@ -433,22 +436,24 @@ TEST(Workbook, ColumnsNotReadAreNamedOnce) {
         {"texts under a header not known",
          {"ID", "Trigger tag", "Meldetext [de-DE]", "Name", "Info text [de-DE], Info text", "Foo"},
          {},
-         {"3 Spalten nicht gelesen: »Meldetext [de-DE]«, »Info text [de-DE], Info text«, »Foo«"}},
-        {"one column",
+         {"Meldetext [de-DE]", "Name", "Info text [de-DE], Info text", "Foo"},
+         {}},
+        {"TIA Portal's own columns",
          {"ID", "Trigger tag", "Event text [de-DE], Alarm text", "FieldInfo [Alarm text]", "Name",
           "Event text [en-US], Alarm text"},
          {"de-DE", "en-US"},
-         {
-             "Spalte »FieldInfo [Alarm text]« nicht gelesen",
-         }},
+         {"FieldInfo [Alarm text]", "Name"},
+         {}},
         {"a column without header",
          {"ID", "Trigger tag", "Event text [de-DE], Alarm text", "Event text [en-US], Alarm text", "Name"},
          {"de-DE", "en-US"},
+         {"Name"},
          {"Spalte F (ohne Überschrift) nicht gelesen"}},
         {"the same language twice, in both layouts",
          {"ID", "Trigger tag", "Event text [de-DE], Alarm text", "Alarm text [DE-de], Alarm text", "Name", "Bar"},
          {"de-DE"},
-         {"Spalte Alarm text [DE-de], Alarm text doppelt: nur die erste gelesen", "Spalte »Bar« nicht gelesen"}},
+         {"Name", "Bar"},
+         {"Spalte Alarm text [DE-de], Alarm text doppelt: nur die erste gelesen"}},
     };
     std::string rows;
     for (const std::string r : {"2", "3"}) {
@@ -466,6 +471,18 @@ TEST(Workbook, ColumnsNotReadAreNamedOnce) {
         EXPECT_EQ(s.alarms[1].texts.size(), c.languages.size());
         if (!c.languages.empty()) {
             EXPECT_EQ(s.alarms[1].texts[0], "C 3");
+        }
+        // Each further column keeps its header and its column, and every row its value there.
+        std::vector<std::string> headers;
+        for (const workbook::FurtherColumn& f : s.further) {
+            headers.push_back(f.header);
+            EXPECT_EQ(c.headers[static_cast<std::size_t>(f.column - 1)], f.header);
+        }
+        EXPECT_EQ(headers, c.further);
+        ASSERT_EQ(s.alarms[1].further.size(), c.further.size());
+        for (const auto& [k, value] : s.alarms[1].further) {
+            const char col = static_cast<char>('A' + s.further[static_cast<std::size_t>(k)].column - 1);
+            EXPECT_EQ(value, std::string(1, col) + " 3");
         }
     }
     // A column whose cells are all empty loses nothing: not reported.
@@ -559,7 +576,6 @@ TEST(Workbook, BrokenWorkbooksEndInTheirMessages) {
          xlsx(sheetXml(R"(<row r="2">)" + is("A2", "ID") + is("B2", "Trigger tag") + "</row>")),
          {"Spalte ID fehlt", "Spalte Trigger tag fehlt"},
          0},
-        {"10001 rows", xlsx(sheetXml(manyRows)), {"Arbeitsblatt DiscreteAlarms: mehr als 10000 Zeilen"}, 10000},
         {"shared strings",
          xlsx(sheetXml(HEADER), sharedMany),
          {"Arbeitsmappe: mehr als 3 Texte in xl/sharedStrings.xml"},
@@ -595,19 +611,19 @@ TEST(Workbook, BadCellsDropTheirRowWithAMessage) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"formula", row(2, R"(<c r="C2"><f>1+1</f><v>2</v></c>)"), "Zeile 2, Spalte ID: Formel statt Zahl"},
-        {"date style", row(2, num("C2", "1"), "<v>45000</v>", R"( s="1")"),
-         "Zeile 2, Spalte Trigger bit: Datum statt Zahl"},
-        {"date cell", row(2, num("C2", "2024-01-01", R"( t="d")")), "Zeile 2, Spalte ID: Datum statt Zahl"},
-        {"fraction", row(2, num("C2", "12.5")), "Zeile 2, Spalte ID: keine ganze Zahl"},
-        {"too big", row(2, num("C2", "3e9")), "Zeile 2, Spalte ID: keine ganze Zahl"},
-        {"text", row(2, is("C2", "zwölf")), "Zeile 2, Spalte ID: keine ganze Zahl"},
-        {"error value", row(2, R"(<c r="C2" t="e"><v>#REF!</v></c>)"), "Zeile 2, Spalte ID: Fehlerwert statt Wert"},
-        {"shared index", row(2, R"(<c r="C2" t="s"><v>9</v></c>)"), "Zeile 2, Spalte ID: ungültiger Textverweis"},
-        {"no ID", row(2, ""), "Zeile 2: ID fehlt"},
-        {"ID 0", row(2, num("C2", "0")), "Zeile 2: ID 0 außerhalb 1..10000"},
-        {"ID 10001", row(2, num("C2", "10001")), "Zeile 2: ID 10001 außerhalb 1..10000"},
-        {"long text", longText, "Zeile 2, Spalte Alarm text [en-US], Alarm text: Text länger als 32767 Zeichen"},
+        {"formula", row(2, R"(<c r="C2"><f>1+1</f><v>2</v></c>)"), "Spalte ID: Formel statt Zahl"},
+        {"date style", row(2, num("C2", "1"), "<v>45000</v>", R"( s="1")"), "Spalte Trigger bit: Datum statt Zahl"},
+        {"date cell", row(2, num("C2", "2024-01-01", R"( t="d")")), "Spalte ID: Datum statt Zahl"},
+        {"fraction", row(2, num("C2", "12.5")), "Spalte ID: keine ganze Zahl"},
+        {"too big", row(2, num("C2", "3e9")), "Spalte ID: keine ganze Zahl"},
+        {"text", row(2, is("C2", "zwölf")), "Spalte ID: keine ganze Zahl »zwölf«"},
+        // A text cell shows a number in decimal: a prefix makes it none.
+        {"hexadecimal text", row(2, is("C2", "0x3")), "Spalte ID: keine ganze Zahl »0x3«"},
+        {"a bit in another base", row(2, num("C2", "2"), R"(<is><t>$A</t></is>)", R"( t="inlineStr")"),
+         "Spalte Trigger bit: keine ganze Zahl »$A«"},
+        {"error value", row(2, R"(<c r="C2" t="e"><v>#REF!</v></c>)"), "Spalte ID: Fehlerwert statt Wert"},
+        {"shared index", row(2, R"(<c r="C2" t="s"><v>9</v></c>)"), "Spalte ID: ungültiger Textverweis"},
+        {"long text", longText, "Spalte Alarm text [en-US], Alarm text: Text länger als 32767 Zeichen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -615,13 +631,107 @@ TEST(Workbook, BadCellsDropTheirRowWithAMessage) {
         // reading goes on after the bad row.
         const testutil::ReadSheet s = testutil::readSheet(xlsx(sheetXml(
             HEADER + c.row2 + row(3, num("C3", "3"), "<v>3</v>", R"( s="2")") + row(4, is("C4", " 4"), "<v>6.0</v>"))));
-        EXPECT_EQ(s.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(s.messages, std::vector<std::string>{
+                                  "1 Alarmzeilen mit ungültigem Wert nicht gelesen, zuerst Zeile 2, " + c.message});
         EXPECT_TRUE(s.complete);
         ASSERT_EQ(s.alarms.size(), 2u);
         EXPECT_EQ(s.alarms[0].id, 3);
         EXPECT_EQ(s.alarms[1].id, 4);
         EXPECT_EQ(s.alarms[1].triggerBit, 6);
     }
+}
+
+TEST(Workbook, AlarmNumbersUpToTheLargestAndTheCapacityCountsAlarms) {
+    // IDs up to 2^31 - 1; rows without an ID, or with one below 1, are counted once each kind.
+    const testutil::ReadSheet s =
+        testutil::readSheet(xlsx(sheetXml(HEADER + row(2, num("C2", "10001")) + row(3, num("C3", "2147483647")) +
+                                          row(4, "") + row(5, num("C5", "0")) + row(6, num("C6", "-3")))));
+    EXPECT_TRUE(s.complete);
+    EXPECT_EQ(s.messages, (std::vector<std::string>{
+                              "1 Alarmzeilen ohne ID nicht gelesen, zuerst Zeile 4",
+                              "2 Alarmzeilen mit ID außerhalb 1 .. 2147483647 nicht gelesen, zuerst Zeile 5, ID 0"}));
+    ASSERT_EQ(s.alarms.size(), 2u);
+    EXPECT_EQ(s.alarms[0].id, 10001);
+    EXPECT_EQ(s.alarms[1].id, 2147483647);
+    EXPECT_EQ(s.alarms[1].row, 3);
+
+    // 10001 alarms: 10000 read, the rest counted to the end, one message with the first not read.
+    std::string rows = HEADER;
+    for (std::int32_t r = 2; r <= 10002; ++r) rows += row(r, num("C" + std::to_string(r), std::to_string(r + 5)));
+    const testutil::ReadSheet many = testutil::readSheet(xlsx(sheetXml(rows)));
+    EXPECT_TRUE(many.complete);
+    EXPECT_EQ(many.messages, std::vector<std::string>{});
+    EXPECT_EQ(many.alarms.size(), 10000u);
+    EXPECT_EQ(many.alarmRows, 10001);
+    const exportlist::List L = exportfile::listOfSheet(many);
+    EXPECT_EQ(L.outcome, exportlist::List::Outcome::OverCapacity);
+    EXPECT_EQ(L.summary, std::vector<std::string>{"Maximale Anzahl der Meldungen erreicht: 10001 Meldungen in der "
+                                                  "Liste, 10000 gelesen; zuerst nicht gelesen: Meldung 10007 (Zeile "
+                                                  "10002)"});
+    EXPECT_EQ(L.B.size(), 10000u);
+}
+
+TEST(Workbook, AListAsTiaPortalExportsItIsReadWhole) {
+    // TIA Portal's columns, "<No value>" in every cell that holds nothing; two extra columns of
+    // WinCC Unified. Nothing is left out, and "<No value>" is never a text.
+    const std::vector<std::string> headers = {"ID",
+                                              "Name",
+                                              "Event text [de-DE], Alarm text",
+                                              "FieldInfo [Alarm text]",
+                                              "Class",
+                                              "Trigger tag",
+                                              "Trigger bit",
+                                              "Acknowledgement tag",
+                                              "Acknowledgement bit",
+                                              "PLC acknowledgement tag",
+                                              "PLC acknowledgement bit",
+                                              "Group",
+                                              "Report",
+                                              "Info text [de-DE], Info text",
+                                              "Priority",
+                                              "Area"};
+    std::string rows = headerRow(headers);
+    const auto cells = [](std::int32_t r, const std::vector<std::string>& v) {
+        std::string x = R"(<row r=")" + std::to_string(r) + R"(">)";
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            const std::string ref = std::string(1, static_cast<char>('A' + k)) + std::to_string(r);
+            x += v[k].empty() ? "" : is(ref, v[k]);
+        }
+        return x + "</row>";
+    };
+    const std::string nv = "&lt;No value&gt;";  // as the XML of the cell holds it
+    rows += cells(2, {"20001", "Alarm_1", "Motor 1", nv, "Errors", "DB_Stoer", "0", nv, nv, nv, nv, nv, "False",
+                      "Ventil prüfen", "3", "Halle 2"});
+    rows += cells(3, {"20002", "Alarm_2", nv, "@1%s@", "Warnings", "DB_Stoer", "1", "DB_Quitt", "1", nv, nv, "G1",
+                      "True", nv, nv, nv});
+    const testutil::ReadSheet s = testutil::readSheet(xlsx(sheetXml(rows)));
+    EXPECT_EQ(s.messages, std::vector<std::string>{});
+    const exportlist::List L = exportfile::listOfSheet(s);
+    EXPECT_TRUE(L.whole());
+    EXPECT_EQ(L.outcome, exportlist::List::Outcome::Read);
+    using exportlist::ColumnKind;
+    exportfixture::expectColumns(L.kept, {{ColumnKind::Name, "Name", "", 2},
+                                          {ColumnKind::FieldInfo, "FieldInfo [Alarm text]", "", 4},
+                                          {ColumnKind::InfoText, "Info text [de-DE], Info text", "de-DE", 14},
+                                          {ColumnKind::Other, "Priority", "", 15},
+                                          {ColumnKind::Other, "Area", "", 16}});
+    const exportlist::TWCCIN_ROW& a = L.B[20001];
+    EXPECT_EQ(a.TXT[1].TXT, "Motor 1");
+    EXPECT_EQ(a.ALARM_CLASS_STR, "Errors");
+    EXPECT_EQ(a.ACK_HMI_STR + a.ACK_PLC_STR + a.ALARM_GROUP_STR, "");
+    EXPECT_EQ(a.REPORTED_STR, "False");
+    EXPECT_EQ(a.keptValue(0), "Alarm_1");
+    EXPECT_EQ(a.keptValue(1), "");
+    EXPECT_EQ(a.keptValue(2), "Ventil prüfen");
+    EXPECT_EQ(a.keptValue(3), "3");
+    EXPECT_EQ(a.keptValue(4), "Halle 2");
+    const exportlist::TWCCIN_ROW& b = L.B[20002];
+    EXPECT_EQ(b.TXT[1].TXT, "");
+    EXPECT_EQ(b.ACK_HMI_STR, "DB_Quitt");
+    EXPECT_EQ(b.ACK_HMI_BIT, 1);
+    EXPECT_EQ(b.ALARM_GROUP_STR, "G1");
+    EXPECT_EQ(b.keptValue(1), "@1%s@");
+    EXPECT_EQ(b.kept.size(), 2u);  // the name and the field info
 }
 
 /// A DiscreteAlarms workbook of four alarms with the given IDs and German texts, on trigger

@@ -6,9 +6,13 @@
 namespace app {
 
 Comparison Application::Abgleich_ButtonClick(const std::optional<std::string>& reportPath) {
+    return compareWith(exportWindow.list(), reportPath);
+}
+
+Comparison Application::compareWith(const exportlist::List* L, const std::optional<std::string>& reportPath) {
     exportfile::WccLesenForm& w = exportWindow;
     w.ListBox1.add("---------- Abgleich mit AWL-Quellen ------- ");
-    const bool list = w.listRead();
+    const bool list = L != nullptr;
     const bool sources = shared.RAM_VALID;
     if (!list || !sources) {
         w.ERROR_MSG(!list && !sources ? "Abgleich: zuerst Export-Datei lesen und im Hauptfenster AWL-Quellen lesen"
@@ -22,7 +26,7 @@ Comparison Application::Abgleich_ButtonClick(const std::optional<std::string>& r
         w.ERROR_MSG("Abgleich nicht möglich, Hauptfenster: " + main.Feedback_1.text);
         return Comparison::Failed;
     }
-    const compare::Result r = compare::compareLists(shared.RAM, *count, alarmline::rowParamsOf(main), w.winccin());
+    const compare::Result r = compare::compareLists(shared.RAM, *count, alarmline::rowParamsOf(main), *L);
     if (r.duplicates > 0) {
         w.ERROR_MSG("Alarmliste: " + std::to_string(r.duplicates) +
                     " Meldungen auf Triggervariable und Bit einer früheren Meldung, zuerst Meldung " +
@@ -34,12 +38,12 @@ Comparison Application::Abgleich_ButtonClick(const std::optional<std::string>& r
     w.Feedback_1.text = lines.front();
     w.Feedback_1.colour = r.inStep() ? model::FieldColour::Aqua : model::FieldColour::Yellow;
     // What the reading left out of the list was compared with nothing: no verdict of "in step".
-    const bool whole = w.readLosses() == 0;
-    if (!whole) w.ERROR_MSG("Abgleich unvollständig, Export-Datei nicht vollständig gelesen: " + w.firstLoss());
+    const bool whole = L->whole();
+    if (!whole) w.ERROR_MSG("Abgleich unvollständig, Export-Datei nicht vollständig gelesen: " + L->firstLoss());
     if (reportPath) {
         // The report replaces no input and none of this program's files.
         std::vector<std::string> inputs = main.sourcesRead();
-        inputs.push_back(w.listName());
+        inputs.push_back(L->path);
         OutputGuard guard(fs_, text::FileKind::Other, &inputs);
         try {
             compare::saveReport(guard, *reportPath, r);

@@ -29,7 +29,7 @@ struct Application {
         // The export window's pick lists show only while the user picks.
         exportWindow.ComboBox1.visible = false;
         exportWindow.Land_ComboBox.visible = false;
-        exportWindow.compareWithSources = [this] { Abgleich_ButtonClick(); };
+        exportWindow.compareWithSources = [this](const exportlist::List* list) { compareWith(list); };
     }
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -38,6 +38,9 @@ struct Application {
     /// sources read in the main window, with its parameters; the report goes into the export
     /// window's list, and with `reportPath` also into that file as a table.
     Comparison Abgleich_ButtonClick(const std::optional<std::string>& reportPath = std::nullopt);
+    /// The comparison of a list as it was read (nothing when none was) with the sources read
+    /// in the main window; reported as Abgleich_ButtonClick reports it.
+    Comparison compareWith(const exportlist::List* list, const std::optional<std::string>& reportPath = std::nullopt);
 
 private:
     text::FileSystem& fs_;

@@ -29,7 +29,7 @@ std::string acknowledgement(std::string_view tag, std::int32_t bit) {
 }
 
 /// The text of language L in a row of the list; nothing when the row has none.
-const std::string* listText(const exportfile::TWCCIN_ROW& r, const std::string& L) {
+const std::string* listText(const exportlist::TWCCIN_ROW& r, const std::string& L) {
     for (std::int32_t k = 1; k <= r.LAND_CNT && k <= model::LANG_MAX; ++k)
         if (r.TXT[k].LAND == L) return &r.TXT[k].TXT;
     return nullptr;
@@ -60,16 +60,15 @@ std::size_t groupOf(Kind k) {
 }  // namespace
 
 Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarmline::RowParams& p,
-                    const exportfile::WINCCIN& W) {
+                    const exportlist::List& list) {
     Result result;
     // The list's alarms by binding; a second alarm on one bit makes the list no panel's own.
-    std::unordered_map<std::string, std::int32_t> byBinding;
+    std::unordered_map<std::string, std::size_t> byBinding;
     std::vector<std::string> listLanguages;
-    for (std::int32_t nr = 1; nr <= model::DSET_MAX; ++nr) {
-        const exportfile::TWCCIN_ROW& r = W.B[nr];
-        if (r.ALARM_NR < 0) continue;
-        if (!byBinding.emplace(bindingKey(r.TRIGGER_STR, r.TRIGGER_NR), nr).second && result.duplicates++ == 0)
-            result.firstDuplicate = nr;
+    std::size_t at = 0;
+    for (const exportlist::TWCCIN_ROW& r : list.B) {
+        if (!byBinding.emplace(bindingKey(r.TRIGGER_STR, r.TRIGGER_NR), at++).second && result.duplicates++ == 0)
+            result.firstDuplicate = r.ALARM_NR;
         for (std::int32_t k = 1; k <= r.LAND_CNT && k <= model::LANG_MAX; ++k) {
             const std::string& L = r.TXT[k].LAND;
             if (std::find(listLanguages.begin(), listLanguages.end(), L) == listLanguages.end())
@@ -97,7 +96,7 @@ Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alar
         if (!inSource) differ({Kind::LanguageOnlyInList, {}, 0, 0, 0, L, {}, L});
     }
 
-    std::vector<bool> paired(static_cast<std::size_t>(model::DSET_MAX) + 1, false);
+    std::vector<bool> paired(list.B.size(), false);
     const std::int32_t N = std::clamp(count, 0, model::DSET_MAX);
     for (std::int32_t I = 1; I <= N; ++I) {
         const alarmline::AlarmLine a = alarmline::lineOf(R, I, p);
@@ -107,12 +106,12 @@ Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alar
             differ({Kind::OnlyInSource, tag, a.triggerBit, a.number, 0, {}, {}, {}});
             continue;
         }
-        const exportfile::TWCCIN_ROW& r = W.B[found->second];
-        paired[static_cast<std::size_t>(found->second)] = true;
+        const exportlist::TWCCIN_ROW& r = *(list.B.begin() + static_cast<std::ptrdiff_t>(found->second));
+        paired[found->second] = true;
         ++result.paired;
-        const auto field = [&](Kind k, std::string source, std::string list) {
-            if (source != list)
-                differ({k, tag, a.triggerBit, a.number, r.ALARM_NR, {}, std::move(source), std::move(list)});
+        const auto field = [&](Kind k, std::string source, std::string inList) {
+            if (source != inList)
+                differ({k, tag, a.triggerBit, a.number, r.ALARM_NR, {}, std::move(source), std::move(inList)});
         };
         for (const std::int32_t J : common) {
             const std::string& L = alarmline::languageCode(R, J);
@@ -129,11 +128,9 @@ Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alar
         field(Kind::AckWrite, acknowledgement(a.ackWriteTag, a.ackWriteBit),
               acknowledgement(r.ACK_PLC_STR, r.ACK_PLC_BIT));
     }
-    for (std::int32_t nr = 1; nr <= model::DSET_MAX; ++nr) {
-        const exportfile::TWCCIN_ROW& r = W.B[nr];
-        if (r.ALARM_NR >= 0 && !paired[static_cast<std::size_t>(nr)])
-            differ({Kind::OnlyInList, r.TRIGGER_STR, r.TRIGGER_NR, 0, r.ALARM_NR, {}, {}, {}});
-    }
+    at = 0;
+    for (const exportlist::TWCCIN_ROW& r : list.B)
+        if (!paired[at++]) differ({Kind::OnlyInList, r.TRIGGER_STR, r.TRIGGER_NR, 0, r.ALARM_NR, {}, {}, {}});
     for (auto& g : groups)
         for (Difference& d : g) result.differences.push_back(std::move(d));
     return result;

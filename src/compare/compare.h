@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The comparison of the alarm lines the STL sources give (as the import file would carry
-// them) with a panel's alarm list as read from an export or a TIA sheet. Alarms are paired
-// by trigger tag and trigger bit, the binding the panel really uses.
+// them) with a panel's alarm list as read from an export or a TIA sheet, taken as it was
+// read. Alarms are paired by trigger tag and trigger bit, the binding the panel really uses.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "alarmline/alarmline.h"
-#include "exportfile/wccin.h"
+#include "exportlist/list.h"
 #include "model/tables.h"
 #include "text/textfile.h"
 
@@ -51,9 +51,9 @@ struct Result {
     bool inStep() const { return differences.empty(); }
 };
 
-/// Compares rows 1..count of R with the parameters p against the alarms of W.
+/// Compares rows 1..count of R with the parameters p against the alarms of `list`.
 Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarmline::RowParams& p,
-                    const exportfile::WINCCIN& W);
+                    const exportlist::List& list);
 
 /// The report in German: the summary line first ("in Übereinstimmung" when nothing differs),
 /// then each group that has differences, a title line and one line per difference.

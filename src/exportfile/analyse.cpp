@@ -33,7 +33,7 @@ const TagKind KINDS[] = {
      "Zu viele Quittiervariablen Schreiben: maximal ", " Quittiervar.Schreiben:"},
 };
 
-void collectTags(WINCCIN& W, std::int32_t FIRST, std::int32_t LAST, const TagKind& kind, model::Report& report) {
+void collectTags(WINCCIN& W, const TagKind& kind, model::Report& report) {
     TWCCIN_VARBLOCK& blk = W.*kind.block;
     blk.CNT = 0;
     std::int32_t last = 0;  // the block of the previous row: rows of one tag usually come together
@@ -41,9 +41,7 @@ void collectTags(WINCCIN& W, std::int32_t FIRST, std::int32_t LAST, const TagKin
     std::int32_t over = 0;
     std::int32_t firstOver = 0;
     std::vector<std::string> namesOver;
-    for (std::int32_t n = FIRST; n <= LAST; ++n) {
-        TWCCIN_ROW& r = W.B[n];
-        if (r.ALARM_NR < 0) continue;
+    for (TWCCIN_ROW& r : W.B) {
         const std::string& name = r.*kind.name;
         if (name.empty()) continue;
         std::int32_t k = 0;
@@ -62,7 +60,7 @@ void collectTags(WINCCIN& W, std::int32_t FIRST, std::int32_t LAST, const TagKin
                 k = ++blk.CNT;
                 blk.V[k].NAME = name;
             } else {
-                if (over++ == 0) firstOver = n;
+                if (over++ == 0) firstOver = r.ALARM_NR;
                 if (std::find(namesOver.begin(), namesOver.end(), name) == namesOver.end()) namesOver.push_back(name);
                 continue;
             }
@@ -89,18 +87,9 @@ bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, model::Report& 
     report.clearLines();
     report.reportLine("Analyse ..");
 
-    std::int32_t FIRST = 0;
-    std::int32_t LAST = -1;
-    for (std::int32_t n = 1; n <= model::DSET_MAX; ++n) {
-        if (W.B[n].ALARM_NR < 0) continue;
-        if (FIRST == 0) FIRST = n;
-        LAST = n;
-    }
+    // The rows in ascending alarm number; FIRST is the lowest.
     const auto rowsInUse = [&](auto&& body) {
-        for (std::int32_t n = FIRST; n <= LAST; ++n) {
-            TWCCIN_ROW& r = W.B[n];
-            if (r.ALARM_NR >= 0) body(r);
-        }
+        for (TWCCIN_ROW& r : W.B) body(r);
     };
 
     bool langError = false;
@@ -136,7 +125,7 @@ bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, model::Report& 
         report.reportLine(num(W.LANG_CNT) + " unterschiedliche Sprachen");
         for (std::int32_t j = 1; j <= W.LANG_CNT; ++j) {
             const auto col = static_cast<std::size_t>(j);
-            const std::string& ref = W.B[FIRST].TXT[col].LAND;
+            const std::string& ref = W.B.front().TXT[col].LAND;
             rowsInUse([&](TWCCIN_ROW& r) {
                 if (r.TXT[col].LAND != ref) langError = true;
                 if (!r.TXT[col].TXT.empty()) ++textCnt[col];
@@ -149,10 +138,10 @@ bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, model::Report& 
     }
     for (std::int32_t j = 1; j <= W.LANG_CNT; ++j) {
         const auto col = static_cast<std::size_t>(j);
-        report.reportLine(W.B[FIRST].TXT[col].LAND + ": " + num(textCnt[col]) + " Meldetexte");
+        report.reportLine(W.B.front().TXT[col].LAND + ": " + num(textCnt[col]) + " Meldetexte");
     }
 
-    for (const TagKind& kind : KINDS) collectTags(W, FIRST, LAST, kind, report);
+    for (const TagKind& kind : KINDS) collectTags(W, kind, report);
 
     report.reportLine("Ergebnis: --------------------------");
     for (const TagKind& kind : KINDS) {

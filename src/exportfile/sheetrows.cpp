@@ -3,25 +3,23 @@
 
 namespace exportfile {
 
-void storeRows(const workbook::Sheet& s, WINCCIN& W, ReadTally* tally) {
-    if (tally) tally->placesAreNumbers = true;
+void storeRows(const workbook::Sheet& s, exportlist::List& L, exportlist::ReadTally* tally) {
+    L.languages = s.languages;
+    L.kept.clear();
+    for (const workbook::FurtherColumn& c : s.further) L.kept.push_back(exportlist::columnOfHeader(c.header, c.column));
     const auto langs = static_cast<std::int32_t>(s.languages.size());
     for (const workbook::Alarm& a : s.alarms) {
-        if (a.id < 1 || a.id > model::DSET_MAX) {
-            if (tally && tally->outOfRange++ == 0) tally->outOfRangeLine = a.id;
-            continue;
-        }
         if (tally && (a.triggerBit < 0 || a.ackReadBit < 0 || a.ackWriteBit < 0)) {
-            if (tally->negativeBit++ == 0) tally->negativeBitLine = a.id;
+            tally->negativeBit.add(a.row);
             continue;
         }
-        TWCCIN_ROW& r = W.B[a.id];
+        bool made = false;
+        exportlist::TWCCIN_ROW& r = L.B.take(a.id, made);
         if (tally) {
-            if (r.ALARM_NR >= 0) {
-                if (tally->duplicates++ == 0) tally->duplicateNr = a.id;
-            } else {
+            if (made)
                 ++tally->stored;
-            }
+            else
+                tally->duplicates.add(a.id);
         }
         r.LAND_CNT = langs;
         r.ALARM_CLASS_STR = a.alarmClass;
@@ -35,12 +33,41 @@ void storeRows(const workbook::Sheet& s, WINCCIN& W, ReadTally* tally) {
         r.ALARM_GROUP_STR = a.group;
         r.REPORTED_STR = a.report;
         for (std::int32_t j = 1; j <= model::LANG_MAX; ++j) {
-            TWCCIN_TEXT& t = r.TXT[j];
+            exportlist::TWCCIN_TEXT& t = r.TXT[j];
             const bool used = j <= langs && static_cast<std::size_t>(j) <= a.texts.size();
             t.LAND = used ? s.languages[static_cast<std::size_t>(j - 1)] : std::string();
             t.TXT = used ? a.texts[static_cast<std::size_t>(j - 1)] : std::string();
         }
+        r.kept.clear();
+        for (const auto& [k, value] : a.further) r.kept.push_back({k, value});
     }
+    L.B.order();
+}
+
+exportlist::List listOfSheet(const workbook::Sheet& s) {
+    exportlist::List L;
+    listOfSheet(s, L);
+    return L;
+}
+
+void listOfSheet(const workbook::Sheet& s, exportlist::List& L) {
+    std::vector<std::string> said = std::move(L.said);
+    L.clear();
+    L.said = std::move(said);
+    exportlist::ReadTally tally;
+    storeRows(s, L, &tally);
+    L.alarmLines = s.alarmRows;
+    L.summary = s.summary;
+    exportlist::summarise(tally, L.summary);
+    if (s.alarmRows > exportlist::ALARMS_MAX) {
+        L.outcome = exportlist::List::Outcome::OverCapacity;
+        L.summary.push_back(exportlist::overCapacity(s.alarmRows, s.firstRowOver,
+                                                     s.firstIdOver != 0 ? std::optional(s.firstIdOver) : std::nullopt));
+    } else {
+        L.outcome = tally.stored > 0 ? exportlist::List::Outcome::Read : exportlist::List::Outcome::NoList;
+    }
+    if (L.outcome == exportlist::List::Outcome::NoList)
+        L.noList = "keine Meldung in der Tabelle " + std::string(workbook::SHEET_NAME);
 }
 
 }  // namespace exportfile

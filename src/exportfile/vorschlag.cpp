@@ -51,9 +51,8 @@ void WccLesenForm::SET_VORSCHLAG_EDT(std::int32_t NR) {
 
     Edit_Meldenummer.setText(startOffset(T.ALARM_NR_STRT, T.BIT_NR_STRT));
     Edit_Meldenummer.colour = FieldColour::Aqua;
-    // A block always has rows; an empty entry (reset ranges) has no row to take the class from.
-    const bool rowExists = T.ALARM_NR_STRT >= 0 && T.ALARM_NR_STRT <= model::DSET_MAX;
-    Meldeklasse_Edit.setText(rowExists ? winccin_.B[T.ALARM_NR_STRT].ALARM_CLASS_STR : std::string());
+    // A block always has rows; an empty entry (reset ranges) finds no row, whose class is empty.
+    Meldeklasse_Edit.setText(winccin_.B[T.ALARM_NR_STRT].ALARM_CLASS_STR);
     Meldeklasse_Edit.colour = FieldColour::Aqua;
     MeldeAnzahl_Edit.setText(std::to_string(T.ASSUMED_BIT_CNT));
     MeldeAnzahl_Edit.colour = FieldColour::Aqua;

@@ -10,15 +10,13 @@
 #include <string>
 
 #include "exportfile/wccin.h"
+#include "exportlist/list.h"
 #include "model/parameters.h"
 #include "model/tables.h"
 #include "platform/files.h"
 #include "text/textfile.h"
 
 namespace exportfile {
-
-/// Alarm lines an export file may hold.
-inline constexpr std::int32_t ExportLinesMax = model::DSET_MAX;
 
 class WccLesenForm : public model::ParameterForm {
 public:
@@ -75,15 +73,18 @@ public:
     void Land_ComboBox_OnCloseUp();
 
     /// "Abgleich mit AWL-Quellen": the list read here against the sources read in the main
-    /// window. The comparison needs both windows: the program sets `compareWithSources`.
+    /// window. The comparison needs both windows: the program sets `compareWithSources`, which
+    /// gets the list as it was read (nothing when no list was read).
     void Abgleich_ButtonClick() {
-        if (compareWithSources) compareWithSources();
+        if (compareWithSources) compareWithSources(list());
     }
-    std::function<void()> compareWithSources;
+    std::function<void(const exportlist::List*)> compareWithSources;
 
     /// True when the last reading gave alarms (winccin() holds them), read from listName().
     bool listRead() const { return listRead_; }
     const std::string& listName() const { return exportRead_; }
+    /// The list the last reading gave, as it was read; nothing when it gave none.
+    const exportlist::List* list() const { return listRead_ ? &winccin_ : nullptr; }
 
     /// Messages of the last reading that tell of something not read (0: the list was read whole).
     std::int32_t readLosses() const { return readLosses_; }
@@ -106,12 +107,6 @@ private:
     };
     ReadingReport reading_{*this};
     void lossMessage(const std::string& S);
-    /// The counts of a reading, one message per kind.
-    void reportTally(const ReadTally& t);
-    /// Reads a DiscreteAlarms workbook into the model, as the text export's lines are read.
-    void readSheet(text::InputFile& file);
-    /// The end of a successful reading: the message, the analysis and the suggestion.
-    void analyseRead(const std::string& done);
 
     model::SharedData& shared_;
     text::FileSystem& fs_;

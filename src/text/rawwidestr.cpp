@@ -25,7 +25,7 @@ namespace {
 
 // The line's end (CR or LF as a whole unit) ends the line; the unit after a CR is taken
 // unseen as its LF, as the file's writer put it there. True when the line ended.
-bool takeUnit(BufferedReader& F, TRAWWIDESTRING& WSTR, unsigned a, unsigned b) {
+bool takeUnit(BufferedReader& F, TRAWWIDESTRING& WSTR, unsigned a, unsigned b, Ms16Line& passed) {
     if (b == 0x00 && (a == 0x0D || a == 0x0A)) {
         if (a == 0x0D) {
             F.get();
@@ -33,6 +33,7 @@ bool takeUnit(BufferedReader& F, TRAWWIDESTRING& WSTR, unsigned a, unsigned b) {
         }
         return true;
     }
+    if (WSTR.LEN >= RAW_WIDESTR_MAX) passed.cut = true;
     RWIDESTR_ADD(WSTR, static_cast<std::uint16_t>(b * 256 + a));
     return false;
 }
@@ -70,6 +71,12 @@ std::size_t lineEndUnit(const unsigned char* u, std::size_t n) {
 }  // namespace
 
 std::int32_t MS16READLN(BufferedReader& F, TRAWWIDESTRING& WSTR) {
+    Ms16Line passed;
+    return MS16READLN(F, WSTR, passed);
+}
+
+std::int32_t MS16READLN(BufferedReader& F, TRAWWIDESTRING& WSTR, Ms16Line& passed) {
+    passed = {};
     RWIDESTR_DELETE(WSTR);
     // The units are taken straight from the reader's block; only a unit cut in two by the
     // block's end goes byte by byte.
@@ -79,14 +86,18 @@ std::int32_t MS16READLN(BufferedReader& F, TRAWWIDESTRING& WSTR) {
             if (block.empty()) break;
             const int a = F.get();
             const int b = F.get();
-            if (b < 0) break;  // odd length: the last byte has no partner
-            if (takeUnit(F, WSTR, static_cast<unsigned>(a), static_cast<unsigned>(b))) break;
+            if (b < 0) {
+                passed.loneByte = true;  // odd length: the last byte has no partner
+                break;
+            }
+            if (takeUnit(F, WSTR, static_cast<unsigned>(a), static_cast<unsigned>(b), passed)) break;
             continue;
         }
         const auto* u = reinterpret_cast<const unsigned char*>(block.data());
         const std::size_t units = block.size() / 2;
         const std::size_t i = lineEndUnit(u, units);
         const std::size_t kept = std::min(i, static_cast<std::size_t>(RAW_WIDESTR_MAX - WSTR.LEN));
+        if (kept < i) passed.cut = true;
         std::uint16_t* const to = WSTR.W.data() + WSTR.LEN;
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(to, u, 2 * kept);  // the file's units as they lie

@@ -30,4 +30,12 @@ void RWIDESTR_ADD(TRAWWIDESTRING& S, std::uint16_t C);
 /// lone byte of a file of odd length is ignored. Throws FileError when reading fails.
 std::int32_t MS16READLN(BufferedReader& F, TRAWWIDESTRING& WSTR);
 
+/// What MS16READLN passed over of a line besides its end.
+struct Ms16Line {
+    bool cut = false;       ///< units beyond RAW_WIDESTR_MAX were dropped
+    bool loneByte = false;  ///< the file ended with a byte that has no partner
+};
+/// MS16READLN, telling what it passed over.
+std::int32_t MS16READLN(BufferedReader& F, TRAWWIDESTRING& WSTR, Ms16Line& passed);
+
 }  // namespace text

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/utf8.h"
 
 namespace text {
@@ -191,6 +195,7 @@ std::string utf8To8bit(std::string_view ISTR, const TCODETRATAB& T) {
 struct Utf8Code {
     char bytes[4];
     std::size_t len;
+    std::size_t none;  ///< 1 for a code without a character (len 0), to count them without a test
 };
 
 std::array<Utf8Code, 256> utf8Codes(const TCODETRATAB& T) {
@@ -198,6 +203,7 @@ std::array<Utf8Code, 256> utf8Codes(const TCODETRATAB& T) {
     for (std::size_t c = 0; c < 256; ++c) {
         const std::string_view e = CHAR8TOUTF8(static_cast<unsigned char>(c), T);
         t[c].len = std::min(e.size(), sizeof t[c].bytes);
+        t[c].none = t[c].len == 0;
         std::copy_n(e.begin(), t[c].len, t[c].bytes);
     }
     return t;
@@ -484,7 +490,7 @@ std::string UTF8TOMS16STRING(std::string_view ISTR) {
 
 std::string UTF8TOMS16BOM() { return std::string("\xFF\xFE", 2); }
 
-void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR) {
+void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR, Win16Losses* losses) {
     out.clear();
     if (ISTR.LEN <= 0) return;
     // LEN is a plain field; never read past the buffer whatever it says.
@@ -517,7 +523,25 @@ void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR) {
         }
         *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     };
+    std::size_t dropped = 0;
+    std::size_t replaced = 0;
+#if defined(__SSE2__)
+    const __m128i highBits = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+#endif
     for (std::size_t i = first; i < n; ++i) {
+#if defined(__SSE2__)
+        // Eight units below U+0080 at a time (every x86-64 has SSE2): most of a list is ASCII.
+        if (n - i >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ISTR.W.data() + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, highBits), zero)) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+                p += 8;
+                i += 7;
+                continue;
+            }
+        }
+#endif
         if (n - i >= 4) {
             const std::uint64_t four = fourUnits(ISTR.W.data() + i);
             if ((four & 0xFF80FF80FF80FF80u) == 0) {
@@ -540,6 +564,7 @@ void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR) {
                     const Utf8Code& u = codes[ISTR.W[i + k]];
                     std::memcpy(p, u.bytes, sizeof u.bytes);
                     p += u.len;
+                    dropped += u.none;
                 }
                 i += 3;
                 continue;
@@ -551,6 +576,7 @@ void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR) {
             const Utf8Code& u = codes[w];
             std::memcpy(p, u.bytes, sizeof u.bytes);
             p += u.len;
+            dropped += u.none;
         } else if (w < 0xD800 || w > 0xDFFF) {
             put(w);
         } else if (w <= 0xDBFF && i + 1 < n && ISTR.W[i + 1] >= 0xDC00 && ISTR.W[i + 1] <= 0xDFFF) {
@@ -558,9 +584,14 @@ void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR) {
             ++i;
         } else {
             *p++ = '?';  // half of a pair: no character, but a mark that something stood here
+            ++replaced;
         }
     }
     out.assign(start, static_cast<std::size_t>(p - start));
+    if (losses) {
+        losses->dropped += dropped;
+        losses->replaced += replaced;
+    }
 }
 
 std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR) {
@@ -675,6 +706,25 @@ std::optional<std::int32_t> toInteger(std::string_view s) {
     if (value > (negative ? 2147483648ULL : 2147483647ULL)) return std::nullopt;
     const auto wide = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
     return static_cast<std::int32_t>(wide);
+}
+
+std::optional<std::int32_t> decimalValue(std::string_view s) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        i = 1;
+    }
+    if (i == s.size()) return std::nullopt;
+    std::uint64_t v = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+        if (v > 2147483648ULL) return std::nullopt;
+    }
+    if (!negative && v > 2147483647ULL) return std::nullopt;
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v));
 }
 
 std::int32_t integerValue(std::string_view s) { return toInteger(s).value_or(0); }

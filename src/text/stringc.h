@@ -62,8 +62,13 @@ std::string UTF8TOMS16BOM();
 /// the character it is (a surrogate pair as one character, a lone surrogate as "?"); a
 /// leading byte-order mark is skipped.
 std::string WIN16TOUTF8STRING(const TRAWWIDESTRING& ISTR);
-/// WIN16TOUTF8STRING into `out`, reusing its room.
-void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR);
+/// What a UTF-16 line held that has no character of its own in the text made of it.
+struct Win16Losses {
+    std::size_t dropped = 0;   ///< units up to U+00FF the table has no character for (U+00AD, U+0081 ...)
+    std::size_t replaced = 0;  ///< halves of a surrogate pair without their partner, written as "?"
+};
+/// WIN16TOUTF8STRING into `out`, reusing its room; `losses`, when given, counts what had no character.
+void assignWin16AsUtf8(std::string& out, const TRAWWIDESTRING& ISTR, Win16Losses* losses = nullptr);
 
 /// Appends the UTF-8 form of the code point cp (any of U+0000..U+10FFFF).
 void appendUtf8(std::string& out, char32_t cp);
@@ -82,6 +87,10 @@ std::string FIND_QUOTESTRING(std::string_view S, std::int32_t SPOS, bool QUOTE_I
 std::optional<std::int32_t> toInteger(std::string_view s);
 /// toInteger, with 0 for a text that is not an integer.
 std::int32_t integerValue(std::string_view s);
+/// A number as the program and the panel's tools write it in their files: decimal digits with
+/// an optional sign, nothing else, within 32 bits. Nothing for any other text ("5 ", "5.0",
+/// "0x3", "$A", "1e3").
+std::optional<std::int32_t> decimalValue(std::string_view s);
 
 /// 1-based substring of at most len bytes; positions outside the text give what remains.
 std::string_view substr1(std::string_view s, std::int32_t pos, std::int32_t len);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "alarmline/alarmline.h"
@@ -42,9 +43,10 @@ std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::
 void saveSheet(text::FileSystem& fs, const std::string& path, const model::WCC_RAM_TYPE& R, std::int32_t count,
                const alarmline::RowParams& p, TextHeader header = TextHeader::Event);
 
-/// One alarm row of a read sheet. Tags that were "<No value>" are empty, their bits 0.
+/// One alarm row of a read sheet. Cells that were "<No value>" are empty, bits without their tag 0.
 struct Alarm {
-    std::int32_t id = 0;  ///< the alarm number, 1..DSET_MAX
+    std::int32_t row = 0;  ///< its row in the worksheet
+    std::int32_t id = 0;   ///< the alarm number, 1..2147483647
     std::string alarmClass;
     std::string triggerTag;  ///< never empty
     std::int32_t triggerBit = 0;
@@ -55,13 +57,30 @@ struct Alarm {
     std::string group;
     std::string report;
     std::vector<std::string> texts;  ///< one per language of the sheet, in column order
+    /// The values this row holds in the sheet's further columns: (number in Sheet::further,
+    /// value), in ascending column; a cell that holds nothing has none.
+    std::vector<std::pair<std::int32_t, std::string>> further;
+};
+
+/// A column of the sheet that none of the alarm's fields takes (TIA Portal's "Name",
+/// "FieldInfo [Alarm text]", "Info text [de-DE], Info text", WinCC Unified's "Priority", …).
+struct FurtherColumn {
+    std::string header;       ///< as the sheet writes it
+    std::int32_t column = 0;  ///< 1-based
 };
 
 /// What a read sheet gives.
 struct Sheet {
     std::vector<std::string> languages;    ///< codes of the alarm text columns, in column order (at most LANG_MAX)
     std::vector<std::string> textHeaders;  ///< those columns' headers as the sheet writes them
-    std::vector<Alarm> alarms;             ///< the rows taken, in sheet order
+    std::vector<Alarm> alarms;             ///< the rows taken, in sheet order (at most DSET_MAX)
+    std::vector<FurtherColumn> further;    ///< every other column with a header, in sheet order
+    std::int32_t alarmRows = 0;            ///< rows holding an alarm, those over DSET_MAX included
+    std::int32_t firstRowOver = 0;         ///< the first row over DSET_MAX, not read
+    std::int32_t firstIdOver = 0;          ///< its ID, 0 when it has none
+    /// What could not be taken, once per kind with its count and first row, for the caller to
+    /// say after its own report of the sheet.
+    std::vector<std::string> summary;
     bool complete = false;  ///< the worksheet was read to its end; false after a message that stopped the reading
 };
 

@@ -140,6 +140,7 @@ public:
             colNr_ = 0;
             ++rowElements_;
             for (Cell& c : fields_) c = Cell{};
+            furtherCells_.clear();
         } else if (name == "c") {
             const char* ref = attribute(attrs, "r");
             std::int32_t col = colNr_ + 1;
@@ -194,6 +195,7 @@ public:
     /// columns not read are reported.
     void finish() {
         if (!stopped && !headerDone_) resolveHeader();
+        reportRows();
         reportUnread();
     }
 
@@ -221,10 +223,13 @@ private:
             return;
         }
         const auto f = fieldOfCol_.find(colNr_);
-        if (f != fieldOfCol_.end())
+        if (f != fieldOfCol_.end()) {
             fields_[f->second] = std::move(cell_);
-        else if (holdsValue(cell_) && !reported_.count(colNr_))
+        } else if (const auto k = furtherOfCol_.find(colNr_); k != furtherOfCol_.end()) {
+            furtherCells_.emplace_back(k->second, std::move(cell_));
+        } else if (holdsValue(cell_) && !reported_.count(colNr_)) {
             unread_.insert(colNr_);
+        }
     }
 
     /// True when a cell holds anything a user could miss: a value, a formula, a text.
@@ -252,6 +257,33 @@ private:
         return false;
     }
 
+    /// How often one kind of row or value could not be taken, and where first.
+    struct RowPlace {
+        std::int32_t count = 0;
+        std::int32_t row = 0;
+        std::string what;
+        void add(std::int32_t r, std::string w = {}) {
+            if (count++ == 0) {
+                row = r;
+                what = std::move(w);
+            }
+        }
+    };
+
+    /// The rows and values not taken, each kind in one message after the reading.
+    void reportRows() {
+        const auto say = [this](const RowPlace& p, const std::string& what) {
+            if (p.count == 0) return;
+            out_.summary.push_back(std::to_string(p.count) + what + std::to_string(p.row) +
+                                   (p.what.empty() ? "" : ", " + p.what));
+        };
+        say(badCell_, " Alarmzeilen mit ungültigem Wert nicht gelesen, zuerst Zeile ");
+        say(noId_, " Alarmzeilen ohne ID nicht gelesen, zuerst Zeile ");
+        say(idOut_, " Alarmzeilen mit ID außerhalb 1 .. 2147483647 nicht gelesen, zuerst Zeile ");
+        say(noTrigger_, " Alarmzeilen ohne Trigger tag nicht gelesen, zuerst Zeile ");
+        say(badFurther_, " Werte weiterer Spalten nicht gelesen, zuerst Zeile ");
+    }
+
     /// The columns that held something but were not read, in one message.
     void reportUnread() {
         if (unread_.empty()) return;
@@ -261,7 +293,7 @@ private:
             names += names.empty() ? "" : ", ";
             names += h != headers_.end() ? "»" + h->second + "«" : columnName(col) + " (ohne Überschrift)";
         }
-        out_.report.reportLoss(unread_.size() == 1
+        out_.summary.push_back(unread_.size() == 1
                                    ? "Spalte " + names + " nicht gelesen"
                                    : std::to_string(unread_.size()) + " Spalten nicht gelesen: " + names);
     }
@@ -291,10 +323,11 @@ private:
                 out_.textHeaders.push_back(h);
             }
             if (!field) {
-                // Every alarm of TIA Portal has a name, which the alarm list has no place for;
-                // the sheet writer names them from the ID. Not reported, unlike every other
-                // column left: texts under a header not known here must never vanish.
-                if (headerKey(h) == "name") reported_.insert(col);
+                // Every other column is kept under its header, its values with their alarm:
+                // TIA Portal's name, field info and info texts, the further columns of WinCC
+                // Unified. Nothing of a column with a header is left.
+                furtherOfCol_.emplace(col, static_cast<std::int32_t>(out_.further.size()));
+                out_.further.push_back({h, col});
                 continue;
             }
             if (std::any_of(fieldOfCol_.begin(), fieldOfCol_.end(),
@@ -380,8 +413,9 @@ private:
         if (!t) return std::nullopt;
         const std::string v = trimmed(*t);
         if (v.empty() || v == NO_VALUE) return std::nullopt;
-        const std::optional<std::int32_t> n = text::toInteger(v);
-        if (!n) error = "keine ganze Zahl";
+        // A text cell holds a number as the sheet shows it: decimal digits ("0x3" is no 3).
+        const std::optional<std::int32_t> n = text::decimalValue(v);
+        if (!n) error = "keine ganze Zahl »" + v + "«";
         return n;
     }
 
@@ -400,19 +434,24 @@ private:
             resolveHeader();  // the first row was no header row
             if (stopped) return;
         }
-        if (rowIsEmpty()) return;
-        if (++dataRows_ > model::DSET_MAX) {
-            out_.report.reportLoss("Arbeitsblatt " + std::string(SHEET_NAME) + ": mehr als " +
-                                   std::to_string(model::DSET_MAX) + " Zeilen");
-            stop();
+        std::vector<std::pair<std::int32_t, Cell>> further;
+        further.swap(furtherCells_);
+        if (rowIsEmpty() && std::none_of(further.begin(), further.end(), [this](const auto& c) {
+                return holdsValue(c.second) && textOf(c.second).value_or("") != NO_VALUE;
+            }))
+            return;
+        std::string error;
+        if (++out_.alarmRows > model::DSET_MAX) {
+            // Counted to the end, so that the message says how many there are; not read.
+            if (out_.firstRowOver == 0) {
+                out_.firstRowOver = rowNr_;
+                out_.firstIdOver = numberOf(fields_[ID], error).value_or(0);
+            }
             return;
         }
-        const std::string where = "Zeile " + std::to_string(rowNr_);
-        std::string error;
-        const auto cellError = [&](std::size_t f) {
-            out_.report.reportLoss(where + ", Spalte " + headerOf_[f] + ": " + error);
-        };
+        const auto cellError = [&](std::size_t f) { badCell_.add(rowNr_, "Spalte " + headerOf_[f] + ": " + error); };
         Alarm a;
+        a.row = rowNr_;
         std::array<std::int32_t*, 4> numbers{&a.id, &a.triggerBit, &a.ackReadBit, &a.ackWriteBit};
         const std::array<std::size_t, 4> numberFields{ID, TRIGGER_BIT, ACK_BIT, PLC_ACK_BIT};
         std::optional<std::int32_t> id;
@@ -435,21 +474,21 @@ private:
             std::optional<std::string> t = textOf(fields_[FIRST_TEXT + j], &error);
             if (!t) return cellError(FIRST_TEXT + j);
             if (!spend(t->size())) return;
-            a.texts.push_back(std::move(*t));
+            a.texts.push_back(*t == NO_VALUE ? std::string() : std::move(*t));
         }
-        if (!id) {
-            out_.report.reportLoss(where + ": ID fehlt");
-            return;
+        for (auto& [k, cell] : further) {
+            std::optional<std::string> t = textOf(cell, &error);
+            if (!t) {
+                // The alarm is read all the same: only this value is missing.
+                badFurther_.add(rowNr_, "Spalte " + out_.further[static_cast<std::size_t>(k)].header + ": " + error);
+                continue;
+            }
+            if (!spend(t->size())) return;
+            if (!t->empty() && *t != NO_VALUE) a.further.emplace_back(k, std::move(*t));
         }
-        if (a.id < 1 || a.id > model::DSET_MAX) {
-            out_.report.reportLoss(where + ": ID " + std::to_string(a.id) + " außerhalb 1.." +
-                                   std::to_string(model::DSET_MAX));
-            return;
-        }
-        if (a.triggerTag.empty()) {
-            out_.report.reportLoss(where + ": Trigger tag fehlt");
-            return;
-        }
+        if (!id) return noId_.add(rowNr_);
+        if (a.id < 1) return idOut_.add(rowNr_, "ID " + std::to_string(a.id));
+        if (a.triggerTag.empty()) return noTrigger_.add(rowNr_);
         // A bit without its tag has nothing to address.
         if (a.ackReadTag.empty()) a.ackReadBit = 0;
         if (a.ackWriteTag.empty()) a.ackWriteBit = 0;
@@ -470,14 +509,16 @@ private:
     std::int32_t rowNr_ = 0;
     std::int32_t colNr_ = 0;
     std::int64_t rowElements_ = 0;
-    std::int32_t dataRows_ = 0;
     Cell cell_;
+    RowPlace badCell_, noId_, idOut_, noTrigger_, badFurther_;
 
     bool headerDone_ = false;
     std::map<std::int32_t, std::string> headers_;  ///< header row: column -> text
     std::set<std::int32_t> unread_;                ///< columns not read that held something
     std::set<std::int32_t> reported_;              ///< columns not read, reported already
     std::map<std::int32_t, std::size_t> fieldOfCol_;
+    std::map<std::int32_t, std::int32_t> furtherOfCol_;        ///< column -> its number in out_.further
+    std::vector<std::pair<std::int32_t, Cell>> furtherCells_;  ///< the row's cells in further columns
     std::array<std::string, FIELD_COUNT> headerOf_;
     std::array<Cell, FIELD_COUNT> fields_;
 };
