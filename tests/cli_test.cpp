@@ -224,6 +224,8 @@ TEST_F(Cli, OutputOverAnotherKindOfFileIsRefused) {
         {{"import", "bom.AWL", "en.AWL"}, "\xEF\xBB\xBF" + file("de.AWL"), source},
         {{"import", "wide.AWL", "en.AWL"}, utf16le("DATA_BLOCK DB 5\r\nTITLE = x\r\nVERSION : 0.1\r\n"), source},
         {{"import", "lower.AWL", "en.AWL"}, "data_block db 5\r\ntitle = x\r\n", source},
+        // The forgotten output name, the source opening with a long comment line.
+        {{"import", "late.AWL", "en.AWL"}, "//" + std::string(5000, 'c') + "\r\n" + file("de.AWL"), source},
         {{"import", "fb.AWL", "en.AWL"},
          "FUNCTION_BLOCK FB 1\r\nVAR\r\n  a : BOOL;\r\nEND_VAR\r\nBEGIN\r\nEND_FUNCTION_BLOCK\r\n",
          source},
