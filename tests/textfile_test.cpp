@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -706,4 +707,89 @@ TEST(LibraryFunction, FoundOrAFileErrorNamingTheLibrary) {
     };
     EXPECT_EQ(failure("libc.so.6", "keine_funktion"), "libc.so.6: keine_funktion fehlt");
     EXPECT_EQ(failure("libnichtvorhanden.so.9", "f").rfind("libnichtvorhanden.so.9: ", 0), 0u);
+}
+
+namespace {
+
+/// The ACL of a file as getfacl shows it, without its header: another reader than the
+/// program's.
+std::string aclOf(const std::string& path) {
+    std::string out;
+    FILE* p = ::popen(("getfacl -c -p '" + path + "' 2>&1").c_str(), "r");
+    if (p == nullptr) return "no getfacl";
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    ::pclose(p);
+    return out;
+}
+
+bool setfacl(const std::string& args) { return std::system(("setfacl " + args + " 2>/dev/null").c_str()) == 0; }
+
+std::string attributeOf(const std::string& path, const char* name) {
+    char buf[256];
+    const ssize_t n = ::getxattr(path.c_str(), name, buf, sizeof buf);
+    return n < 0 ? std::string("(none: ") + std::strerror(errno) + ")" : std::string(buf, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+// A replaced file keeps its ACL and its other extended attributes, as `cp --preserve=all`
+// keeps them, and its exact mode; a file without an ACL takes none from its folder's default.
+TEST(AtomicWriter, TheAclAndTheOtherAttributesAreKept) {
+    testutil::TempDir dir;
+    const std::string path = dir.file("quelle.awl");
+    testutil::writeFile(path, "earlier, longer");
+    ::chmod(path.c_str(), 0640);
+    if (!setfacl("-m u:nobody:rw '" + path + "'")) GTEST_SKIP() << "no ACLs here: setfacl failed";
+    if (::setxattr(path.c_str(), "user.halle", "2", 1, 0) != 0)
+        GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    const std::string acl = "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\nother::---\n\n";
+    ASSERT_EQ(aclOf(path), acl);
+    const ino_t before = statOf(path).st_ino;
+    save(path, "neu");
+    EXPECT_EQ(testutil::readFile(path), "neu");
+    EXPECT_NE(statOf(path).st_ino, before);  // replaced, not written in place
+    EXPECT_EQ(aclOf(path), acl);
+    EXPECT_EQ(modeOf(path), 0660u);  // the group bits show the ACL's mask, as before
+    EXPECT_EQ(attributeOf(path, "user.halle"), "2");
+    EXPECT_EQ(testutil::countEntries(dir.path()), 1);
+
+    // A folder whose default ACL a new file would take.
+    const std::string folder = dir.file("mit-vorgabe");
+    fs::create_directory(folder);
+    ASSERT_TRUE(setfacl("-d -m u:nobody:r '" + folder + "'"));
+    const std::string plain = folder + "/ohne.awl";
+    testutil::writeFile(plain, "earlier");
+    ASSERT_TRUE(setfacl("-b '" + plain + "'"));
+    ::chmod(plain.c_str(), 0604);
+    save(plain, "neu");
+    EXPECT_EQ(aclOf(plain), "user::rw-\ngroup::---\nother::r--\n\n");
+    EXPECT_EQ(modeOf(plain), 0604u);
+
+    // The same for an ordinary user, in a folder of its own.
+    if (::geteuid() != 0) return;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string own = dir.file("nobody");
+    fs::create_directory(own);
+    ASSERT_EQ(::chown(own.c_str(), NOBODY, NOBODY), 0);
+    const std::string theirs = own + "/quelle.awl";
+    testutil::writeFile(theirs, "earlier, longer");
+    ASSERT_EQ(::chown(theirs.c_str(), NOBODY, NOBODY), 0);
+    ::chmod(theirs.c_str(), 0600);
+    ASSERT_TRUE(setfacl("-m u:root:r '" + theirs + "'"));
+    const std::string theirAcl = "user::rw-\nuser:root:r--\ngroup::---\nmask::r--\nother::---\n\n";
+    ASSERT_EQ(aclOf(theirs), theirAcl);
+    const ino_t theirsBefore = statOf(theirs).st_ino;
+    EXPECT_EQ(asNobody([&] {
+                  try {
+                      save(theirs, "neu");
+                  } catch (const FileError&) {
+                      return 1;
+                  }
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(testutil::readFile(theirs), "neu");
+    EXPECT_NE(statOf(theirs).st_ino, theirsBefore);
+    EXPECT_EQ(aclOf(theirs), theirAcl);
 }

@@ -11,7 +11,9 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -196,6 +199,81 @@ bool writeAll(int fd, const char* data, std::size_t n) {
     return true;
 }
 
+// ---- Extended attributes: the ACL (system.posix_acl_access) and the others a copy keeps
+
+/// The names of a file's extended attributes (`list` is listxattr or flistxattr bound to the
+/// file); none where its file system keeps none, nothing where they cannot be read.
+template <class List>
+std::optional<std::vector<std::string>> attributeNames(List list) {
+    std::string buf;
+    for (;;) {
+        const ssize_t size = list(nullptr, 0);
+        if (size < 0) {
+            if (errno == ENOTSUP || errno == ENOSYS) return std::vector<std::string>{};
+            return std::nullopt;
+        }
+        buf.resize(static_cast<std::size_t>(size));
+        const ssize_t got = list(buf.data(), buf.size());
+        if (got >= 0) {
+            buf.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) return std::nullopt;  // grown meanwhile: asked again
+    }
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < buf.size();) {
+        const std::size_t end = buf.find('\0', at);
+        names.push_back(buf.substr(at, end - at));
+        at = end == std::string::npos ? buf.size() : end + 1;
+    }
+    return names;
+}
+
+std::optional<std::string> attributeValue(const std::string& path, const std::string& name) {
+    std::string value;
+    for (;;) {
+        const ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0) return std::nullopt;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return value;
+        }
+        if (errno != ERANGE) return std::nullopt;
+    }
+}
+
+/// Gives the file `to` the extended attributes of `from`, and takes away those it has of its
+/// own (an ACL the folder's default gave it). False when one cannot be copied or removed.
+bool copyAttributes(const std::string& from, int to) {
+    const auto wanted = attributeNames([&](char* b, std::size_t n) { return ::listxattr(from.c_str(), b, n); });
+    const auto had = attributeNames([&](char* b, std::size_t n) { return ::flistxattr(to, b, n); });
+    if (!wanted || !had) return false;
+    for (const std::string& name : *had)
+        if (std::find(wanted->begin(), wanted->end(), name) == wanted->end() && ::fremovexattr(to, name.c_str()) != 0 &&
+            errno != ENODATA)
+            return false;
+    for (const std::string& name : *wanted) {
+        const std::optional<std::string> value = attributeValue(from, name);
+        if (!value || ::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0) return false;
+    }
+    return true;
+}
+
+/// Gives a file made to stand for `st` (of the file `from`) its owner, group, mode and extended
+/// attributes, in this order: changing the owner clears the set-ID bits and capabilities, and
+/// setting an ACL rewrites the group bits, which the mode then sets again. False (errno set)
+/// where one of them cannot be given.
+bool takeMetadata(int fd, const std::string& from, const struct stat& st) {
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) return false;
+    if (!copyAttributes(from, fd)) {
+        if (errno == 0) errno = EPERM;
+        return false;
+    }
+    return ::fchmod(fd, st.st_mode & 07777) == 0;
+}
+
 // One save at a time per file: a second save of the same file (in this or another process)
 // waits until the first has ended. A lock held far longer than any save takes is reported.
 void lockFile(int fd, const std::string& path) {
@@ -260,16 +338,13 @@ public:
         lock_.reset();
     }
 
-    // Sets the replaced file's owner, group and mode on the temporary file; false when the
-    // user may not give it that group (the save then goes in place instead).
+    // Sets the replaced file's owner, group, mode and extended attributes on the temporary
+    // file; false when one of them cannot be given (the save then goes in place instead).
     bool takeOver(const struct stat& st) {
-        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
-            if (errno == EPERM) return false;
-            fail(errno);
-        }
-        // After fchown, which clears the set-user and set-group bits.
-        if (::fchmod(fd_, st.st_mode & 07777) != 0) fail(errno);
-        return true;
+        errno = 0;
+        if (takeMetadata(fd_, target_, st)) return true;
+        if (errno == EPERM || errno == ENOTSUP || errno == EACCES || errno == ENOSPC || errno == E2BIG) return false;
+        fail(errno);
     }
 
 private:
