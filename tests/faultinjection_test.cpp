@@ -77,7 +77,6 @@ public:
 
     std::unique_ptr<text::InputFile> openRead(const std::string& path) override {
         if (faults.openErr) fail(path, faults.openErr);
-        if (faults.temporaryReadErr && temporaries_.count(path)) fail(path, faults.temporaryReadErr);
         return std::make_unique<Source>(*this, path, SystemFileSystem::openRead(path));
     }
     std::unique_ptr<text::OutputFile> create(const std::string& path) override {
@@ -86,9 +85,7 @@ public:
     }
     std::unique_ptr<text::TemporaryFile> createTemporary(const std::string& suffix) override {
         if (faults.temporaryErr) fail(std::filesystem::temp_directory_path().string(), faults.temporaryErr);
-        auto t = SystemFileSystem::createTemporary(suffix);
-        temporaries_.insert(t->name());
-        return t;
+        return std::make_unique<Temporary>(*this, SystemFileSystem::createTemporary(suffix));
     }
 
 protected:
@@ -103,7 +100,24 @@ private:
         text::throwFileError(path, err);
     }
 
-    std::set<std::string> temporaries_;  ///< the names of the temporary files made
+    class Temporary final : public text::TemporaryFile {
+    public:
+        Temporary(FaultyFileSystem& fs, std::unique_ptr<text::TemporaryFile> real) : fs_(fs), real_(std::move(real)) {}
+        const std::string& name() const override { return real_->name(); }
+        std::string openName() const override { return real_->openName(); }
+        std::string helperFolder() const override { return real_->helperFolder(); }
+        std::unique_ptr<text::InputFile> openRead() override {
+            if (fs_.faults.temporaryReadErr) fs_.fail(name(), fs_.faults.temporaryReadErr);
+            return real_->openRead();
+        }
+        void write(const char* data, std::size_t n) override { real_->write(data, n); }
+        void sync() override { real_->sync(); }
+        void keep() override { real_->keep(); }
+
+    private:
+        FaultyFileSystem& fs_;
+        std::unique_ptr<text::TemporaryFile> real_;
+    };
 
     class FaultyTarget final : public platform::Target {
     public:
@@ -485,7 +499,8 @@ TEST(FaultInjection, ImportFileWriterInPlace) {
         fs.arm(f);
         const std::string what = fileErrorOf(click);
         std::vector<std::string> kept;
-        for (const auto& e : std::filesystem::directory_iterator(temp.path())) kept.push_back(e.path().string());
+        for (const auto& e : std::filesystem::recursive_directory_iterator(temp.path()))
+            if (e.is_regular_file()) kept.push_back(e.path().string());
         if (reserved) {
             EXPECT_EQ(what, describe(target, ENOSPC) + " (Datei möglicherweise unvollständig)");
             EXPECT_EQ(kept.size(), 0u);
@@ -494,7 +509,7 @@ TEST(FaultInjection, ImportFileWriterInPlace) {
             EXPECT_EQ(what, describe(target, ENOSPC) + " (Datei möglicherweise unvollständig); frühere Fassung in " +
                                 kept[0]);
             EXPECT_EQ(testutil::readFile(kept[0]), EARLIER);
-            std::filesystem::remove(kept[0]);
+            std::filesystem::remove_all(std::filesystem::path(kept[0]).parent_path());
         }
         EXPECT_EQ(fs.openFiles, 0);
         stillOneFile();

@@ -793,3 +793,57 @@ TEST(AtomicWriter, TheAclAndTheOtherAttributesAreKept) {
     EXPECT_NE(statOf(theirs).st_ino, theirsBefore);
     EXPECT_EQ(aclOf(theirs), theirAcl);
 }
+
+// In a temporary folder that everyone may write to and that lacks the sticky bit, another user
+// may rename and replace what stands there. The temporary file lies in a folder of its own,
+// which that user can neither change nor, by putting another folder in its place, lead the
+// library that opens the file by name elsewhere.
+TEST(TemporaryFile, AnotherUserCannotSwapIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user (nobody)";
+    testutil::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string shared = dir.file("tmp");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    const std::string victim = dir.file("geheim");
+    testutil::writeFile(victim, "geheim");
+    ::chmod(victim.c_str(), 0600);
+
+    const char* old = std::getenv("TMPDIR");
+    const std::string oldTmp = old != nullptr ? old : "";
+    ::setenv("TMPDIR", shared.c_str(), 1);
+    auto tmp = systemFileSystem().createTemporary(".xlsx");
+    if (old != nullptr)
+        ::setenv("TMPDIR", oldTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    const std::string name = tmp->name();
+    const std::string folder = fs::path(name).parent_path().string();
+    ASSERT_EQ(fs::path(folder).parent_path().string(), shared);
+    EXPECT_EQ(statOf(folder).st_mode & 07777, 0700u);
+    EXPECT_EQ(statOf(folder).st_uid, 0u);
+
+    const int code = asNobody([&] {
+        // The file itself is out of reach.
+        if (::unlink(name.c_str()) == 0 || errno != EACCES) return 1;
+        if (::rename(name.c_str(), (shared + "/weg").c_str()) == 0) return 2;
+        // Its folder may be renamed, and another put in its place, with a link to the victim.
+        if (::rename(folder.c_str(), (folder + ".weg").c_str()) != 0) return 3;
+        if (::mkdir(folder.c_str(), 0777) != 0) return 4;
+        if (::symlink(victim.c_str(), name.c_str()) != 0) return 5;
+        return 0;
+    });
+    ASSERT_EQ(code, 0);
+    // What the library does with the name it is given.
+    FILE* f = std::fopen(tmp->openName().c_str(), "wb");
+    ASSERT_NE(f, nullptr) << tmp->openName();
+    std::fputs("PK", f);
+    std::fclose(f);
+    EXPECT_EQ(testutil::readFile(victim), "geheim");
+    EXPECT_EQ(testutil::readFile(folder + ".weg/velkamorin.xlsx"), "PK");
+    std::string back;
+    const auto in = tmp->openRead();
+    char buf[16];
+    while (const std::size_t n = in->read(buf, sizeof buf)) back.append(buf, n);
+    EXPECT_EQ(back, "PK");
+}

@@ -2,6 +2,7 @@
 // The POSIX half of the seam (Linux): files, signals, library loading, heap set-up.
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #ifdef __GLIBC__
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +77,9 @@ constexpr int SLOT_FILLING = 1;
 constexpr int SLOT_ARMED = 2;
 struct TempSlot {
     std::atomic<int> state{SLOT_FREE};
+    int folderFd = -1;  ///< the private folder holding `name`, or -1: `name` is a path
     char name[PATH_MAX] = {};
+    char folder[PATH_MAX] = {};  ///< the private folder's path, removed after the file
 };
 struct RestoreSlot {
     std::atomic<int> state{SLOT_FREE};
@@ -88,12 +92,14 @@ constinit TempSlot tempSlots[8];
 constinit RestoreSlot restoreSlots[4];
 static_assert(std::atomic<int>::is_always_lock_free);
 
-int armTemp(const std::string& name) {
-    if (name.size() >= PATH_MAX) return -1;
+int armTemp(const std::string& name, int folderFd = -1, const std::string& folder = {}) {
+    if (name.size() >= PATH_MAX || folder.size() >= PATH_MAX) return -1;
     for (int i = 0; i < static_cast<int>(std::size(tempSlots)); ++i) {
         int expected = SLOT_FREE;
         if (!tempSlots[i].state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
         std::memcpy(tempSlots[i].name, name.c_str(), name.size() + 1);
+        std::memcpy(tempSlots[i].folder, folder.c_str(), folder.size() + 1);
+        tempSlots[i].folderFd = folderFd;
         tempSlots[i].state.store(SLOT_ARMED);
         return i;
     }
@@ -123,9 +129,37 @@ void disarmRestore(int& slot) {
     slot = -1;
 }
 
+/// Removes every file in the folder open as `fd`, with only the calls a handler may make: a
+/// library's helper file made and not yet removed when the signal came goes with the rest.
+void emptyFolder(int fd) {
+    alignas(8) char buf[4096];
+    for (int pass = 0; pass < 2; ++pass) {
+        ::lseek(fd, 0, SEEK_SET);
+        for (;;) {
+            const ssize_t n = ::getdents64(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                unsigned short length = 0;
+                std::memcpy(&length, buf + at + offsetof(struct dirent64, d_reclen), sizeof length);
+                const char* name = buf + at + offsetof(struct dirent64, d_name);
+                if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) ::unlinkat(fd, name, 0);
+                if (length == 0) break;
+                at += length;
+            }
+        }
+    }
+}
+
 void cleanUpAndDie(int sig) {
-    for (auto& s : tempSlots)
-        if (s.state.load() == SLOT_ARMED) ::unlink(s.name);
+    for (auto& s : tempSlots) {
+        if (s.state.load() != SLOT_ARMED) continue;
+        if (s.folderFd >= 0) {
+            emptyFolder(s.folderFd);
+            ::rmdir(s.folder);
+        } else {
+            ::unlink(s.name);
+        }
+    }
     // pwrite and ftruncate may be called here; the write the signal broke off is not resumed.
     for (auto& r : restoreSlots) {
         if (r.state.load() != SLOT_ARMED) continue;
@@ -428,26 +462,55 @@ private:
     int slot_ = -1;
 };
 
+// A file of its own for a library, in a folder of its own: no other user may add, swap or
+// remove anything there, whatever the temporary folder allows.
 class PosixTemporaryFile final : public text::TemporaryFile {
 public:
-    explicit PosixTemporaryFile(const std::string& suffix) {
+    explicit PosixTemporaryFile(const std::string& suffix) : base_("velkamorin" + suffix) {
         std::error_code ec;
         std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
         if (ec) dir = "/tmp";
-        const std::string stem = (dir / ("velkamorin-" + std::to_string(::getpid()) + "-")).string();
-        std::string name;
-        const int fd = createFresh(stem, suffix, 0600, name);
-        if (fd < 0) throwFileError(dir.string(), errno);
-        fd_.reset(fd);
-        name_ = std::move(name);
-        slot_ = armTemp(name_);
+        std::string folder = (dir / ("velkamorin-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+        if (::mkdtemp(folder.data()) == nullptr) throwFileError(dir.string(), errno);
+        folder_ = folder;
+        name_ = folder_ + "/" + base_;
+        folderFd_.reset(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folderFd_.get() >= 0)
+            fd_.reset(
+                ::openat(folderFd_.get(), base_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd_.get() < 0) {
+            const int err = errno;
+            ::rmdir(folder_.c_str());
+            throwFileError(name_, err);
+        }
+        slot_ = armTemp(base_, folderFd_.get(), folder_);
+        // The process's own handle of the folder, where the system shows it (/proc): a name
+        // through it leads into this folder even if another has taken its name meanwhile.
+        const std::string pinned = "/proc/self/fd/" + std::to_string(folderFd_.get());
+        struct stat viaName {
+        }, own{};
+        if (::stat(pinned.c_str(), &viaName) == 0 && ::fstat(folderFd_.get(), &own) == 0 &&
+            viaName.st_dev == own.st_dev && viaName.st_ino == own.st_ino)
+            openName_ = pinned + "/" + base_;
+        else
+            openName_ = name_;
     }
     ~PosixTemporaryFile() override {
         fd_.reset();
-        if (!kept_) ::unlink(name_.c_str());
+        if (!kept_) {
+            emptyFolder(folderFd_.get());
+            ::rmdir(folder_.c_str());
+        }
         disarmTemp(slot_);
     }
     const std::string& name() const override { return name_; }
+    std::string openName() const override { return openName_; }
+    std::string helperFolder() const override { return openName_.substr(0, openName_.rfind('/')); }
+    std::unique_ptr<text::InputFile> openRead() override {
+        const int fd = ::openat(folderFd_.get(), base_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) throwFileError(name_, errno);
+        return std::make_unique<PosixInputFile>(name_, fd);
+    }
     void write(const char* data, std::size_t n) override {
         if (!writeAll(fd_.get(), data, n)) throwFileError(name_, errno);
     }
@@ -460,7 +523,11 @@ public:
     }
 
 private:
+    std::string base_;
+    std::string folder_;
     std::string name_;
+    std::string openName_;
+    Fd folderFd_;
     Fd fd_;
     int slot_ = -1;
     bool kept_ = false;

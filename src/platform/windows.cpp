@@ -362,6 +362,12 @@ public:
         disarmTemp(slot_);
     }
     const std::string& name() const override { return name_; }
+    std::unique_ptr<text::InputFile> openRead() override {
+        Handle h(::CreateFileW(wname_.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!h.valid()) throwWinError(name_, ::GetLastError());
+        return std::make_unique<WindowsInputFile>(name_, h.release());
+    }
     void write(const char* data, std::size_t n) override {
         while (n > 0) {
             const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);

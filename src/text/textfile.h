@@ -50,13 +50,26 @@ public:
     virtual void commit() = 0;
 };
 
-/// A new file in the system's temporary folder, for a library that writes only to a named
-/// file. Removed when the object goes, and when SIGINT or SIGTERM (Windows: Ctrl+C) ends the
-/// process while it exists.
+/// A new file for a library that writes only to a named file: on POSIX in a folder of its own
+/// (mode 0700) made in the system's temporary folder, so that no other user can put anything
+/// in its place. Removed, with its folder, when the object goes, and when a signal (Windows:
+/// Ctrl+C) ends the process while it exists.
 class TemporaryFile {
 public:
     virtual ~TemporaryFile() = default;
+    /// The file's name as messages show it.
     virtual const std::string& name() const = 0;
+    /// The name to give a library that opens the file itself: on Linux it leads through the
+    /// process's own handle of the private folder, which no renaming in the temporary folder
+    /// can redirect; elsewhere name().
+    virtual std::string openName() const { return name(); }
+    /// A folder of the file's own where that library may put its helper files, removed with
+    /// the file however the process ends; empty where there is none (then the library takes
+    /// its own).
+    virtual std::string helperFolder() const { return {}; }
+    /// Reads the file from its start: the file this object made, whatever its name now
+    /// leads to. Throws FileError naming name().
+    virtual std::unique_ptr<InputFile> openRead() = 0;
     /// Appends all n bytes or throws FileError.
     virtual void write(const char* data, std::size_t n) = 0;
     /// Puts what was written on the disk. Throws FileError.
