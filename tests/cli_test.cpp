@@ -1149,6 +1149,33 @@ TEST_F(Cli, TwoSavesOfOneFileWaitForEachOther) {
     }
 }
 
+// `timeout -s INT` sends its SIGINT twice, to the program and to its process group, at any
+// moment of a sheet being written: the temporary workbook (in its private folder) and the
+// save's temporary twin are gone afterwards, and the earlier output is untouched.
+TEST_F(Cli, TwoInterruptsAtAnyMomentLeaveNothingBehind) {
+    if (ON_WINDOWS) GTEST_SKIP() << "the program under Wine is not started by timeout here";
+    if (std::system("timeout --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no timeout(1) here";
+    ASSERT_EQ(run({"new-source", "q.AWL", "--ack-write-bit", "9984", "--count", "4992"}).status, 0);
+    testutil::writeFile(dir.file("out.xlsx"), "");  // replaced by the first run that is not interrupted
+    std::filesystem::create_directory(dir.file("tmp"));
+    const std::string cd = "cd '" + dir.path().string() + "' && TMPDIR='" + dir.file("tmp") + "' ";
+    for (int run = 0; run < 24; ++run) {
+        SCOPED_TRACE(run);
+        const std::string before = file("out.xlsx");
+        // 5 to 120 ms: from the reading of the source to the renaming of the sheet.
+        const std::string after = std::to_string(0.005 + 0.005 * (run % 24));
+        std::system(
+            (cd + "timeout -s INT " + after + " " VELKAMORIN_CLI_COMMAND " tia-sheet out.xlsx q.AWL >/dev/null 2>&1")
+                .c_str());
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.file("tmp")))
+            ADD_FAILURE() << "left behind: " << e.path().string();
+        EXPECT_EQ(testutil::countEntries(dir.path()), 3);  // q.AWL, out.xlsx, tmp
+        const std::string now = file("out.xlsx");
+        EXPECT_TRUE(now == before || now.substr(0, 2) == "PK") << now.size() << " bytes";
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
 // On a small disk that fills up, the earlier file stays as it was, whether the save renames
 // a new file over it or writes it in place (a second hard name), and nothing is left beside it.
 TEST_F(Cli, AFullDiskKeepsTheEarlierFile) {

@@ -17,12 +17,14 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -620,7 +622,10 @@ private:
         bool reserve(std::uint64_t n) override { return real_->reserve(n); }
         void truncate(std::uint64_t n) override { real_->truncate(n); }
         void sync() override { real_->sync(); }
-        void guard(const std::string* earlier) override { real_->guard(earlier); }
+        std::unique_ptr<platform::Backup> backup() override { return real_->backup(); }
+        void guard(const std::string* earlier, const platform::Backup* backup) override {
+            real_->guard(earlier, backup);
+        }
 
     private:
         int sig_;
@@ -846,4 +851,208 @@ TEST(TemporaryFile, AnotherUserCannotSwapIt) {
     char buf[16];
     while (const std::size_t n = in->read(buf, sizeof buf)) back.append(buf, n);
     EXPECT_EQ(back, "PK");
+}
+
+namespace {
+
+/// A file system whose in-place writes stop half way, after one byte to `ready`; what ends
+/// the process then comes from outside.
+class HaltedInPlace final : public platform::SystemFileSystem {
+public:
+    explicit HaltedInPlace(int ready) : ready_(ready) {}
+
+protected:
+    std::unique_ptr<platform::Target> inPlace(const std::string&, std::unique_ptr<platform::Target> t) override {
+        return std::make_unique<Halt>(ready_, std::move(t));
+    }
+
+private:
+    class Halt final : public platform::Target {
+    public:
+        Halt(int ready, std::unique_ptr<platform::Target> real) : ready_(ready), real_(std::move(real)) {}
+        std::uint64_t size() override { return real_->size(); }
+        std::size_t readAt(char* b, std::size_t n, std::uint64_t at) override { return real_->readAt(b, n, at); }
+        void writeAt(const char* data, std::size_t n, std::uint64_t at) override {
+            real_->writeAt(data, n / 2, at);
+            const char c = 'h';
+            (void)!::write(ready_, &c, 1);
+            for (;;) ::pause();
+        }
+        bool reserve(std::uint64_t n) override { return real_->reserve(n); }
+        void truncate(std::uint64_t n) override { real_->truncate(n); }
+        void sync() override { real_->sync(); }
+        std::unique_ptr<platform::Backup> backup() override { return real_->backup(); }
+        void guard(const std::string* earlier, const platform::Backup* backup) override {
+            real_->guard(earlier, backup);
+        }
+
+    private:
+        int ready_;
+        std::unique_ptr<platform::Target> real_;
+    };
+    int ready_;
+};
+
+bool ignoredHere(int sig) {
+    struct sigaction current {};
+    ::sigaction(sig, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+// Whatever ends the process while a file is written in place, the earlier content is there
+// afterwards: written back for every signal a handler can catch (also a second one right after
+// the first, also one that another thread receives), and in the backup copy beside the file,
+// which the next run names, after SIGKILL. The copy is written before the first byte changes.
+TEST(AtomicWriter, EveryEndWhileWritingInPlaceKeepsTheEarlierContent) {
+    struct Case {
+        const char* what;
+        std::vector<int> signals;
+        bool otherThread = false;
+    };
+    const Case cases[] = {
+        {"SIGHUP", {SIGHUP}},
+        {"SIGINT", {SIGINT}},
+        {"SIGQUIT", {SIGQUIT}},
+        {"SIGTERM", {SIGTERM}},
+        {"SIGUSR1", {SIGUSR1}},
+        {"SIGUSR2", {SIGUSR2}},
+        {"SIGALRM", {SIGALRM}},
+        {"SIGXCPU", {SIGXCPU}},
+        {"SIGPIPE", {SIGPIPE}},
+        {"SIGVTALRM", {SIGVTALRM}},
+        {"two SIGINTs", {SIGINT, SIGINT}},
+        {"SIGINT, then SIGTERM", {SIGINT, SIGTERM}},
+        {"SIGTERM to another thread", {SIGTERM}, true},
+        {"SIGKILL", {SIGKILL}},
+    };
+    const std::string earlier = "earlier, " + std::string(300000, 'e');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::any_of(c.signals.begin(), c.signals.end(), ignoredHere)) {
+            std::printf("skipped %s: ignored in this process\n", c.what);
+            continue;
+        }
+        testutil::TempDir dir;
+        const std::string path = dir.file("quelle.awl");
+        const std::string backup = path + ".velkamorin-sicherung";
+        testutil::writeFile(path, earlier);
+        fs::create_hard_link(path, dir.file("link.awl"));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            std::thread other;
+            if (c.otherThread) {
+                // The writing thread blocks the signal: the other one takes it.
+                sigset_t set;
+                sigemptyset(&set);
+                for (const int sig : c.signals) sigaddset(&set, sig);
+                ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+                sigset_t none;
+                sigemptyset(&none);
+                other = std::thread([none] {
+                    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+                    for (;;) ::pause();
+                });
+            }
+            HaltedInPlace halted(ready[1]);
+            BufferedWriter out(halted.create(path));
+            out.write(std::string(400000, 'n'));
+            out.close();
+            ::_exit(2);
+        }
+        ::close(ready[1]);
+        char h = 0;
+        ASSERT_EQ(::read(ready[0], &h, 1), 1);
+        ::close(ready[0]);
+        // Half way: the target partly new, its earlier content beside it.
+        EXPECT_EQ(testutil::readFile(backup), earlier);
+        EXPECT_NE(testutil::readFile(path), earlier);
+        for (const int sig : c.signals) ::kill(pid, sig);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signals.front()) << status;
+        if (c.signals.front() != SIGKILL) {
+            const std::string left = testutil::readFile(path);
+            EXPECT_TRUE(left == earlier) << left.size() << " bytes left, " << earlier.size() << " before";
+            EXPECT_EQ(testutil::countEntries(dir.path()), 2);
+            continue;
+        }
+        // Nothing could catch it: the copy stays, and the next run names it until the user
+        // has taken it back or removed it.
+        EXPECT_EQ(testutil::countEntries(dir.path()), 3);
+        const std::string pending = path +
+                                    ": Speichern nicht abgeschlossen, Inhalt möglicherweise unvollständig; frühere "
+                                    "Fassung in " +
+                                    backup +
+                                    " (zum Wiederherstellen über die Datei kopieren, danach die Sicherung löschen)";
+        EXPECT_EQ(testutil::fileErrorOf([&] { systemFileSystem().openRead(path); }), pending);
+        EXPECT_EQ(testutil::fileErrorOf([&] { save(path, "neu"); }), pending);
+        EXPECT_EQ(testutil::fileErrorOf([&] { systemFileSystem().openRead(backup); }),
+                  backup +
+                      ": ist eine Sicherungskopie von Velkamorin und wird nicht gelesen (zum Wiederherstellen über die "
+                      "Datei kopieren)");
+        EXPECT_EQ(testutil::fileErrorOf([&] { save(backup, "x"); }),
+                  backup +
+                      ": ist eine Sicherungskopie von Velkamorin und wird nicht ersetzt (zum Wiederherstellen über die "
+                      "Datei kopieren)");
+        // Copied over the file, which keeps its second name, as the message says.
+        fs::copy_file(backup, path, fs::copy_options::overwrite_existing);
+        fs::remove(backup);
+        EXPECT_EQ(testutil::readFile(dir.file("link.awl")), earlier);
+        save(path, "neu");
+        EXPECT_EQ(testutil::readFile(dir.file("link.awl")), "neu");
+    }
+}
+
+// A second signal while a save, a temporary workbook and a save in place are under way comes
+// while the first one's clean-up runs (its temporary files gone, the file written in place
+// still being written back): that clean-up runs to its end, and the process ends by the first.
+TEST(AtomicWriter, ASecondSignalWaitsForTheCleanUp) {
+    if (ignoredHere(SIGINT) || ignoredHere(SIGTERM)) GTEST_SKIP() << "SIGINT or SIGTERM is ignored in this process";
+    testutil::TempDir dir;
+    const std::string temp = dir.file("tmp");
+    fs::create_directory(temp);
+    const std::string plain = dir.file("x.csv");
+    testutil::writeFile(plain, "earlier");
+    const std::string big = dir.file("quelle.awl");
+    // Large enough that writing it back takes longer than the second signal needs to come.
+    const std::string earlier = "earlier, " + std::string(std::size_t{48} << 20, 'e');
+    testutil::writeFile(big, earlier);
+    fs::create_hard_link(big, dir.file("link.awl"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("TMPDIR", temp.c_str(), 1);
+        const auto book = systemFileSystem().createTemporary(".xlsx");
+        const auto out = systemFileSystem().create(plain);
+        out->write("neu", 3);
+        HaltedInPlace halted(ready[1]);
+        BufferedWriter inPlace(halted.create(big));
+        inPlace.write(std::string(std::size_t{50} << 20, 'n'));
+        inPlace.close();
+        ::_exit(2);
+    }
+    ::close(ready[1]);
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(testutil::countEntries(dir.path()), 6);  // with the save's twin and the backup copy
+    ::kill(pid, SIGINT);
+    // The temporary files go first: then the clean-up is under way.
+    while (testutil::countEntries(temp) != 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_EQ(testutil::readFile(plain), "earlier");
+    const std::string left = testutil::readFile(big);
+    EXPECT_TRUE(left == earlier) << left.size() << " bytes left, " << earlier.size() << " before";
+    EXPECT_EQ(testutil::countEntries(dir.path()), 4);  // the two files, the link, the temporary folder
+    EXPECT_EQ(testutil::countEntries(temp), 0);
 }
