@@ -122,8 +122,13 @@ struct Cell {
 
 class Worksheet final : public XmlHandler {
 public:
-    Worksheet(Reading& out, const std::vector<std::string>& shared, const Styles& styles, std::size_t textMax)
-        : out_(out), shared_(shared), styles_(styles), textMax_(textMax), textBudget_(textMax) {}
+    Worksheet(Reading& out, const SharedStrings& shared, const Styles& styles, std::size_t textMax)
+        : out_(out),
+          shared_(shared.strings),
+          sharedUnreadable_(shared.unreadable),
+          styles_(styles),
+          textMax_(textMax),
+          textBudget_(textMax) {}
 
     bool damaged = false;
 
@@ -195,6 +200,27 @@ public:
     void finish() {
         if (!stopped && !headerDone_) resolveHeader();
         reportUnread();
+    }
+
+    /// The rows left out and the characters read as "?", each kind once with its count and
+    /// first place, however far the reading came.
+    void reportDrops() {
+        for (const Drop& d : drops_) {
+            const std::string column = d.column.empty() ? "" : ", Spalte " + d.column;
+            if (d.count == 1)
+                out_.report.reportLoss("Zeile " + std::to_string(d.firstRow) + column + ": " + d.firstDetail);
+            else
+                out_.report.reportLoss(std::to_string(d.count) + " Zeilen nicht gelesen" + column + ": " + d.why +
+                                       ", zuerst Zeile " + std::to_string(d.firstRow) +
+                                       (d.firstDetail != d.why ? " (" + d.firstDetail + ")" : ""));
+        }
+        drops_.clear();
+        const auto said = [this](std::size_t n, const std::string& what, const std::string& first) {
+            if (n > 0) out_.report.reportLoss(std::to_string(n) + " " + what + " als »?« gelesen, zuerst " + first);
+        };
+        said(unreadable_.nul, "Zeichen U+0000 (_x0000_)", firstNul_);
+        said(unreadable_.halves, "UTF-16-Einheiten ohne Zeichen (_xD800_ bis _xDFFF_)", firstHalf_);
+        unreadable_ = {};
     }
 
 private:
@@ -321,7 +347,8 @@ private:
         }
     }
 
-    std::optional<std::string> textOf(const Cell& c, std::string* error = nullptr) const {
+    /// The text of a cell; `lost` counts what of it was read as "?".
+    std::optional<std::string> textOf(const Cell& c, std::string* error = nullptr, Unreadable* lost = nullptr) {
         const auto fail = [error](const char* what) -> std::optional<std::string> {
             if (error != nullptr) *error = what;
             return std::nullopt;
@@ -329,14 +356,23 @@ private:
         if (!c.present) return std::string();
         if (c.formula) return fail("Formel statt Wert");
         std::string s;
+        Unreadable none;
+        Unreadable& count = lost != nullptr ? *lost : none;
         if (c.type == "s") {
             const auto idx = unsignedNumber(trimmed(c.value));
             if (!idx || static_cast<std::size_t>(*idx) >= shared_.size()) return fail("ungültiger Textverweis");
-            s = shared_[static_cast<std::size_t>(*idx)];
+            const auto i = static_cast<std::size_t>(*idx);
+            // Each shared text is measured once, however many cells name it, and one too long
+            // is never copied.
+            if (sharedTooLong_.empty()) sharedTooLong_.assign(shared_.size(), Unmeasured);
+            if (sharedTooLong_[i] == Unmeasured) sharedTooLong_[i] = charCount(shared_[i]) > CELL_CHARS_MAX;
+            if (sharedTooLong_[i] != 0) return fail(TOO_LONG);
+            if (const auto u = sharedUnreadable_.find(i); u != sharedUnreadable_.end()) count += u->second;
+            return shared_[i];
         } else if (c.type == "inlineStr") {
-            s = decodeEscapes(c.inline_);
+            s = decodeEscapes(c.inline_, &count);
         } else if (c.type == "str") {
-            s = decodeEscapes(c.value);
+            s = decodeEscapes(c.value, &count);
         } else if (c.type == "b") {
             s = trimmed(c.value) == "1" ? "True" : "False";
         } else if (c.type == "e") {
@@ -344,12 +380,12 @@ private:
         } else {
             s = c.value;
         }
-        if (charCount(s) > CELL_CHARS_MAX) return fail("Text länger als 32767 Zeichen");
+        if (charCount(s) > CELL_CHARS_MAX) return fail(TOO_LONG);
         return s;
     }
 
     /// A number cell: nullopt with an empty error when the cell is empty.
-    std::optional<std::int32_t> numberOf(const Cell& c, std::string& error) const {
+    std::optional<std::int32_t> numberOf(const Cell& c, std::string& error) {
         error.clear();
         if (!c.present) return std::nullopt;
         if (c.formula) {
@@ -407,10 +443,15 @@ private:
             stop();
             return;
         }
-        const std::string where = "Zeile " + std::to_string(rowNr_);
         std::string error;
-        const auto cellError = [&](std::size_t f) {
-            out_.report.reportLoss(where + ", Spalte " + headerOf_[f] + ": " + error);
+        const auto cellError = [&](std::size_t f) { drop(headerOf_[f], error); };
+        Unreadable rowLost;  // taken with the row
+        std::string firstNulColumn;
+        std::string firstHalfColumn;
+        const auto note = [&](const Unreadable& u, std::size_t f) {
+            if (u.nul != 0 && rowLost.nul == 0) firstNulColumn = headerOf_[f];
+            if (u.halves != 0 && rowLost.halves == 0) firstHalfColumn = headerOf_[f];
+            rowLost += u;
         };
         Alarm a;
         std::array<std::int32_t*, 4> numbers{&a.id, &a.triggerBit, &a.ackReadBit, &a.ackWriteBit};
@@ -426,38 +467,68 @@ private:
                                           &a.ackWriteTag, &a.group,      &a.report};
         const std::array<std::size_t, 6> textFields{CLASS, TRIGGER_TAG, ACK_TAG, PLC_ACK_TAG, GROUP, REPORT};
         for (std::size_t k = 0; k < texts.size(); ++k) {
-            std::optional<std::string> t = textOf(fields_[textFields[k]], &error);
+            Unreadable lost;
+            std::optional<std::string> t = textOf(fields_[textFields[k]], &error, &lost);
             if (!t) return cellError(textFields[k]);
             if (!spend(t->size())) return;
+            note(lost, textFields[k]);
             *texts[k] = *t == NO_VALUE ? std::string() : std::move(*t);
         }
         for (std::size_t j = 0; j < out_.languages.size(); ++j) {
-            std::optional<std::string> t = textOf(fields_[FIRST_TEXT + j], &error);
+            Unreadable lost;
+            std::optional<std::string> t = textOf(fields_[FIRST_TEXT + j], &error, &lost);
             if (!t) return cellError(FIRST_TEXT + j);
             if (!spend(t->size())) return;
+            note(lost, FIRST_TEXT + j);
             a.texts.push_back(std::move(*t));
         }
-        if (!id) {
-            out_.report.reportLoss(where + ": ID fehlt");
-            return;
-        }
+        if (!id) return drop("", "ID fehlt");
         if (a.id < 1 || a.id > model::DSET_MAX) {
-            out_.report.reportLoss(where + ": ID " + std::to_string(a.id) + " außerhalb 1.." +
-                                   std::to_string(model::DSET_MAX));
-            return;
+            const std::string range = "außerhalb 1.." + std::to_string(model::DSET_MAX);
+            return drop("", "ID " + range, "ID " + std::to_string(a.id) + " " + range);
         }
-        if (a.triggerTag.empty()) {
-            out_.report.reportLoss(where + ": Trigger tag fehlt");
-            return;
-        }
+        if (a.triggerTag.empty()) return drop("", "Trigger tag fehlt");
         // A bit without its tag has nothing to address.
         if (a.ackReadTag.empty()) a.ackReadBit = 0;
         if (a.ackWriteTag.empty()) a.ackWriteBit = 0;
+        const std::string where = "Zeile " + std::to_string(rowNr_) + ", Spalte ";
+        if (rowLost.nul != 0 && unreadable_.nul == 0) firstNul_ = where + firstNulColumn;
+        if (rowLost.halves != 0 && unreadable_.halves == 0) firstHalf_ = where + firstHalfColumn;
+        unreadable_ += rowLost;
         out_.alarms.push_back(std::move(a));
     }
 
+    /// The row read is left out for `why` (in `column`, or in the row as a whole): one line
+    /// per kind at the end, however many rows it strikes. `detail` is how the first row's
+    /// line says it, where it names its value.
+    void drop(const std::string& column, const std::string& why, const std::string& detail = {}) {
+        for (Drop& d : drops_)
+            if (d.column == column && d.why == why) {
+                ++d.count;
+                return;
+            }
+        drops_.push_back({column, why, detail.empty() ? why : detail, 1, rowNr_});
+    }
+
+    struct Drop {
+        std::string column;
+        std::string why;
+        std::string firstDetail;
+        std::int32_t count;
+        std::int32_t firstRow;
+    };
+
+    static constexpr signed char Unmeasured = -1;
+    static constexpr const char* TOO_LONG = "Text länger als 32767 Zeichen";
+
     Reading& out_;
     const std::vector<std::string>& shared_;
+    const std::map<std::size_t, Unreadable>& sharedUnreadable_;
+    std::vector<signed char> sharedTooLong_;  ///< by shared text: 1 too long, 0 not, Unmeasured
+    std::vector<Drop> drops_;
+    Unreadable unreadable_;  ///< in the rows taken
+    std::string firstNul_;
+    std::string firstHalf_;
     const Styles& styles_;
     const std::size_t textMax_;
     std::size_t textBudget_;
@@ -484,10 +555,12 @@ private:
 
 }  // namespace
 
-bool readWorksheet(const std::string& name, const std::string& doc, const std::vector<std::string>& shared,
-                   const Styles& styles, const Limits& limits, Reading& s) {
+bool readWorksheet(const std::string& name, const std::string& doc, const SharedStrings& shared, const Styles& styles,
+                   const Limits& limits, Reading& s) {
     Worksheet sheet(s, shared, styles, limits.textMax);
-    if (!parsePart(name, doc, sheet, s)) return false;
+    const bool parsed = parsePart(name, doc, sheet, s);
+    sheet.reportDrops();
+    if (!parsed) return false;
     if (sheet.damaged) {
         s.report.reportLoss(damagedMsg(name + ": ungültige Zelladresse"));
         return false;
