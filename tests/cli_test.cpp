@@ -1008,6 +1008,72 @@ TEST_F(Cli, FailedStandardOutputIsExitTwo) {
     }
 }
 
+// Standard output and error as the contract has them: a reader of the output that has gone
+// (`compare … | head -c 1`) and memory that runs out are exit 2 with one German line; a value
+// with a line break is quoted where it is echoed; the cause of an exit 1 comes last.
+TEST_F(Cli, StandardStreamsKeepTheirContract) {
+    if (ON_WINDOWS) GTEST_SKIP() << "the pipe and the memory limit are set up by a POSIX shell";
+    using exportfixture::Alarm;
+    std::vector<Alarm> alarms;
+    for (int i = 1; i <= 16; ++i) alarms.push_back(Alarm(i, "T", i - 1).text("de-DE=Text " + std::to_string(i)));
+    testutil::writeFile(dir.file("e.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    {
+        SCOPED_TRACE("standard output a pipe without its reader");
+        int p[2];
+        ASSERT_EQ(::pipe(p), 0);
+        ::close(p[0]);
+        // SIGPIPE at its default, as a shell started from a terminal leaves it.
+        const int raw = std::system((cd + "env --default-signal=PIPE " VELKAMORIN_CLI_COMMAND " analyse e.txt 1>&" +
+                                     std::to_string(p[1]) + " 2>.err")
+                                        .c_str());
+        ::close(p[1]);
+        EXPECT_TRUE(WIFEXITED(raw)) << raw;
+        EXPECT_EQ(WEXITSTATUS(raw), 2);
+        const std::string err = file(".err");
+        EXPECT_EQ(err.rfind("velkamorin-cli: Standardausgabe: ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    {
+        SCOPED_TRACE("memory running out");
+        // 30 MiB of address space: less than the program's tables take.
+        const int raw =
+            std::system((cd + "(ulimit -v 30720; exec " VELKAMORIN_CLI_COMMAND " analyse e.txt) >.out 2>.err").c_str());
+        EXPECT_TRUE(WIFEXITED(raw)) << raw;
+        EXPECT_EQ(WEXITSTATUS(raw), 2);
+        EXPECT_EQ(file(".err"), "velkamorin-cli: zu wenig Arbeitsspeicher: Abbruch\n");
+    }
+#endif
+    {
+        SCOPED_TRACE("a line break in an option's value");
+        const Result r = run({"new-source", "x.AWL", "--count", "3\n2"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "velkamorin-cli: --count \"3\\n2\": Integer-Zahl erforderlich; korrigiert: --count 16; mit »--count "
+                  "16« weiter\n");
+        expectMarkedLines(r.err);
+    }
+    {
+        SCOPED_TRACE("analyse after a loss its analysis ends with");
+        // One text column more than the list holds languages: said while reading, before the
+        // analysis and its closing line.
+        std::vector<std::string> eleven = {"de-DE", "en-US", "fr-FR", "it-IT", "es-ES", "nl-NL",
+                                           "pl-PL", "cs-CZ", "da-DK", "sv-SE", "fi-FI"};
+        std::vector<Alarm> wide;
+        for (int i = 1; i <= 16; ++i) {
+            Alarm a(i, "T", i - 1);
+            for (const std::string& l : eleven) a.text(l + "=t");
+            wide.push_back(a);
+        }
+        testutil::writeFile(dir.file("e11.txt"), exportfixture::utf16File(exportfixture::exportLines(wide, eleven)));
+        const Result r = run({"analyse", "e11.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("Plausibilitätscheck fertig ----\n"), std::string::npos);
+        EXPECT_EQ(r.err, "velkamorin-cli: 1 Textspalten über 10 Sprachen nicht gelesen\n");
+    }
+}
+
 TEST_F(Cli, FileNamesPassAsBytes) {
     if (ON_WINDOWS) GTEST_SKIP() << "Windows names are Unicode; tests/cli_golden.cmake covers umlauts there";
     // Latin-1 'ä', as older shares store names: not UTF-8, and must not become U+FFFD.

@@ -908,6 +908,8 @@ std::vector<std::string> commandLineWords(int argc, char* argv[]) {
 
 void binaryStandardStreams() {}  // POSIX streams never translate line ends
 
+void closedPipesFailWrites() { ::signal(SIGPIPE, SIG_IGN); }
+
 // The stream is swapped, not its file descriptor: nothing the process writes to descriptor 2
 // directly is lost.
 struct StandardErrorDropped::Saved {

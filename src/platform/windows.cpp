@@ -730,6 +730,8 @@ void binaryStandardStreams() {
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
+void closedPipesFailWrites() {}
+
 // msvcrt's stderr cannot be assigned: descriptor 2 is pointed at NUL and back (which moves the
 // process's standard error handle along).
 struct StandardErrorDropped::Saved {
