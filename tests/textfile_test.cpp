@@ -609,27 +609,17 @@ protected:
     }
 
 private:
-    class Cut final : public platform::Target {
+    class Cut final : public testutil::ForwardingTarget {
     public:
-        Cut(int sig, std::unique_ptr<platform::Target> real) : sig_(sig), real_(std::move(real)) {}
-        std::uint64_t size() override { return real_->size(); }
-        std::size_t readAt(char* b, std::size_t n, std::uint64_t at) override { return real_->readAt(b, n, at); }
+        Cut(int sig, std::unique_ptr<platform::Target> real) : ForwardingTarget(std::move(real)), sig_(sig) {}
         void writeAt(const char* data, std::size_t n, std::uint64_t at) override {
             real_->writeAt(data, n / 2, at);
             ::raise(sig_);
             real_->writeAt(data + n / 2, n - n / 2, at + n / 2);
         }
-        bool reserve(std::uint64_t n) override { return real_->reserve(n); }
-        void truncate(std::uint64_t n) override { real_->truncate(n); }
-        void sync() override { real_->sync(); }
-        std::unique_ptr<platform::Backup> backup() override { return real_->backup(); }
-        void guard(const std::string* earlier, const platform::Backup* backup) override {
-            real_->guard(earlier, backup);
-        }
 
     private:
         int sig_;
-        std::unique_ptr<platform::Target> real_;
     };
     int sig_;
 };
@@ -867,28 +857,18 @@ protected:
     }
 
 private:
-    class Halt final : public platform::Target {
+    class Halt final : public testutil::ForwardingTarget {
     public:
-        Halt(int ready, std::unique_ptr<platform::Target> real) : ready_(ready), real_(std::move(real)) {}
-        std::uint64_t size() override { return real_->size(); }
-        std::size_t readAt(char* b, std::size_t n, std::uint64_t at) override { return real_->readAt(b, n, at); }
+        Halt(int ready, std::unique_ptr<platform::Target> real) : ForwardingTarget(std::move(real)), ready_(ready) {}
         void writeAt(const char* data, std::size_t n, std::uint64_t at) override {
             real_->writeAt(data, n / 2, at);
             const char c = 'h';
             (void)!::write(ready_, &c, 1);
             for (;;) ::pause();
         }
-        bool reserve(std::uint64_t n) override { return real_->reserve(n); }
-        void truncate(std::uint64_t n) override { real_->truncate(n); }
-        void sync() override { real_->sync(); }
-        std::unique_ptr<platform::Backup> backup() override { return real_->backup(); }
-        void guard(const std::string* earlier, const platform::Backup* backup) override {
-            real_->guard(earlier, backup);
-        }
 
     private:
         int ready_;
-        std::unique_ptr<platform::Target> real_;
     };
     int ready_;
 };

@@ -115,8 +115,7 @@ struct TempSlot {
 };
 struct RestoreSlot {
     std::atomic<int> state{SLOT_FREE};
-    std::atomic<int> writing{0};   ///< the saving thread changes the file or this slot
-    std::atomic<int> stop{0};      ///< the process is ending: the saving thread changes nothing more
+    detail::Turns turns;
     std::atomic<pid_t> writer{0};  ///< the saving thread
     int fd = -1;
     const char* bytes = nullptr;
@@ -175,34 +174,21 @@ int claimRestore() {
         RestoreSlot& r = restoreSlots[i];
         int expected = SLOT_FREE;
         if (!r.state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
-        r.writing.store(0);
-        r.stop.store(0);
+        r.turns.writing.store(0);
+        r.turns.stop.store(0);
         r.writer.store(::gettid());
         return i;
     }
     return -1;
 }
 
-/// One change of the saving thread to its file or its restore slot: a signal's undo on
-/// another thread waits until it is done, and once the undo has begun no change starts.
-class Turn {
+/// A change of the saving thread to its file or its restore slot, as a signal's undo sees it.
+class Turn final : public detail::Turn {
 public:
-    explicit Turn(int slot) : r_(slot >= 0 ? &restoreSlots[slot] : nullptr) {
-        if (r_ == nullptr) return;
-        r_->writing.store(1);
-        if (r_->stop.load()) {
-            r_->writing.store(0);
-            for (;;) ::pause();  // the undo ends the process
-        }
-    }
-    ~Turn() {
-        if (r_ != nullptr) r_->writing.store(0);
-    }
-    Turn(const Turn&) = delete;
-    Turn& operator=(const Turn&) = delete;
-
-private:
-    RestoreSlot* r_;
+    explicit Turn(int slot)
+        : detail::Turn(slot >= 0 ? &restoreSlots[slot].turns : nullptr, [] {
+              for (;;) ::pause();  // the undo ends the process
+          }) {}
 };
 
 /// Removes every file in the folder open as `fd`, with only the calls a handler may make: a
@@ -230,12 +216,10 @@ void emptyFolder(int fd) {
 // signal broke off is not resumed.
 void undo(RestoreSlot& r, bool fault) {
     if (r.state.load() < SLOT_ARMED) return;
-    r.stop.store(1);
-    if (r.writer.load() != ::gettid())
-        while (r.writing.load()) {
-            const timespec pause{0, 1000000};
-            ::nanosleep(&pause, nullptr);
-        }
+    detail::takeOver(r.turns, r.writer.load() == ::gettid(), [] {
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    });
     const int state = r.state.load();
     bool whole = state == SLOT_WHOLE;
     if (state == SLOT_ARMED && !fault) {

@@ -2,9 +2,50 @@
 #pragma once
 // What the two halves of the seam share about saving, for the files of this folder only.
 
+#include <atomic>
 #include <string>
 
 namespace platform::detail {
+
+/// The hand-over between the thread that writes a file in place and the handler that, as the
+/// process ends, writes the earlier content back (a signal handler on POSIX, the console's
+/// handler thread on Windows): lock-free flags, all a handler may touch.
+struct Turns {
+    std::atomic<int> writing{0};  ///< the saving thread changes the file or what the handler reads
+    std::atomic<int> stop{0};     ///< the process is ending: the saving thread changes nothing more
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+/// One change of the saving thread: a handler waits until it is done, and once a handler has
+/// begun none starts; `forever` then waits until the handler has ended the process.
+class Turn {
+public:
+    Turn(Turns* t, void (*forever)()) : t_(t) {
+        if (t_ == nullptr) return;
+        t_->writing.store(1);
+        if (t_->stop.load()) {
+            t_->writing.store(0);
+            forever();
+        }
+    }
+    ~Turn() {
+        if (t_ != nullptr) t_->writing.store(0);
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+private:
+    Turns* t_;
+};
+
+/// The handler's side: no change starts from now on, and one under way on another thread is
+/// waited for (`rest` pauses a moment). On the saving thread itself, whose change the handler
+/// interrupts, nothing is waited for.
+inline void takeOver(Turns& t, bool savingThread, void (*rest)()) {
+    t.stop.store(1);
+    if (!savingThread)
+        while (t.writing.load()) rest();
+}
 
 /// The file error for a file whose backup copy stands beside it: a save in place of it did
 /// not end.

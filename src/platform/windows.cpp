@@ -120,8 +120,7 @@ struct TempSlot {
 TempSlot tempSlots[8];
 struct RestoreSlot {
     std::atomic<int> state{SLOT_FREE};
-    std::atomic<int> writing{0};  ///< the saving thread changes the file or this slot
-    std::atomic<int> stop{0};     ///< the process is ending: the saving thread changes nothing more
+    detail::Turns turns;
     HANDLE h = INVALID_HANDLE_VALUE;
     const char* bytes = nullptr;
     std::size_t size = 0;
@@ -152,33 +151,18 @@ int claimRestore() {
         RestoreSlot& r = restoreSlots[i];
         int expected = SLOT_FREE;
         if (!r.state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
-        r.writing.store(0);
-        r.stop.store(0);
+        r.turns.writing.store(0);
+        r.turns.stop.store(0);
         return i;
     }
     return -1;
 }
 
-/// One change of the saving thread to its file or its restore slot: the handler waits until it
-/// is done, and once the handler has begun no change starts.
-class Turn {
+/// A change of the saving thread to its file or its restore slot, as the handler sees it.
+class Turn final : public detail::Turn {
 public:
-    explicit Turn(int slot) : r_(slot >= 0 ? &restoreSlots[slot] : nullptr) {
-        if (r_ == nullptr) return;
-        r_->writing.store(1);
-        if (r_->stop.load()) {
-            r_->writing.store(0);
-            ::Sleep(INFINITE);  // the handler ends the process
-        }
-    }
-    ~Turn() {
-        if (r_ != nullptr) r_->writing.store(0);
-    }
-    Turn(const Turn&) = delete;
-    Turn& operator=(const Turn&) = delete;
-
-private:
-    RestoreSlot* r_;
+    explicit Turn(int slot)
+        : detail::Turn(slot >= 0 ? &restoreSlots[slot].turns : nullptr, [] { ::Sleep(INFINITE); }) {}
 };
 
 OVERLAPPED at(std::uint64_t offset) {
@@ -190,8 +174,8 @@ OVERLAPPED at(std::uint64_t offset) {
 
 void undo(RestoreSlot& r) {
     if (r.state.load() < SLOT_ARMED) return;
-    r.stop.store(1);
-    while (r.writing.load()) ::Sleep(1);
+    // The handler runs on a thread of its own.
+    detail::takeOver(r.turns, false, [] { ::Sleep(1); });
     const int state = r.state.load();
     bool whole = state == SLOT_WHOLE;
     if (state == SLOT_ARMED) {
@@ -277,6 +261,18 @@ std::wstring followLink(const std::wstring& path) {
     return final;
 }
 
+/// Writes all n bytes at the file's position; false (GetLastError set) when a write fails.
+bool writeAll(HANDLE h, const char* data, std::size_t n) {
+    while (n > 0) {
+        const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+        DWORD put = 0;
+        if (!::WriteFile(h, data, chunk, &put, nullptr)) return false;
+        data += put;
+        n -= put;
+    }
+    return true;
+}
+
 /// A name as messages show it: without the "\\?\" that a name the system resolved starts with.
 std::string shown(const std::string& path) {
     if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + path.substr(8);
@@ -318,13 +314,7 @@ public:
     WindowsOutputFile(std::string path, HANDLE h) : path_(std::move(path)), h_(h) {}
     ~WindowsOutputFile() override { discard(); }
     void write(const char* data, std::size_t n) override {
-        while (n > 0) {
-            const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-            DWORD put = 0;
-            if (!::WriteFile(h_.get(), data, chunk, &put, nullptr)) fail(::GetLastError());
-            data += put;
-            n -= put;
-        }
+        if (!writeAll(h_.get(), data, n)) fail(::GetLastError());
     }
     void commit() override {
         const bool replace = !tmp_.empty();
@@ -405,13 +395,7 @@ public:
     const std::string& name() const override { return name_; }
     const std::wstring& wideName() const { return wname_; }
     void write(const char* data, std::size_t n) override {
-        while (n > 0) {
-            const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-            DWORD put = 0;
-            if (!::WriteFile(h_.get(), data, chunk, &put, nullptr)) throwWinError(name_, ::GetLastError());
-            data += put;
-            n -= put;
-        }
+        if (!writeAll(h_.get(), data, n)) throwWinError(name_, ::GetLastError());
     }
     void commit() override {
         if (!::FlushFileBuffers(h_.get())) throwWinError(name_, ::GetLastError());
@@ -561,13 +545,7 @@ public:
         return std::make_unique<WindowsInputFile>(name_, h.release());
     }
     void write(const char* data, std::size_t n) override {
-        while (n > 0) {
-            const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-            DWORD put = 0;
-            if (!::WriteFile(h_.get(), data, chunk, &put, nullptr)) throwWinError(name_, ::GetLastError());
-            data += put;
-            n -= put;
-        }
+        if (!writeAll(h_.get(), data, n)) throwWinError(name_, ::GetLastError());
     }
     void sync() override {
         if (!::FlushFileBuffers(h_.get())) throwWinError(name_, ::GetLastError());

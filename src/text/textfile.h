@@ -87,14 +87,15 @@ public:
     virtual std::unique_ptr<InputFile> openRead(const std::string& path) = 0;
     /// Starts saving `path`. An existing target that is not writable, or a folder, is refused
     /// here; a new file gets the mode 0666 less the umask, a replaced one keeps its mode,
-    /// owner and group as far as the user may set them. Through a symbolic link (also a
-    /// dangling one) the file it points to is saved. A target with several hard links, of
-    /// another owner or a group the user cannot give, or in a folder that takes no new file
-    /// is written in place: its earlier content stays until the new one is complete and comes
-    /// back after any failure; only where even that fails does the message add
-    /// " (Datei möglicherweise unvollständig)". Two saves of one target never interleave: the
-    /// second waits for the first. A device, a FIFO or a standard stream (/dev/stdout,
-    /// /dev/fd/N) is written directly.
+    /// owner, group and extended attributes (its ACL among them) as far as the user may set
+    /// them. Through a symbolic link (also a dangling one) the file it points to is saved. A
+    /// target with several hard links, of another owner, a group or attributes the user cannot
+    /// give, or in a folder that takes no new file is written in place: its earlier content
+    /// stays, in a backup copy beside it too, until the new one is complete, and comes back
+    /// after any failure; only where even that fails does the message add
+    /// " (Datei möglicherweise unvollständig)" and name the copy. Two saves of one target never
+    /// interleave: the second waits for the first. A device, a FIFO or a standard stream
+    /// (/dev/stdout, /dev/fd/N) is written directly.
     virtual std::unique_ptr<OutputFile> create(const std::string& path) = 0;
     /// Makes a TemporaryFile whose name ends in `suffix`. Throws FileError.
     virtual std::unique_ptr<TemporaryFile> createTemporary(const std::string& suffix) = 0;

@@ -13,15 +13,14 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/winapi.h"
+#include "testutil.h"
 #include "text/textfile.h"
 
 namespace {
 
-class Halt final : public platform::Target {
+class Halt final : public testutil::ForwardingTarget {
 public:
-    explicit Halt(std::unique_ptr<platform::Target> real) : real_(std::move(real)) {}
-    std::uint64_t size() override { return real_->size(); }
-    std::size_t readAt(char* b, std::size_t n, std::uint64_t at) override { return real_->readAt(b, n, at); }
+    explicit Halt(std::unique_ptr<platform::Target> real) : ForwardingTarget(std::move(real)) {}
     void writeAt(const char* data, std::size_t n, std::uint64_t at) override {
         real_->writeAt(data, n / 2, at);
         const HANDLE ready =
@@ -29,14 +28,6 @@ public:
         ::CloseHandle(ready);
         ::Sleep(INFINITE);
     }
-    bool reserve(std::uint64_t n) override { return real_->reserve(n); }
-    void truncate(std::uint64_t n) override { real_->truncate(n); }
-    void sync() override { real_->sync(); }
-    std::unique_ptr<platform::Backup> backup() override { return real_->backup(); }
-    void guard(const std::string* earlier, const platform::Backup* backup) override { real_->guard(earlier, backup); }
-
-private:
-    std::unique_ptr<platform::Target> real_;
 };
 
 class Halted final : public platform::SystemFileSystem {
