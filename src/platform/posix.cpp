@@ -170,16 +170,9 @@ void disarmTemp(int& slot) {
 }
 
 int claimRestore() {
-    for (int i = 0; i < static_cast<int>(std::size(restoreSlots)); ++i) {
-        RestoreSlot& r = restoreSlots[i];
-        int expected = SLOT_FREE;
-        if (!r.state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
-        r.turns.writing.store(0);
-        r.turns.stop.store(0);
-        r.writer.store(::gettid());
-        return i;
-    }
-    return -1;
+    const int i = detail::claimSlot(restoreSlots, SLOT_FREE, SLOT_FILLING);
+    if (i >= 0) restoreSlots[i].writer.store(::gettid());
+    return i;
 }
 
 /// A change of the saving thread to its file or its restore slot, as a signal's undo sees it.

@@ -3,6 +3,7 @@
 // What the two halves of the seam share about saving, for the files of this folder only.
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 namespace platform::detail {
@@ -37,6 +38,20 @@ public:
 private:
     Turns* t_;
 };
+
+/// Claims the first of `slots` whose state is `free` (it becomes `filling`), its turns reset;
+/// -1 when all are taken.
+template <class Slot, std::size_t N>
+int claimSlot(Slot (&slots)[N], int free, int filling) {
+    for (std::size_t i = 0; i < N; ++i) {
+        int expected = free;
+        if (!slots[i].state.compare_exchange_strong(expected, filling)) continue;
+        slots[i].turns.writing.store(0);
+        slots[i].turns.stop.store(0);
+        return static_cast<int>(i);
+    }
+    return -1;
+}
 
 /// The handler's side: no change starts from now on, and one under way on another thread is
 /// waited for (`rest` pauses a moment). On the saving thread itself, whose change the handler

@@ -146,17 +146,7 @@ void disarmTemp(int& slot) {
     slot = -1;
 }
 
-int claimRestore() {
-    for (int i = 0; i < static_cast<int>(std::size(restoreSlots)); ++i) {
-        RestoreSlot& r = restoreSlots[i];
-        int expected = SLOT_FREE;
-        if (!r.state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
-        r.turns.writing.store(0);
-        r.turns.stop.store(0);
-        return i;
-    }
-    return -1;
-}
+int claimRestore() { return detail::claimSlot(restoreSlots, SLOT_FREE, SLOT_FILLING); }
 
 /// A change of the saving thread to its file or its restore slot, as the handler sees it.
 class Turn final : public detail::Turn {
