@@ -260,16 +260,16 @@ void cleanUpAndDie(int sig) {
 // Every signal whose default action ends the process, and that is at that action: one the
 // program ignores (as after nohup) or handles itself stays so.
 void installSignalHandlers() {
-    std::vector<int> candidates = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGABRT,   SIGBUS,  SIGFPE,
-                                   SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU,
-                                   SIGSYS,  SIGPROF, SIGTRAP, SIGIO,   SIGVTALRM, SIGPWR,  SIGSTKFLT};
+    // Not SIGTRAP, a debugger's.
+    std::vector<int> candidates = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGABRT, SIGBUS,   SIGFPE,
+                                   SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM,  SIGXCPU,
+                                   SIGSYS,  SIGPROF, SIGIO,   SIGVTALRM, SIGPWR,  SIGSTKFLT};
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) candidates.push_back(sig);
     sigemptyset(&takenSignals);
     sigemptyset(&heldSignals);
     std::vector<int> taken;
     for (const int sig : candidates) {
         struct sigaction old {};
-        if (sig == SIGTRAP) continue;  // a debugger's
         if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
         taken.push_back(sig);
         sigaddset(&takenSignals, sig);
