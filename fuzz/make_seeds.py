@@ -98,6 +98,8 @@ def stl_seeds():
     write("stlreader", "quelle_klein.awl", stl_source().lower())
     # END_STRUCT in an element's comment is text.
     write("stlreader", "quelle_end_struct_kommentar.awl", stl_source(texts=["END_STRUCT ; Motor", "Tür"]))
+    # A comment line of 5000 characters before the block: the source is still a source.
+    write("stlreader", "quelle_lange_erste_zeile.awl", b"//" + b"K" * 5000 + b"\r\n" + stl_source())
 
 
 # ---- WinCC flexible export files (UTF-16LE) ----------------------------------------------
@@ -368,6 +370,16 @@ def workbook_seeds():
     sheet = f"<worksheet {SHEET_NS}><sheetData>{header}{rows}</sheetData></worksheet>"
     shared = f'<sst {SHEET_NS}><si><t>{"x" * 32767}</t></si><si><t>Bits</t></si></sst>'
     write("workbook", "geteilter_text_10000_mal_10.xlsx", xlsx(sheet, shared))
+    # The same rows naming one shared text longer than a cell holds: measured once, said once.
+    shared = f'<sst {SHEET_NS}><si><t>{"x" * 40000}</t></si><si><t>Bits</t></si></sst>'
+    write("workbook", "geteilter_text_zu_lang_10000_mal_10.xlsx", xlsx(sheet, shared))
+    # Escapes that stand for no character (U+0000, half of a surrogate pair) and one whole pair.
+    rows = ('<row><c><v>1</v></c><c t="inlineStr"><is><t>Bi_xD800_ts</t></is></c>'
+            '<c t="inlineStr"><is><t>Null _x0000_, Paar _xD83D__xDE00_, Hälfte _xDFFF_</t></is></c></row>'
+            '<row><c><v>2</v></c><c t="s"><v>1</v></c><c t="s"><v>2</v></c></row>')
+    sheet = f"<worksheet {SHEET_NS}><sheetData>{header}{rows}</sheetData></worksheet>"
+    shared = f'<sst {SHEET_NS}><si><t>x</t></si><si><t>Bits</t></si><si><t>_x0000__xDBFF_</t></si></sst>'
+    write("workbook", "escapes_ohne_zeichen.xlsx", xlsx(sheet, shared))
 
     # TIA Portal's columns with "<No value>" in the cells that hold nothing, further columns of
     # WinCC Unified, alarm numbers from 20001, and text cells that are no decimal numbers.

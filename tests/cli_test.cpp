@@ -298,6 +298,8 @@ TEST_F(Cli, OutputOverAnotherKindOfFileIsRefused) {
         {{"import", "bom.AWL", "en.AWL"}, "\xEF\xBB\xBF" + file("de.AWL"), source},
         {{"import", "wide.AWL", "en.AWL"}, utf16le("DATA_BLOCK DB 5\r\nTITLE = x\r\nVERSION : 0.1\r\n"), source},
         {{"import", "lower.AWL", "en.AWL"}, "data_block db 5\r\ntitle = x\r\n", source},
+        // The forgotten output name, the source opening with a long comment line.
+        {{"import", "late.AWL", "en.AWL"}, "//" + std::string(5000, 'c') + "\r\n" + file("de.AWL"), source},
         {{"import", "fb.AWL", "en.AWL"},
          "FUNCTION_BLOCK FB 1\r\nVAR\r\n  a : BOOL;\r\nEND_VAR\r\nBEGIN\r\nEND_FUNCTION_BLOCK\r\n",
          source},
@@ -1191,6 +1193,72 @@ TEST_F(Cli, FailedStandardOutputIsExitTwo) {
     }
 }
 
+// Standard output and error as the contract has them: a reader of the output that has gone
+// (`compare … | head -c 1`) and memory that runs out are exit 2 with one German line; a value
+// with a line break is quoted where it is echoed; the cause of an exit 1 comes last.
+TEST_F(Cli, StandardStreamsKeepTheirContract) {
+    if (ON_WINDOWS) GTEST_SKIP() << "the pipe and the memory limit are set up by a POSIX shell";
+    using exportfixture::Alarm;
+    std::vector<Alarm> alarms;
+    for (int i = 1; i <= 16; ++i) alarms.push_back(Alarm(i, "T", i - 1).text("de-DE=Text " + std::to_string(i)));
+    testutil::writeFile(dir.file("e.txt"), exportfixture::utf16File(exportfixture::exportLines(alarms, {"de-DE"})));
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    {
+        SCOPED_TRACE("standard output a pipe without its reader");
+        int p[2];
+        ASSERT_EQ(::pipe(p), 0);
+        ::close(p[0]);
+        // SIGPIPE at its default, as a shell started from a terminal leaves it.
+        const int raw = std::system((cd + "env --default-signal=PIPE " VELKAMORIN_CLI_COMMAND " analyse e.txt 1>&" +
+                                     std::to_string(p[1]) + " 2>.err")
+                                        .c_str());
+        ::close(p[1]);
+        EXPECT_TRUE(WIFEXITED(raw)) << raw;
+        EXPECT_EQ(WEXITSTATUS(raw), 2);
+        const std::string err = file(".err");
+        EXPECT_EQ(err.rfind("velkamorin-cli: Standardausgabe: ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    {
+        SCOPED_TRACE("memory running out");
+        // 30 MiB of address space: less than the program's tables take.
+        const int raw =
+            std::system((cd + "(ulimit -v 30720; exec " VELKAMORIN_CLI_COMMAND " analyse e.txt) >.out 2>.err").c_str());
+        EXPECT_TRUE(WIFEXITED(raw)) << raw;
+        EXPECT_EQ(WEXITSTATUS(raw), 2);
+        EXPECT_EQ(file(".err"), "velkamorin-cli: zu wenig Arbeitsspeicher: Abbruch\n");
+    }
+#endif
+    {
+        SCOPED_TRACE("a line break in an option's value");
+        const Result r = run({"new-source", "x.AWL", "--count", "3\n2"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "velkamorin-cli: --count \"3\\n2\": Integer-Zahl erforderlich; korrigiert: --count 16; mit »--count "
+                  "16« weiter\n");
+        expectMarkedLines(r.err);
+    }
+    {
+        SCOPED_TRACE("analyse after a loss its analysis ends with");
+        // One text column more than the list holds languages: said while reading, before the
+        // analysis and its closing line.
+        std::vector<std::string> eleven = {"de-DE", "en-US", "fr-FR", "it-IT", "es-ES", "nl-NL",
+                                           "pl-PL", "cs-CZ", "da-DK", "sv-SE", "fi-FI"};
+        std::vector<Alarm> wide;
+        for (int i = 1; i <= 16; ++i) {
+            Alarm a(i, "T", i - 1);
+            for (const std::string& l : eleven) a.text(l + "=t");
+            wide.push_back(a);
+        }
+        testutil::writeFile(dir.file("e11.txt"), exportfixture::utf16File(exportfixture::exportLines(wide, eleven)));
+        const Result r = run({"analyse", "e11.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("Plausibilitätscheck fertig ----\n"), std::string::npos);
+        EXPECT_EQ(r.err, "velkamorin-cli: 1 Textspalten über 10 Sprachen nicht gelesen\n");
+    }
+}
+
 TEST_F(Cli, FileNamesPassAsBytes) {
     if (ON_WINDOWS) GTEST_SKIP() << "Windows names are Unicode; tests/cli_golden.cmake covers umlauts there";
     // Latin-1 'ä', as older shares store names: not UTF-8, and must not become U+FFFD.
@@ -1352,6 +1420,33 @@ private:
     std::string at_;
     bool mounted_ = false;
 };
+
+// `timeout -s INT` sends its SIGINT twice, to the program and to its process group, at any
+// moment of a sheet being written: the temporary workbook (in its private folder) and the
+// save's temporary twin are gone afterwards, and the earlier output is untouched.
+TEST_F(Cli, TwoInterruptsAtAnyMomentLeaveNothingBehind) {
+    if (ON_WINDOWS) GTEST_SKIP() << "the program under Wine is not started by timeout here";
+    if (std::system("timeout --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no timeout(1) here";
+    ASSERT_EQ(run({"new-source", "q.AWL", "--ack-write-bit", "9984", "--count", "4992"}).status, 0);
+    testutil::writeFile(dir.file("out.xlsx"), "");  // replaced by the first run that is not interrupted
+    std::filesystem::create_directory(dir.file("tmp"));
+    const std::string cd = "cd '" + dir.path().string() + "' && TMPDIR='" + dir.file("tmp") + "' ";
+    for (int run = 0; run < 24; ++run) {
+        SCOPED_TRACE(run);
+        const std::string before = file("out.xlsx");
+        // 5 to 120 ms: from the reading of the source to the renaming of the sheet.
+        const std::string after = std::to_string(0.005 + 0.005 * (run % 24));
+        std::system(
+            (cd + "timeout -s INT " + after + " " VELKAMORIN_CLI_COMMAND " tia-sheet out.xlsx q.AWL >/dev/null 2>&1")
+                .c_str());
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.file("tmp")))
+            ADD_FAILURE() << "left behind: " << e.path().string();
+        EXPECT_EQ(testutil::countEntries(dir.path()), 3);  // q.AWL, out.xlsx, tmp
+        const std::string now = file("out.xlsx");
+        EXPECT_TRUE(now == before || now.substr(0, 2) == "PK") << now.size() << " bytes";
+        if (::testing::Test::HasFailure()) break;
+    }
+}
 
 // On a small disk that fills up, the earlier file stays as it was, whether the save renames
 // a new file over it or writes it in place (a second hard name), and nothing is left beside it.

@@ -94,3 +94,45 @@ TEST(Encoding, Utf16HalfPairsAndOddEndAreMarked) {
     EXPECT_EQ(got, "a?b?");
     EXPECT_EQ(in.replaced(), 2u);
 }
+
+// Whatever comes before the line that shows a file's kind, however long: a source opening
+// with a comment line of thousands of characters is still a source.
+TEST(Encoding, KindOfAFileHoweverLongItsFirstLines) {
+    testutil::TempDir dir;
+    const std::string comment = "//" + std::string(5000, 'x') + "\r\n";
+    const std::string huge = "// " + std::string(200000, 'y') + "\n";
+    const std::string source = "DATA_BLOCK DB 92\r\nTITLE =\r\n";
+    const std::string columns = "//Meldetyp\tMeldenummer\tMeldeklasse\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        text::FileKind kind;
+    };
+    const std::vector<Case> cases = {
+        {"a source after a 5000-character comment", comment + source, text::FileKind::StlSource},
+        {"after a 200 000-character one and blanks", huge + "\r\n   \t" + source, text::FileKind::StlSource},
+        {"its block keyword far down", std::string(300000, '\n') + source, text::FileKind::StlSource},
+        {"a last line without its end", comment + "data_block DB 1", text::FileKind::StlSource},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + comment + source, text::FileKind::StlSource},
+        {"UTF-16LE with BOM", "\xFF\xFE" + utf16le(u"// " + std::u16string(9000, u'ö') + u"\r\nTYPE UDT 1\r\n"),
+         text::FileKind::StlSource},
+        {"UTF-16BE without BOM", utf16be(u"// " + std::u16string(9000, u'a') + u"\r\nFUNCTION FC 1 : VOID\r\n"),
+         text::FileKind::StlSource},
+        {"a list after a long comment",
+         "\xFF\xFE" + utf16le(u"// " + std::u16string(70000, u'k') + u"\r\n") + utf16le(u"//Meldetyp\tMeldenummer\r\n"),
+         text::FileKind::AlarmList},
+        {"a list as a spreadsheet saves it", comment + "D\t1\tAlarms\tT\t0\r\n", text::FileKind::AlarmList},
+        {"a workbook", std::string("PK\x03\x04", 4) + std::string(10000, '\0'), text::FileKind::Workbook},
+        {"a long text naming no block", comment + "Stoermeldungen DATA_BLOCK Halle 2\r\n" + comment,
+         text::FileKind::Other},
+        {"a keyword that is only the start of a word", comment + "TYPES of alarms\r\n", text::FileKind::Other},
+        {"empty", "", text::FileKind::Other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("datei");
+        testutil::writeFile(path, c.bytes);
+        EXPECT_EQ(text::kindOfFile(platform::systemFileSystem(), path), c.kind);
+    }
+    EXPECT_EQ(text::kindOfFile(platform::systemFileSystem(), dir.file("fehlt")), text::FileKind::Other);
+}

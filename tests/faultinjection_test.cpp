@@ -53,6 +53,10 @@ public:
         int truncateErr = 0;                          ///< cutting the target fails once with this error
         int syncErr = 0;                              ///< putting the target on the disk fails once
         bool noRestore = false;                       ///< after the first fault every change fails (EIO)
+        // The backup copy of a target written in place:
+        int backupErr = 0;                            ///< making it fails with this error
+        std::optional<std::size_t> backupWriteLimit;  ///< it takes this many bytes, then ENOSPC
+        int backupCommitErr = 0;                      ///< putting it on the disk fails with this error
     };
     static Faults none() { return {}; }
     static Faults atCreate(int err) { return with(&Faults::createErr, err); }
@@ -78,7 +82,6 @@ public:
 
     std::unique_ptr<text::InputFile> openRead(const std::string& path) override {
         if (faults.openErr) fail(path, faults.openErr);
-        if (faults.temporaryReadErr && temporaries_.count(path)) fail(path, faults.temporaryReadErr);
         return std::make_unique<Source>(*this, path, SystemFileSystem::openRead(path));
     }
     std::unique_ptr<text::OutputFile> create(const std::string& path) override {
@@ -87,9 +90,7 @@ public:
     }
     std::unique_ptr<text::TemporaryFile> createTemporary(const std::string& suffix) override {
         if (faults.temporaryErr) fail(std::filesystem::temp_directory_path().string(), faults.temporaryErr);
-        auto t = SystemFileSystem::createTemporary(suffix);
-        temporaries_.insert(t->name());
-        return t;
+        return std::make_unique<Temporary>(*this, SystemFileSystem::createTemporary(suffix));
     }
 
 protected:
@@ -104,7 +105,50 @@ private:
         text::throwFileError(path, err);
     }
 
-    std::set<std::string> temporaries_;  ///< the names of the temporary files made
+    class Temporary final : public text::TemporaryFile {
+    public:
+        Temporary(FaultyFileSystem& fs, std::unique_ptr<text::TemporaryFile> real) : fs_(fs), real_(std::move(real)) {}
+        const std::string& name() const override { return real_->name(); }
+        std::string openName() const override { return real_->openName(); }
+        std::string helperFolder() const override { return real_->helperFolder(); }
+        std::unique_ptr<text::InputFile> openRead() override {
+            if (fs_.faults.temporaryReadErr) fs_.fail(name(), fs_.faults.temporaryReadErr);
+            return real_->openRead();
+        }
+        void write(const char* data, std::size_t n) override { real_->write(data, n); }
+        void sync() override { real_->sync(); }
+        void keep() override { real_->keep(); }
+
+    private:
+        FaultyFileSystem& fs_;
+        std::unique_ptr<text::TemporaryFile> real_;
+    };
+
+    class FaultyBackup final : public platform::Backup {
+    public:
+        FaultyBackup(FaultyFileSystem& fs, std::unique_ptr<platform::Backup> real) : fs_(fs), real_(std::move(real)) {}
+        const std::string& name() const override { return real_->name(); }
+        void write(const char* data, std::size_t n) override {
+            const auto& limit = fs_.faults.backupWriteLimit;
+            if (limit && written_ + n > *limit) {
+                real_->write(data, *limit - written_);
+                written_ = *limit;
+                fs_.fail(name(), ENOSPC);
+            }
+            real_->write(data, n);
+            written_ += n;
+        }
+        void commit() override {
+            if (fs_.faults.backupCommitErr) fs_.fail(name(), fs_.faults.backupCommitErr);
+            real_->commit();
+        }
+        void remove() override { real_->remove(); }
+
+    private:
+        FaultyFileSystem& fs_;
+        std::unique_ptr<platform::Backup> real_;
+        std::size_t written_ = 0;
+    };
 
     class FaultyTarget final : public platform::Target {
     public:
@@ -148,7 +192,13 @@ private:
             }
             real_->sync();
         }
-        void guard(const std::string* earlier) override { real_->guard(earlier); }
+        std::unique_ptr<platform::Backup> backup() override {
+            if (fs_.faults.backupErr) fs_.fail(platform::backupName(path_), fs_.faults.backupErr);
+            return std::make_unique<FaultyBackup>(fs_, real_->backup());
+        }
+        void guard(const std::string* earlier, const platform::Backup* backup) override {
+            real_->guard(earlier, backup);
+        }
 
     private:
         void change() {
@@ -416,10 +466,11 @@ TEST(FaultInjection, ImportFileWriter) {
     }
 }
 
-// A target with a second name is written in place. Whatever fails there — the seam before
-// the target is touched, or any step on the target itself — the earlier file is back byte
-// for byte, the two names stay one file, nothing is left beside it or in the temporary
-// folder, and the next save completes both.
+// A target with a second name is written in place, after a backup copy of its earlier content
+// beside it. Whatever fails there — the seam before the target is touched, the backup copy, or
+// any step on the target itself — the earlier file is back byte for byte, the two names stay
+// one file, nothing is left beside it (the backup copy neither) or in the temporary folder,
+// and the next save completes both.
 TEST(FaultInjection, ImportFileWriterInPlace) {
     FaultyFileSystem fs;
     app::Application a(fs);
@@ -455,22 +506,29 @@ TEST(FaultInjection, ImportFileWriterInPlace) {
 
     using F = FaultyFileSystem;
     using Faults = F::Faults;
+    const std::string backup = target + ".velkamorin-sicherung";
     struct Attempt {
         Faults faults;
         int err;
         std::string what;
+        std::string named = {};  ///< the file the message names; empty: the target
     };
     std::vector<Attempt> attempts = {{F::atCreate(EACCES), EACCES, "failing at create"},
                                      {F::atCommit(EIO), EIO, "failing at commit"},
-                                     {F::with(&Faults::syncErr, EIO), EIO, "failing to put it on the disk"}};
+                                     {F::with(&Faults::syncErr, EIO), EIO, "failing to put it on the disk"},
+                                     {F::with(&Faults::backupErr, EACCES), EACCES, "no backup copy", backup},
+                                     {F::with(&Faults::backupCommitErr, EIO), EIO, "backup not on the disk", backup}};
     for (const std::size_t n : byteCounts(full.size()))
         attempts.push_back({F::afterWriting(n), ENOSPC, "the seam failing after " + std::to_string(n) + " bytes"});
     for (const std::size_t n : {std::size_t{0}, std::size_t{1}, BUFFER, full.size() - 1}) {
         Faults f = F::with(&Faults::targetWriteLimit, std::optional<std::size_t>(n));
         attempts.push_back({f, ENOSPC, "the target full after " + std::to_string(n) + " bytes"});
-        f.noReserve = true;  // then a backup copy is written first
+        f.noReserve = true;
         attempts.push_back({f, ENOSPC, "without room set aside, full after " + std::to_string(n) + " bytes"});
     }
+    for (const std::size_t n : {std::size_t{0}, std::size_t{1}, BUFFER, EARLIER.size() - 1})
+        attempts.push_back({F::with(&Faults::backupWriteLimit, std::optional<std::size_t>(n)), ENOSPC,
+                            "the backup copy full after " + std::to_string(n) + " bytes", backup});
     // The earlier file shorter and longer than the new one: cutting it is a step too.
     const std::string longer = EARLIER + std::string(full.size(), 'l');
     for (const std::string& earlier : {EARLIER, longer}) {
@@ -485,7 +543,7 @@ TEST(FaultInjection, ImportFileWriterInPlace) {
             SCOPED_TRACE(at.what + ", earlier file of " + std::to_string(earlier.size()) + " bytes");
             testutil::writeFile(target, earlier);  // truncates the one file both names lead to
             fs.arm(at.faults);
-            EXPECT_EQ(fileErrorOf(click), describe(target, at.err));
+            EXPECT_EQ(fileErrorOf(click), describe(at.named.empty() ? target : at.named, at.err));
             EXPECT_EQ(fs.fired, 1);
             EXPECT_EQ(fs.openFiles, 0);
             const std::string left = testutil::readFile(target);
@@ -499,28 +557,30 @@ TEST(FaultInjection, ImportFileWriterInPlace) {
     }
 
     // Only where the earlier content cannot be written back either does the message say the
-    // file may be incomplete, and name the backup copy, which is then kept.
+    // file may be incomplete, and name the backup copy, which is then kept. Until the user has
+    // taken it back or removed it, the file is neither read nor replaced.
+    const std::string pending = target +
+                                ": Speichern nicht abgeschlossen, Inhalt möglicherweise unvollständig; frühere Fassung "
+                                "in " +
+                                backup +
+                                " (zum Wiederherstellen über die Datei kopieren, danach die Sicherung löschen)";
     for (const bool reserved : {true, false}) {
-        SCOPED_TRACE(reserved ? "room set aside" : "a backup copy first");
+        SCOPED_TRACE(reserved ? "room set aside" : "no room set aside");
         testutil::writeFile(target, EARLIER);
         Faults f = F::with(&Faults::targetWriteLimit, std::optional<std::size_t>(BUFFER));
         f.noReserve = !reserved;
         f.noRestore = true;
         fs.arm(f);
-        const std::string what = fileErrorOf(click);
-        std::vector<std::string> kept;
-        for (const auto& e : std::filesystem::directory_iterator(temp.path())) kept.push_back(e.path().string());
-        if (reserved) {
-            EXPECT_EQ(what, describe(target, ENOSPC) + " (Datei möglicherweise unvollständig)");
-            EXPECT_EQ(kept.size(), 0u);
-        } else {
-            ASSERT_EQ(kept.size(), 1u);
-            EXPECT_EQ(what, describe(target, ENOSPC) + " (Datei möglicherweise unvollständig); frühere Fassung in " +
-                                kept[0]);
-            EXPECT_EQ(testutil::readFile(kept[0]), EARLIER);
-            std::filesystem::remove(kept[0]);
-        }
+        EXPECT_EQ(fileErrorOf(click),
+                  describe(target, ENOSPC) + " (Datei möglicherweise unvollständig); frühere Fassung in " + backup);
+        EXPECT_EQ(testutil::readFile(backup), EARLIER);
+        EXPECT_EQ(testutil::countEntries(temp.path()), 0);
         EXPECT_EQ(fs.openFiles, 0);
+        fs.arm(FaultyFileSystem::none());
+        EXPECT_EQ(fileErrorOf(click), pending);
+        EXPECT_EQ(fileErrorOf([&] { fs.openRead(target); }), pending);
+        EXPECT_EQ(testutil::readFile(backup), EARLIER);
+        std::filesystem::remove(backup);
         stillOneFile();
     }
 

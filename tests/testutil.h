@@ -3,9 +3,11 @@
 // Helpers shared by the tests: a temporary folder per test and whole-file access.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/files.h"
@@ -39,6 +41,26 @@ std::string systemText(int err);
 /// The text of the text::FileError that `run` raises; empty when it raises none, so
 /// EXPECT_EQ(fileErrorOf(...), "path: reason") shows a missing error and a wrong text alike.
 std::string fileErrorOf(const std::function<void()>& run);
+
+/// A target written in place that hands every step to the real one: a test overrides the
+/// step it makes fail or stop.
+class ForwardingTarget : public platform::Target {
+public:
+    explicit ForwardingTarget(std::unique_ptr<platform::Target> real) : real_(std::move(real)) {}
+    std::uint64_t size() override { return real_->size(); }
+    std::size_t readAt(char* buf, std::size_t n, std::uint64_t offset) override {
+        return real_->readAt(buf, n, offset);
+    }
+    void writeAt(const char* data, std::size_t n, std::uint64_t offset) override { real_->writeAt(data, n, offset); }
+    bool reserve(std::uint64_t n) override { return real_->reserve(n); }
+    void truncate(std::uint64_t n) override { real_->truncate(n); }
+    void sync() override { real_->sync(); }
+    std::unique_ptr<platform::Backup> backup() override { return real_->backup(); }
+    void guard(const std::string* earlier, const platform::Backup* backup) override { real_->guard(earlier, backup); }
+
+protected:
+    std::unique_ptr<platform::Target> real_;
+};
 
 /// A file in memory that hands out its bytes at most `chunk` at a time, so lines cross
 /// buffer refills.

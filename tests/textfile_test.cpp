@@ -13,15 +13,18 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -606,24 +609,17 @@ protected:
     }
 
 private:
-    class Cut final : public platform::Target {
+    class Cut final : public testutil::ForwardingTarget {
     public:
-        Cut(int sig, std::unique_ptr<platform::Target> real) : sig_(sig), real_(std::move(real)) {}
-        std::uint64_t size() override { return real_->size(); }
-        std::size_t readAt(char* b, std::size_t n, std::uint64_t at) override { return real_->readAt(b, n, at); }
+        Cut(int sig, std::unique_ptr<platform::Target> real) : ForwardingTarget(std::move(real)), sig_(sig) {}
         void writeAt(const char* data, std::size_t n, std::uint64_t at) override {
             real_->writeAt(data, n / 2, at);
             ::raise(sig_);
             real_->writeAt(data + n / 2, n - n / 2, at + n / 2);
         }
-        bool reserve(std::uint64_t n) override { return real_->reserve(n); }
-        void truncate(std::uint64_t n) override { real_->truncate(n); }
-        void sync() override { real_->sync(); }
-        void guard(const std::string* earlier) override { real_->guard(earlier); }
 
     private:
         int sig_;
-        std::unique_ptr<platform::Target> real_;
     };
     int sig_;
 };
@@ -706,4 +702,337 @@ TEST(LibraryFunction, FoundOrAFileErrorNamingTheLibrary) {
     };
     EXPECT_EQ(failure("libc.so.6", "keine_funktion"), "libc.so.6: keine_funktion fehlt");
     EXPECT_EQ(failure("libnichtvorhanden.so.9", "f").rfind("libnichtvorhanden.so.9: ", 0), 0u);
+}
+
+namespace {
+
+/// The ACL of a file as getfacl shows it, without its header: another reader than the
+/// program's.
+std::string aclOf(const std::string& path) {
+    std::string out;
+    FILE* p = ::popen(("getfacl -c -p '" + path + "' 2>&1").c_str(), "r");
+    if (p == nullptr) return "no getfacl";
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    ::pclose(p);
+    return out;
+}
+
+bool setfacl(const std::string& args) { return std::system(("setfacl " + args + " 2>/dev/null").c_str()) == 0; }
+
+std::string attributeOf(const std::string& path, const char* name) {
+    char buf[256];
+    const ssize_t n = ::getxattr(path.c_str(), name, buf, sizeof buf);
+    return n < 0 ? std::string("(none: ") + std::strerror(errno) + ")" : std::string(buf, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+// A replaced file keeps its ACL and its other extended attributes, as `cp --preserve=all`
+// keeps them, and its exact mode; a file without an ACL takes none from its folder's default.
+TEST(AtomicWriter, TheAclAndTheOtherAttributesAreKept) {
+    testutil::TempDir dir;
+    const std::string path = dir.file("quelle.awl");
+    testutil::writeFile(path, "earlier, longer");
+    ::chmod(path.c_str(), 0640);
+    if (!setfacl("-m u:nobody:rw '" + path + "'")) GTEST_SKIP() << "no ACLs here: setfacl failed";
+    if (::setxattr(path.c_str(), "user.halle", "2", 1, 0) != 0)
+        GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    const std::string acl = "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\nother::---\n\n";
+    ASSERT_EQ(aclOf(path), acl);
+    const ino_t before = statOf(path).st_ino;
+    save(path, "neu");
+    EXPECT_EQ(testutil::readFile(path), "neu");
+    EXPECT_NE(statOf(path).st_ino, before);  // replaced, not written in place
+    EXPECT_EQ(aclOf(path), acl);
+    EXPECT_EQ(modeOf(path), 0660u);  // the group bits show the ACL's mask, as before
+    EXPECT_EQ(attributeOf(path, "user.halle"), "2");
+    EXPECT_EQ(testutil::countEntries(dir.path()), 1);
+
+    // A folder whose default ACL a new file would take.
+    const std::string folder = dir.file("mit-vorgabe");
+    fs::create_directory(folder);
+    ASSERT_TRUE(setfacl("-d -m u:nobody:r '" + folder + "'"));
+    const std::string plain = folder + "/ohne.awl";
+    testutil::writeFile(plain, "earlier");
+    ASSERT_TRUE(setfacl("-b '" + plain + "'"));
+    ::chmod(plain.c_str(), 0604);
+    save(plain, "neu");
+    EXPECT_EQ(aclOf(plain), "user::rw-\ngroup::---\nother::r--\n\n");
+    EXPECT_EQ(modeOf(plain), 0604u);
+
+    // The same for an ordinary user, in a folder of its own.
+    if (::geteuid() != 0) return;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string own = dir.file("nobody");
+    fs::create_directory(own);
+    ASSERT_EQ(::chown(own.c_str(), NOBODY, NOBODY), 0);
+    const std::string theirs = own + "/quelle.awl";
+    testutil::writeFile(theirs, "earlier, longer");
+    ASSERT_EQ(::chown(theirs.c_str(), NOBODY, NOBODY), 0);
+    ::chmod(theirs.c_str(), 0600);
+    ASSERT_TRUE(setfacl("-m u:root:r '" + theirs + "'"));
+    const std::string theirAcl = "user::rw-\nuser:root:r--\ngroup::---\nmask::r--\nother::---\n\n";
+    ASSERT_EQ(aclOf(theirs), theirAcl);
+    const ino_t theirsBefore = statOf(theirs).st_ino;
+    EXPECT_EQ(asNobody([&] {
+                  try {
+                      save(theirs, "neu");
+                  } catch (const FileError&) {
+                      return 1;
+                  }
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(testutil::readFile(theirs), "neu");
+    EXPECT_NE(statOf(theirs).st_ino, theirsBefore);
+    EXPECT_EQ(aclOf(theirs), theirAcl);
+}
+
+// In a temporary folder that everyone may write to and that lacks the sticky bit, another user
+// may rename and replace what stands there. The temporary file lies in a folder of its own,
+// which that user can neither change nor, by putting another folder in its place, lead the
+// library that opens the file by name elsewhere.
+TEST(TemporaryFile, AnotherUserCannotSwapIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user (nobody)";
+    testutil::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string shared = dir.file("tmp");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    const std::string victim = dir.file("geheim");
+    testutil::writeFile(victim, "geheim");
+    ::chmod(victim.c_str(), 0600);
+
+    const char* old = std::getenv("TMPDIR");
+    const std::string oldTmp = old != nullptr ? old : "";
+    ::setenv("TMPDIR", shared.c_str(), 1);
+    auto tmp = systemFileSystem().createTemporary(".xlsx");
+    if (old != nullptr)
+        ::setenv("TMPDIR", oldTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    const std::string name = tmp->name();
+    const std::string folder = fs::path(name).parent_path().string();
+    ASSERT_EQ(fs::path(folder).parent_path().string(), shared);
+    EXPECT_EQ(statOf(folder).st_mode & 07777, 0700u);
+    EXPECT_EQ(statOf(folder).st_uid, 0u);
+
+    const int code = asNobody([&] {
+        // The file itself is out of reach.
+        if (::unlink(name.c_str()) == 0 || errno != EACCES) return 1;
+        if (::rename(name.c_str(), (shared + "/weg").c_str()) == 0) return 2;
+        // Its folder may be renamed, and another put in its place, with a link to the victim.
+        if (::rename(folder.c_str(), (folder + ".weg").c_str()) != 0) return 3;
+        if (::mkdir(folder.c_str(), 0777) != 0) return 4;
+        if (::symlink(victim.c_str(), name.c_str()) != 0) return 5;
+        return 0;
+    });
+    ASSERT_EQ(code, 0);
+    // What the library does with the name it is given.
+    FILE* f = std::fopen(tmp->openName().c_str(), "wb");
+    ASSERT_NE(f, nullptr) << tmp->openName();
+    std::fputs("PK", f);
+    std::fclose(f);
+    EXPECT_EQ(testutil::readFile(victim), "geheim");
+    EXPECT_EQ(testutil::readFile(folder + ".weg/velkamorin.xlsx"), "PK");
+    std::string back;
+    const auto in = tmp->openRead();
+    char buf[16];
+    while (const std::size_t n = in->read(buf, sizeof buf)) back.append(buf, n);
+    EXPECT_EQ(back, "PK");
+}
+
+namespace {
+
+/// A file system whose in-place writes stop half way, after one byte to `ready`; what ends
+/// the process then comes from outside.
+class HaltedInPlace final : public platform::SystemFileSystem {
+public:
+    explicit HaltedInPlace(int ready) : ready_(ready) {}
+
+protected:
+    std::unique_ptr<platform::Target> inPlace(const std::string&, std::unique_ptr<platform::Target> t) override {
+        return std::make_unique<Halt>(ready_, std::move(t));
+    }
+
+private:
+    class Halt final : public testutil::ForwardingTarget {
+    public:
+        Halt(int ready, std::unique_ptr<platform::Target> real) : ForwardingTarget(std::move(real)), ready_(ready) {}
+        void writeAt(const char* data, std::size_t n, std::uint64_t at) override {
+            real_->writeAt(data, n / 2, at);
+            const char c = 'h';
+            (void)!::write(ready_, &c, 1);
+            for (;;) ::pause();
+        }
+
+    private:
+        int ready_;
+    };
+    int ready_;
+};
+
+bool ignoredHere(int sig) {
+    struct sigaction current {};
+    ::sigaction(sig, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+// Whatever ends the process while a file is written in place, the earlier content is there
+// afterwards: written back for every signal a handler can catch (also a second one right after
+// the first, also one that another thread receives), and in the backup copy beside the file,
+// which the next run names, after SIGKILL. The copy is written before the first byte changes.
+TEST(AtomicWriter, EveryEndWhileWritingInPlaceKeepsTheEarlierContent) {
+    struct Case {
+        const char* what;
+        std::vector<int> signals;
+        bool otherThread = false;
+    };
+    const Case cases[] = {
+        {"SIGHUP", {SIGHUP}},
+        {"SIGINT", {SIGINT}},
+        {"SIGQUIT", {SIGQUIT}},
+        {"SIGTERM", {SIGTERM}},
+        {"SIGUSR1", {SIGUSR1}},
+        {"SIGUSR2", {SIGUSR2}},
+        {"SIGALRM", {SIGALRM}},
+        {"SIGXCPU", {SIGXCPU}},
+        {"SIGPIPE", {SIGPIPE}},
+        {"SIGVTALRM", {SIGVTALRM}},
+        {"two SIGINTs", {SIGINT, SIGINT}},
+        {"SIGINT, then SIGTERM", {SIGINT, SIGTERM}},
+        {"SIGTERM to another thread", {SIGTERM}, true},
+        {"SIGKILL", {SIGKILL}},
+    };
+    const std::string earlier = "earlier, " + std::string(300000, 'e');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::any_of(c.signals.begin(), c.signals.end(), ignoredHere)) {
+            std::printf("skipped %s: ignored in this process\n", c.what);
+            continue;
+        }
+        testutil::TempDir dir;
+        const std::string path = dir.file("quelle.awl");
+        const std::string backup = path + ".velkamorin-sicherung";
+        testutil::writeFile(path, earlier);
+        fs::create_hard_link(path, dir.file("link.awl"));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            std::thread other;
+            if (c.otherThread) {
+                // The writing thread blocks the signal: the other one takes it.
+                sigset_t set;
+                sigemptyset(&set);
+                for (const int sig : c.signals) sigaddset(&set, sig);
+                ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+                sigset_t none;
+                sigemptyset(&none);
+                other = std::thread([none] {
+                    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+                    for (;;) ::pause();
+                });
+            }
+            HaltedInPlace halted(ready[1]);
+            BufferedWriter out(halted.create(path));
+            out.write(std::string(400000, 'n'));
+            out.close();
+            ::_exit(2);
+        }
+        ::close(ready[1]);
+        char h = 0;
+        ASSERT_EQ(::read(ready[0], &h, 1), 1);
+        ::close(ready[0]);
+        // Half way: the target partly new, its earlier content beside it.
+        EXPECT_EQ(testutil::readFile(backup), earlier);
+        EXPECT_NE(testutil::readFile(path), earlier);
+        for (const int sig : c.signals) ::kill(pid, sig);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signals.front()) << status;
+        if (c.signals.front() != SIGKILL) {
+            const std::string left = testutil::readFile(path);
+            EXPECT_TRUE(left == earlier) << left.size() << " bytes left, " << earlier.size() << " before";
+            EXPECT_EQ(testutil::countEntries(dir.path()), 2);
+            continue;
+        }
+        // Nothing could catch it: the copy stays, and the next run names it until the user
+        // has taken it back or removed it.
+        EXPECT_EQ(testutil::countEntries(dir.path()), 3);
+        const std::string pending = path +
+                                    ": Speichern nicht abgeschlossen, Inhalt möglicherweise unvollständig; frühere "
+                                    "Fassung in " +
+                                    backup +
+                                    " (zum Wiederherstellen über die Datei kopieren, danach die Sicherung löschen)";
+        EXPECT_EQ(testutil::fileErrorOf([&] { systemFileSystem().openRead(path); }), pending);
+        EXPECT_EQ(testutil::fileErrorOf([&] { save(path, "neu"); }), pending);
+        EXPECT_EQ(testutil::fileErrorOf([&] { systemFileSystem().openRead(backup); }),
+                  backup +
+                      ": ist eine Sicherungskopie von Velkamorin und wird nicht gelesen (zum Wiederherstellen über die "
+                      "Datei kopieren)");
+        EXPECT_EQ(testutil::fileErrorOf([&] { save(backup, "x"); }),
+                  backup +
+                      ": ist eine Sicherungskopie von Velkamorin und wird nicht ersetzt (zum Wiederherstellen über die "
+                      "Datei kopieren)");
+        // Copied over the file, which keeps its second name, as the message says.
+        fs::copy_file(backup, path, fs::copy_options::overwrite_existing);
+        fs::remove(backup);
+        EXPECT_EQ(testutil::readFile(dir.file("link.awl")), earlier);
+        save(path, "neu");
+        EXPECT_EQ(testutil::readFile(dir.file("link.awl")), "neu");
+    }
+}
+
+// A second signal while a save, a temporary workbook and a save in place are under way comes
+// while the first one's clean-up runs (its temporary files gone, the file written in place
+// still being written back): that clean-up runs to its end, and the process ends by the first.
+TEST(AtomicWriter, ASecondSignalWaitsForTheCleanUp) {
+    if (ignoredHere(SIGINT) || ignoredHere(SIGTERM)) GTEST_SKIP() << "SIGINT or SIGTERM is ignored in this process";
+    testutil::TempDir dir;
+    const std::string temp = dir.file("tmp");
+    fs::create_directory(temp);
+    const std::string plain = dir.file("x.csv");
+    testutil::writeFile(plain, "earlier");
+    const std::string big = dir.file("quelle.awl");
+    // Large enough that writing it back takes longer than the second signal needs to come.
+    const std::string earlier = "earlier, " + std::string(std::size_t{48} << 20, 'e');
+    testutil::writeFile(big, earlier);
+    fs::create_hard_link(big, dir.file("link.awl"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("TMPDIR", temp.c_str(), 1);
+        const auto book = systemFileSystem().createTemporary(".xlsx");
+        const auto out = systemFileSystem().create(plain);
+        out->write("neu", 3);
+        HaltedInPlace halted(ready[1]);
+        BufferedWriter inPlace(halted.create(big));
+        inPlace.write(std::string(std::size_t{50} << 20, 'n'));
+        inPlace.close();
+        ::_exit(2);
+    }
+    ::close(ready[1]);
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(testutil::countEntries(dir.path()), 6);  // with the save's twin and the backup copy
+    ::kill(pid, SIGINT);
+    // The temporary files go first: then the clean-up is under way.
+    while (testutil::countEntries(temp) != 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_EQ(testutil::readFile(plain), "earlier");
+    const std::string left = testutil::readFile(big);
+    EXPECT_TRUE(left == earlier) << left.size() << " bytes left, " << earlier.size() << " before";
+    EXPECT_EQ(testutil::countEntries(dir.path()), 4);  // the two files, the link, the temporary folder
+    EXPECT_EQ(testutil::countEntries(temp), 0);
 }

@@ -536,6 +536,76 @@ TEST(Workbook, SharedTextsNamedByManyCellsHaveOneBudget) {
     }
 }
 
+// One shared text longer than a cell holds, named by every text cell of 10000 rows: it is
+// measured once, not copied, and said once for all the rows it leaves out. So is every other
+// kind of bad cell that many rows share.
+TEST(Workbook, ABadCellManyRowsShareIsSaidOnce) {
+    struct Case {
+        const char* name;
+        std::size_t sharedLength;
+        std::function<std::string(std::int32_t)> cells;  ///< the ID and text cells of row r
+        std::vector<std::string> messages;
+    };
+    const auto n = [](std::int32_t r) { return std::to_string(r); };
+    const std::vector<Case> cases = {
+        {"a text of a million characters",
+         1000000,
+         [&](std::int32_t r) { return num("C" + n(r), n(r - 1)) + R"(<c r="B)" + n(r) + R"(" t="s"><v>0</v></c>)"; },
+         {"10000 Alarmzeilen mit ungültigem Wert nicht gelesen, zuerst Zeile 2, Spalte Alarm text [en-US], Alarm text: "
+          "Text länger als 32767 Zeichen"}},
+        {"one character too many",
+         32768,
+         [&](std::int32_t r) { return num("C" + n(r), n(r - 1)) + R"(<c r="B)" + n(r) + R"(" t="s"><v>0</v></c>)"; },
+         {"10000 Alarmzeilen mit ungültigem Wert nicht gelesen, zuerst Zeile 2, Spalte Alarm text [en-US], Alarm text: "
+          "Text länger als 32767 Zeichen"}},
+        {"formulas and IDs below the alarm numbers",
+         1,
+         [&](std::int32_t r) {
+             return (r % 2 == 0 ? num("C" + n(r), "-" + n(r)) : R"(<c r="C)" + n(r) + R"("><f>1</f><v>1</v></c>)") +
+                    is("B" + n(r), "t");
+         },
+         {"5000 Alarmzeilen mit ungültigem Wert nicht gelesen, zuerst Zeile 3, Spalte ID: Formel statt Zahl",
+          "5000 Alarmzeilen mit ID außerhalb 1 .. 2147483647 nicht gelesen, zuerst Zeile 2, ID -2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string rows = R"(<row r="1">)" + is("A1", "Trigger tag") + is("B1", "Alarm text [en-US], Alarm text") +
+                           is("C1", "ID") + "</row>";
+        for (std::int32_t r = 2; r <= 10001; ++r)
+            rows += R"(<row r=")" + n(r) + R"(">)" + is("A" + n(r), "T") + c.cells(r) + "</row>";
+        const std::string shared = "<sst" + NS + "><si><t>" + std::string(c.sharedLength, 'x') + "</t></si></sst>";
+        const testutil::ReadSheet s = testutil::readSheet(xlsx(sheetXml(rows), shared));
+        EXPECT_TRUE(s.complete);
+        EXPECT_EQ(s.messages, c.messages);
+        EXPECT_EQ(s.alarms.size(), 0u);
+    }
+}
+
+// "_x0000_" and a half of a surrogate pair stand for no character: read as "?", and each kind
+// said once with its count and first cell; a whole pair is its character.
+TEST(Workbook, EscapesWithoutACharacterAreSaid) {
+    const std::string shared = "<sst" + NS + "><si><t>geteilt _x0000_ und _xDFFF_</t></si></sst>";
+    std::string rows = HEADER;
+    rows += R"(<row r="2">)" + is("A2", "Bits") + is("B2", "Lachen _xD83D__xDE00_") + num("C2", "1") + "</row>";
+    rows += R"(<row r="3">)" + is("A3", "Bits") + is("B3", "Null _x0000_ hier _x0000_") + num("C3", "2") + "</row>";
+    rows += R"(<row r="4">)" + is("A4", "Bi_xD800_ts") + R"(<c r="B4" t="s"><v>0</v></c>)" + num("C4", "3") + "</row>";
+    // A row left out for another reason takes its characters with it.
+    rows += R"(<row r="5">)" + is("A5", "Bits") + is("B5", "_x0000_") + "</row>";
+    const testutil::ReadSheet s = testutil::readSheet(xlsx(sheetXml(rows), shared));
+    EXPECT_TRUE(s.complete);
+    EXPECT_EQ(s.messages,
+              (std::vector<std::string>{
+                  "3 Zeichen U+0000 (_x0000_) als »?« gelesen, zuerst Zeile 3, Spalte Alarm text [en-US], Alarm text",
+                  "2 UTF-16-Einheiten ohne Zeichen (_xD800_ bis _xDFFF_) als »?« gelesen, zuerst Zeile 4, Spalte "
+                  "Trigger tag",
+                  "1 Alarmzeilen ohne ID nicht gelesen, zuerst Zeile 5"}));
+    ASSERT_EQ(s.alarms.size(), 3u);
+    EXPECT_EQ(s.alarms[0].texts, std::vector<std::string>{"Lachen \xF0\x9F\x98\x80"});
+    EXPECT_EQ(s.alarms[1].texts, std::vector<std::string>{"Null ? hier ?"});
+    EXPECT_EQ(s.alarms[2].triggerTag, "Bi?ts");
+    EXPECT_EQ(s.alarms[2].texts, std::vector<std::string>{"geteilt ? und ?"});
+}
+
 TEST(Workbook, BrokenWorkbooksEndInTheirMessages) {
     const std::string good = xlsx(sheetXml(HEADER + row(2, num("C2", "1"))));
     std::string truncated = good.substr(0, good.size() / 2);

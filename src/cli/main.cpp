@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,13 +91,20 @@ private:
 
 Output out;
 
-/// One line on standard error, after what standard output already holds.
+/// One line on standard error, after what standard output already holds. A line break that
+/// a message still holds starts a line of its own, marked as ours like every other.
 void complain(const std::string& what) {
     out.flush();
-    std::string line(PROGRAM);
-    line += ": ";
-    line += what;
-    line += '\n';
+    std::string line;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = what.find('\n', from);
+        line += PROGRAM;
+        line += ": ";
+        line.append(what, from, end == std::string::npos ? std::string::npos : end - from);
+        line += '\n';
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -256,7 +264,7 @@ std::size_t sheetType(const cli::Arguments& args) {
     const auto& types = app::sheetTypes();
     for (std::size_t i = 0; wanted && i < types.size(); ++i)
         if (types[i].header == *wanted) return i;
-    throw cli::UsageError("--tia-header »" + value + "«: erlaubt sind event und alarm");
+    throw cli::UsageError("--tia-header »" + text::shownName(value) + "«: erlaubt sind event und alarm");
 }
 
 /// A subcommand: its operands (the last one may repeat), the options it takes besides the
@@ -324,14 +332,18 @@ std::optional<StoppedOption> applyFieldOptions(const std::vector<cli::GivenOptio
         }
         const bool changed = form.Feedback_1.text != before.text || form.Feedback_1.colour != before.colour;
         if (!changed || form.Feedback_1.colour != model::FieldColour::Red) continue;
-        std::string line = "--" + name + (value.empty() ? "" : " " + value) + ": " + form.Feedback_1.text;
+        // Values as typed, quoted where they hold a line break or another control character,
+        // as file names are: the message stays one line.
+        std::string line =
+            "--" + name + (value.empty() ? "" : " " + text::shownName(value)) + ": " + form.Feedback_1.text;
         std::string corrected;
         std::string next;
         for (const auto& [option, target] : w.fields) {
             if (target.field->text() == textsBefore[option]) continue;
-            corrected += (corrected.empty() ? "" : ", ") + ("--" + option + " " + target.field->text());
-            next = option == name ? "mit »--" + option + " " + target.field->text() + "« weiter"
-                                  : "»--" + option + " " + target.field->text() + "« vor »--" + name + "« angeben";
+            const std::string now = text::shownName(target.field->text());
+            corrected += (corrected.empty() ? "" : ", ") + ("--" + option + " " + now);
+            next = option == name ? "mit »--" + option + " " + now + "« weiter"
+                                  : "»--" + option + " " + now + "« vor »--" + name + "« angeben";
         }
         if (!corrected.empty()) line += "; korrigiert: " + corrected + "; " + next;
         return StoppedOption{line};
@@ -339,19 +351,21 @@ std::optional<StoppedOption> applyFieldOptions(const std::vector<cli::GivenOptio
     return std::nullopt;
 }
 
-/// The message that ended an operation with an error (the red feedback line, else the
-/// latest line of the list), after the error reports that gave its cause.
+/// The message that ended an operation with an error (the red feedback line), after the error
+/// reports that gave its cause. An operation that ended without a red line said its cause
+/// among its errors, which then come last; only where it said none does the latest line of
+/// the list stand for it (not a closing line such as "Plausibilitätscheck fertig ----" after them).
 std::vector<std::string> stoppingMessages(const model::Form& form) {
     const auto& lines = form.ListBox1.lines();
-    std::string stop;
-    if (form.Feedback_1.colour == model::FieldColour::Red && !form.Feedback_1.text.empty())
-        stop = form.Feedback_1.text;
-    else
-        stop = lines.empty() ? std::string("Abbruch") : lines.back();
+    const bool red = form.Feedback_1.colour == model::FieldColour::Red && !form.Feedback_1.text.empty();
+    const std::string stop = red ? form.Feedback_1.text : std::string();
     std::vector<std::string> said;
     for (const std::string& e : form.errors)
         if (e != stop && std::find(said.begin(), said.end(), e) == said.end()) said.push_back(e);
-    said.push_back(stop);
+    if (red)
+        said.push_back(stop);
+    else if (said.empty())
+        said.push_back(lines.empty() ? std::string("Abbruch") : lines.back());
     return said;
 }
 
@@ -841,6 +855,8 @@ int main(int argc, char* argv[]) {
     // Linux: the bytes the system gave (a file name need not be UTF-8); Windows: UTF-8.
     const std::vector<std::string> words = platform::commandLineWords(argc, argv);
     platform::binaryStandardStreams();
+    // A reader of standard output that has gone is a failed write, said at the end (exit 2).
+    platform::closedPipesFailWrites();
     int status = ExitUsage;
     try {
         status = run(words);
@@ -848,6 +864,11 @@ int main(int argc, char* argv[]) {
         status = usageError(e.what());
     } catch (const text::FileError& e) {
         complain(e.what());
+    } catch (const std::bad_alloc&) {
+        // Said without asking for memory: there may be none.
+        std::fflush(stdout);
+        static const char OUT_OF_MEMORY[] = "velkamorin-cli: zu wenig Arbeitsspeicher: Abbruch\n";
+        std::fwrite(OUT_OF_MEMORY, 1, sizeof OUT_OF_MEMORY - 1, stderr);
     } catch (const std::exception& e) {
         complain(e.what());
     }

@@ -19,6 +19,11 @@ void binaryStandardStreams();
 /// "Standardeingabe: ..." when reading fails or more than `limit` bytes come.
 std::string readStandardInput(std::size_t limit);
 
+/// A write to a pipe whose reader has gone (`… | head -c 1`) fails with EPIPE instead of ending
+/// the process by SIGPIPE: the program says so and ends with its own status. Nothing to do on
+/// Windows, where such a write fails anyway.
+void closedPipesFailWrites();
+
 /// While it lives, what the C library's standard error gets is dropped: for libraries that print
 /// their failures there themselves, unprefixed and in English, where the program tells them in
 /// its own words. Nothing else may write to standard error meanwhile (another thread, say): on

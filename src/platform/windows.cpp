@@ -22,6 +22,7 @@
 #include "platform/library.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/saving.h"
 #include "platform/wide.h"
 
 namespace platform {
@@ -105,16 +106,29 @@ private:
     Handle h_;
 };
 
-// Temporary files of the saves under way, for the console's Ctrl+C handler, which runs on
-// a thread of its own: fixed buffers and lock-free flags, as on POSIX.
+// What the console's handler undoes (Ctrl+C, Ctrl+Break, the console closed, logoff,
+// shutdown): the temporary files of the saves under way, and the files being written in place
+// with their earlier content and backup copy. The handler runs on a thread of its own, beside
+// the saving one: fixed buffers and lock-free flags, as on POSIX.
 constexpr int SLOT_FREE = 0;
 constexpr int SLOT_FILLING = 1;
 constexpr int SLOT_ARMED = 2;
+/// A restore slot whose file is whole: the handler only removes the backup copy.
+constexpr int SLOT_WHOLE = 3;
 struct TempSlot {
     std::atomic<int> state{SLOT_FREE};
     wchar_t name[32768];
 };
 TempSlot tempSlots[8];
+struct RestoreSlot {
+    std::atomic<int> state{SLOT_FREE};
+    detail::Turns turns;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    const char* bytes = nullptr;
+    std::size_t size = 0;
+    wchar_t backup[32768];
+};
+RestoreSlot restoreSlots[4];
 
 int armTemp(const std::wstring& name) {
     if (name.size() >= std::size(tempSlots[0].name)) return -1;
@@ -134,11 +148,62 @@ void disarmTemp(int& slot) {
     slot = -1;
 }
 
-// The temporary file is open with FILE_SHARE_DELETE: deleting it here takes effect when
-// the process ends and its handles close. FALSE lets the default handler end the process.
-BOOL WINAPI removeTemps(DWORD) {
+int claimRestore() { return detail::claimSlot(restoreSlots, SLOT_FREE, SLOT_FILLING); }
+
+/// A change of the saving thread to its file or its restore slot, as the handler sees it.
+class Turn final : public detail::Turn {
+public:
+    explicit Turn(int slot)
+        : detail::Turn(slot >= 0 ? &restoreSlots[slot].turns : nullptr, [] { ::Sleep(INFINITE); }) {}
+};
+
+OVERLAPPED at(std::uint64_t offset) {
+    OVERLAPPED o{};
+    o.Offset = static_cast<DWORD>(offset);
+    o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return o;
+}
+
+void undo(RestoreSlot& r) {
+    if (r.state.load() < SLOT_ARMED) return;
+    // The handler runs on a thread of its own.
+    detail::takeOver(r.turns, false, [] { ::Sleep(1); });
+    const int state = r.state.load();
+    bool whole = state == SLOT_WHOLE;
+    if (state == SLOT_ARMED) {
+        std::size_t done = 0;
+        while (done < r.size) {
+            OVERLAPPED o = at(done);
+            const std::size_t left = r.size - done;
+            const DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+            DWORD put = 0;
+            if (!::WriteFile(r.h, r.bytes + done, chunk, &put, &o) || put == 0) break;
+            done += put;
+        }
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = static_cast<LONGLONG>(r.size);
+        whole = done == r.size && ::SetFileInformationByHandle(r.h, FileEndOfFileInfo, &end, sizeof end) &&
+                ::FlushFileBuffers(r.h);
+    }
+    // Where the file could not be made whole, its backup copy stays for the next run.
+    if (whole && r.backup[0] != L'\0') ::DeleteFileW(r.backup);
+}
+
+std::atomic<int> ending{0};
+std::atomic<int> cleanedUp{0};
+
+// Temporary files are open with FILE_SHARE_DELETE: deleting one here takes effect when the
+// process ends and its handles close. FALSE lets the default handler end the process; a
+// second event meanwhile (on a thread of its own) waits for the first one's clean-up.
+BOOL WINAPI cleanUp(DWORD) {
+    if (ending.exchange(1) != 0) {
+        while (!cleanedUp.load()) ::Sleep(1);
+        return FALSE;
+    }
     for (auto& s : tempSlots)
         if (s.state.load() == SLOT_ARMED) ::DeleteFileW(s.name);
+    for (auto& r : restoreSlots) undo(r);
+    cleanedUp.store(1);
     return FALSE;
 }
 
@@ -188,13 +253,33 @@ std::wstring followLink(const std::wstring& path) {
     return final;
 }
 
+/// Writes all n bytes at the file's position; false (GetLastError set) when a write fails.
+bool writeAll(HANDLE h, const char* data, std::size_t n) {
+    while (n > 0) {
+        const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+        DWORD put = 0;
+        if (!::WriteFile(h, data, chunk, &put, nullptr)) return false;
+        data += put;
+        n -= put;
+    }
+    return true;
+}
+
+/// A name as messages show it: without the "\\?\" that a name the system resolved starts with.
+std::string shown(const std::string& path) {
+    if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + path.substr(8);
+    if (path.rfind("\\\\?\\", 0) == 0) return path.substr(4);
+    return path;
+}
+
 // One save at a time per file: a second save of the same file (in this or another process)
-// waits until the first has ended. A lock held far longer than any save takes is reported.
-void lockFile(HANDLE h, const std::string& path) {
+// waits until the first has ended, and so does a reading of a file a save is writing in place.
+// A lock held far longer than any save takes is reported.
+void lockFile(HANDLE h, const std::string& path, DWORD how = LOCKFILE_EXCLUSIVE_LOCK) {
     const ULONGLONG giveUp = ::GetTickCount64() + 30000;
     for (;;) {
         OVERLAPPED whole{};
-        if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) return;
+        if (::LockFileEx(h, how | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) return;
         // A file system without locks saves as before.
         if (::GetLastError() != ERROR_LOCK_VIOLATION) return;
         if (::GetTickCount64() > giveUp)
@@ -221,13 +306,7 @@ public:
     WindowsOutputFile(std::string path, HANDLE h) : path_(std::move(path)), h_(h) {}
     ~WindowsOutputFile() override { discard(); }
     void write(const char* data, std::size_t n) override {
-        while (n > 0) {
-            const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-            DWORD put = 0;
-            if (!::WriteFile(h_.get(), data, chunk, &put, nullptr)) fail(::GetLastError());
-            data += put;
-            n -= put;
-        }
+        if (!writeAll(h_.get(), data, n)) fail(::GetLastError());
     }
     void commit() override {
         const bool replace = !tmp_.empty();
@@ -270,20 +349,86 @@ private:
     bool replaces_ = false;
 };
 
+// The backup copy of a file written in place: written to a temporary twin beside the file and
+// renamed to its name, so that a copy under that name is always whole; in the user's temporary
+// folder under its final name where the file's folder takes no new file.
+class WindowsBackup final : public Backup {
+public:
+    explicit WindowsBackup(const std::wstring& target) : wname_(wide(backupName(utf8(target.data(), target.size())))) {
+        h_.reset(createTemp(wname_, tmp_));
+        if (!h_.valid() && ::GetLastError() == ERROR_ACCESS_DENIED) {
+            beside_ = false;
+            wchar_t dir[MAX_PATH + 1];
+            const DWORD n = ::GetTempPathW(MAX_PATH + 1, dir);
+            if (n != 0 && n <= MAX_PATH) {
+                const std::size_t cut = wname_.find_last_of(L"/\\");
+                const std::wstring base = wname_.substr(cut == std::wstring::npos ? 0 : cut + 1, 200);
+                static std::atomic<unsigned> counter{0};
+                for (int attempt = 0; attempt < 1000 && !h_.valid(); ++attempt) {
+                    wname_ = std::wstring(dir, n) + L"velkamorin-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                             std::to_wstring(counter++) + L"-" + base;
+                    h_.reset(::CreateFileW(wname_.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+                    if (!h_.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
+                }
+            }
+        }
+        const DWORD err = ::GetLastError();
+        name_ = shown(utf8(wname_.data(), wname_.size()));
+        if (!h_.valid()) throwWinError(name_, err);
+        slot_ = armTemp(beside_ ? tmp_ : wname_);
+    }
+    ~WindowsBackup() override {
+        if (committed_) return;
+        h_.close();
+        ::DeleteFileW(beside_ && !renamed_ ? tmp_.c_str() : wname_.c_str());
+        disarmTemp(slot_);
+    }
+    const std::string& name() const override { return name_; }
+    const std::wstring& wideName() const { return wname_; }
+    void write(const char* data, std::size_t n) override {
+        if (!writeAll(h_.get(), data, n)) throwWinError(name_, ::GetLastError());
+    }
+    void commit() override {
+        if (!::FlushFileBuffers(h_.get())) throwWinError(name_, ::GetLastError());
+        if (!h_.close()) throwWinError(name_, ::GetLastError());
+        if (beside_) {
+            if (!::MoveFileExW(tmp_.c_str(), wname_.c_str(), MOVEFILE_WRITE_THROUGH))
+                throwWinError(name_, ::GetLastError());
+            renamed_ = true;
+        }
+        disarmTemp(slot_);
+        committed_ = true;
+    }
+    void remove() override { ::DeleteFileW(wname_.c_str()); }
+
+private:
+    std::wstring wname_;
+    std::string name_;
+    std::wstring tmp_;
+    Handle h_;
+    int slot_ = -1;
+    bool beside_ = true;
+    bool renamed_ = false;
+    bool committed_ = false;
+};
+
 // A target written in place: opened for reading and writing, locked for the save.
 class WindowsTarget final : public Target {
 public:
-    WindowsTarget(std::string path, HANDLE h) : path_(std::move(path)), h_(h) {}
+    WindowsTarget(std::string path, std::wstring target, HANDLE h)
+        : path_(std::move(path)), target_(std::move(target)), h_(h) {}
+    ~WindowsTarget() override { guard(nullptr, nullptr); }
     std::uint64_t size() override {
         LARGE_INTEGER n{};
         if (!::GetFileSizeEx(h_.get(), &n)) throwWinError(path_, ::GetLastError());
         return static_cast<std::uint64_t>(n.QuadPart);
     }
     std::size_t readAt(char* buf, std::size_t n, std::uint64_t offset) override {
-        OVERLAPPED at = at_(offset);
+        OVERLAPPED o = at(offset);
         DWORD got = 0;
         const DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-        if (!::ReadFile(h_.get(), buf, want, &got, &at)) {
+        if (!::ReadFile(h_.get(), buf, want, &got, &o)) {
             const DWORD err = ::GetLastError();
             if (err == ERROR_HANDLE_EOF) return 0;
             throwWinError(path_, err);
@@ -292,10 +437,15 @@ public:
     }
     void writeAt(const char* data, std::size_t n, std::uint64_t offset) override {
         while (n > 0) {
-            OVERLAPPED at = at_(offset);
+            OVERLAPPED o = at(offset);
             const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
             DWORD put = 0;
-            if (!::WriteFile(h_.get(), data, chunk, &put, &at)) throwWinError(path_, ::GetLastError());
+            BOOL ok = FALSE;
+            {
+                const Turn turn(slot_);
+                ok = ::WriteFile(h_.get(), data, chunk, &put, &o);
+            }
+            if (!ok) throwWinError(path_, ::GetLastError());
             data += put;
             n -= put;
             offset += put;
@@ -314,28 +464,44 @@ public:
         throwWinError(path_, err);
     }
     void truncate(std::uint64_t bytes) override {
-        LARGE_INTEGER end{};
-        end.QuadPart = static_cast<LONGLONG>(bytes);
-        if (!::SetFilePointerEx(h_.get(), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(h_.get()))
-            throwWinError(path_, ::GetLastError());
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes);
+        BOOL ok = FALSE;
+        {
+            const Turn turn(slot_);
+            ok = ::SetFileInformationByHandle(h_.get(), FileEndOfFileInfo, &end, sizeof end);
+        }
+        if (!ok) throwWinError(path_, ::GetLastError());
     }
     void sync() override {
         if (!::FlushFileBuffers(h_.get())) throwWinError(path_, ::GetLastError());
     }
-    // The console's Ctrl+C handler runs on a thread of its own, beside the writing one: it
-    // cannot write the earlier content back without racing it. Ctrl+C ends the process as
-    // before; only an interruption between two writes leaves the file incomplete.
-    void guard(const std::string*) override {}
+    std::unique_ptr<Backup> backup() override { return std::make_unique<WindowsBackup>(target_); }
+    void guard(const std::string* earlier, const Backup* backup) override {
+        const bool armed = earlier != nullptr || backup != nullptr;
+        if (slot_ < 0 && armed) slot_ = claimRestore();
+        if (slot_ < 0) return;
+        RestoreSlot& r = restoreSlots[slot_];
+        const std::wstring name = backup != nullptr ? wide(backup->name()) : std::wstring();
+        {
+            const Turn turn(slot_);
+            r.h = h_.get();
+            r.bytes = earlier != nullptr ? earlier->data() : nullptr;
+            r.size = earlier != nullptr ? earlier->size() : 0;
+            // A name too long for the slot: the copy stays after an interruption, and is named.
+            const std::size_t len = name.size() < std::size(r.backup) ? name.size() : 0;
+            name.copy(r.backup, len);
+            r.backup[len] = L'\0';
+            r.state.store(earlier != nullptr ? SLOT_ARMED : backup != nullptr ? SLOT_WHOLE : SLOT_FREE);
+        }
+        if (!armed) slot_ = -1;
+    }
 
 private:
-    static OVERLAPPED at_(std::uint64_t offset) {
-        OVERLAPPED o{};
-        o.Offset = static_cast<DWORD>(offset);
-        o.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        return o;
-    }
     std::string path_;
+    std::wstring target_;
     Handle h_;
+    int slot_ = -1;
 };
 
 class WindowsTemporaryFile final : public text::TemporaryFile {
@@ -364,14 +530,14 @@ public:
         disarmTemp(slot_);
     }
     const std::string& name() const override { return name_; }
+    std::unique_ptr<text::InputFile> openRead() override {
+        Handle h(::CreateFileW(wname_.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!h.valid()) throwWinError(name_, ::GetLastError());
+        return std::make_unique<WindowsInputFile>(name_, h.release());
+    }
     void write(const char* data, std::size_t n) override {
-        while (n > 0) {
-            const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-            DWORD put = 0;
-            if (!::WriteFile(h_.get(), data, chunk, &put, nullptr)) throwWinError(name_, ::GetLastError());
-            data += put;
-            n -= put;
-        }
+        if (!writeAll(h_.get(), data, n)) throwWinError(name_, ::GetLastError());
     }
     void sync() override {
         if (!::FlushFileBuffers(h_.get())) throwWinError(name_, ::GetLastError());
@@ -397,7 +563,7 @@ bool identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 void installCtrlHandlerOnce() {
-    static const bool installed = (::SetConsoleCtrlHandler(removeTemps, TRUE), true);
+    static const bool installed = (::SetConsoleCtrlHandler(cleanUp, TRUE), true);
     (void)installed;
 }
 
@@ -413,6 +579,15 @@ std::unique_ptr<text::InputFile> SystemFileSystem::openRead(const std::string& p
     if (!h.valid()) throwWinError(path, ::GetLastError());
     // A console, a pipe or a device may never end; the system has no error for it.
     if (::GetFileType(h.get()) != FILE_TYPE_DISK) throw FileError(text::shownName(path) + ": Keine reguläre Datei");
+    const std::string real = utf8(followLink(fullPath(name)));
+    if (isBackupName(path) || isBackupName(real)) detail::throwBackupGiven(path, true);
+    if (const std::string backup = backupName(real); exists(backup)) {
+        // A save in place under way holds the file's lock: its end is waited for.
+        lockFile(h.get(), path, 0);
+        OVERLAPPED whole{};
+        ::UnlockFileEx(h.get(), 0, MAXDWORD, MAXDWORD, &whole);
+        if (exists(backup)) detail::throwPending(path, shown(backup));
+    }
     return std::make_unique<WindowsInputFile>(path, h.release());
 }
 
@@ -431,12 +606,19 @@ std::unique_ptr<text::OutputFile> SystemFileSystem::create(const std::string& pa
         // A missing folder, a name the system cannot take: fails here.
         if (err != ERROR_FILE_NOT_FOUND) throwWinError(path, err);
     }
+    if (isBackupName(path) || isBackupName(utf8(target))) detail::throwBackupGiven(path, false);
+    // Checked with the file's lock held: a save in place under way has then ended.
+    const auto refusePending = [&] {
+        if (const std::string backup = backupName(utf8(target)); platform::exists(backup))
+            detail::throwPending(path, shown(backup));
+    };
     const auto inPlaceSave = [&] {
         Handle h(::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h.valid()) throwWinError(path, ::GetLastError());
         lockFile(h.get(), path);
-        return saveInPlace(inPlace(path, std::make_unique<WindowsTarget>(path, h.release())), *this);
+        refusePending();
+        return saveInPlace(inPlace(path, std::make_unique<WindowsTarget>(path, target, h.release())));
     };
     Handle lock;
     if (exists) {
@@ -460,6 +642,7 @@ std::unique_ptr<text::OutputFile> SystemFileSystem::create(const std::string& pa
         lock.reset(::CreateFileW(target.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING, 0, nullptr));
         if (lock.valid()) lockFile(lock.get(), path);
     }
+    refusePending();
     std::wstring name;
     Handle h(createTemp(target, name));
     if (!h.valid()) {
@@ -516,6 +699,8 @@ void binaryStandardStreams() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 }
+
+void closedPipesFailWrites() {}
 
 // msvcrt's stderr cannot be assigned: descriptor 2 is pointed at NUL and back (which moves the
 // process's standard error handle along).

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "text/stringc.h"
 #include "text/utf8.h"
@@ -161,28 +162,41 @@ std::string upper(std::string_view s) {
     return u;
 }
 
+/// The kind that one line shows by its start (blanks and TABs before it skipped), if any.
+std::optional<FileKind> kindOfLine(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    // A spreadsheet saves a list unquoted: "D" then stands bare in its first field.
+    if (line.starts_with("//Meldetyp") || line.starts_with("//Alarm type") || line.starts_with("\"D\"\t") ||
+        line.starts_with("D\t"))
+        return FileKind::AlarmList;
+    // The blocks a STEP 7 source starts with (a UDT is a TYPE).
+    static constexpr std::string_view blocks[] = {"DATA_BLOCK", "FUNCTION_BLOCK", "FUNCTION", "ORGANIZATION_BLOCK",
+                                                  "TYPE"};
+    std::size_t word = 0;
+    while (word < line.size() && (std::isalnum(static_cast<unsigned char>(line[word])) || line[word] == '_')) ++word;
+    const std::string first = upper(line.substr(0, word));
+    for (const std::string_view b : blocks)
+        if (first == b) return FileKind::StlSource;
+    return std::nullopt;
+}
+
+/// What kindOfLine needs of a line: its first characters after the blanks that lead it.
+constexpr std::size_t LINE_START = 32;
+
+/// No real file has this much before the line that shows its kind; a file that long with
+/// none (a disk image, say) is not read to its end.
+constexpr std::size_t KIND_SCAN_MAX = std::size_t{64} << 20;
+
 }  // namespace
 
 FileKind sniffKind(std::string_view head) {
     if (head.substr(0, 4) == std::string_view("PK\x03\x04", 4)) return FileKind::Workbook;
     const std::string text = asciiOf(head);
-    // The blocks a STEP 7 source starts with (a UDT is a TYPE).
-    static constexpr std::string_view blocks[] = {"DATA_BLOCK", "FUNCTION_BLOCK", "FUNCTION", "ORGANIZATION_BLOCK",
-                                                  "TYPE"};
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
-        std::string_view line = std::string_view(text).substr(pos, end - pos);
+        if (const auto kind = kindOfLine(std::string_view(text).substr(pos, end - pos))) return *kind;
         pos = end + 1;
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-        if (line.starts_with("//Meldetyp") || line.starts_with("//Alarm type") || line.starts_with("\"D\"\t"))
-            return FileKind::AlarmList;
-        std::size_t word = 0;
-        while (word < line.size() && (std::isalnum(static_cast<unsigned char>(line[word])) || line[word] == '_'))
-            ++word;
-        const std::string first = upper(line.substr(0, word));
-        for (const std::string_view b : blocks)
-            if (first == b) return FileKind::StlSource;
     }
     return FileKind::Other;
 }
@@ -190,7 +204,48 @@ FileKind sniffKind(std::string_view head) {
 FileKind kindOfFile(FileSystem& fs, const std::string& path) {
     try {
         const auto file = fs.openRead(path);
-        return sniffKind(readHead(*file, 4096));
+        std::string head = readHead(*file, 4096);
+        if (head.substr(0, 4) == std::string_view("PK\x03\x04", 4)) return FileKind::Workbook;
+        const Sniffed s = sniffEncoding(head, head.size() < 4096);
+        const bool wide = s.encoding == Encoding::Utf16Le || s.encoding == Encoding::Utf16Be;
+        const std::size_t high = s.encoding == Encoding::Utf16Le ? 1 : 0;  // where a unit's high byte stands
+        // Line by line, however long a line is: only its start is kept.
+        std::string start;
+        bool leading = true;  // still in the blanks that lead the line
+        std::size_t scanned = 0;
+        std::size_t at = s.bom;
+        std::string odd;  // the first byte of a unit that the next block completes
+        for (;;) {
+            for (; at < head.size(); ++at) {
+                char c = head[at];
+                if (wide) {
+                    if (odd.empty()) {
+                        odd = c;
+                        continue;
+                    }
+                    const char pair[2] = {odd[0], c};
+                    odd.clear();
+                    c = pair[high] == 0 && static_cast<unsigned char>(pair[1 - high]) < 0x80 ? pair[1 - high] : '\x80';
+                }
+                if (c == '\r' || c == '\n') {
+                    if (const auto kind = kindOfLine(start)) return *kind;
+                    start.clear();
+                    leading = true;
+                } else if (leading && (c == ' ' || c == '\t')) {
+                    continue;
+                } else {
+                    leading = false;
+                    if (start.size() < LINE_START) start += c;
+                }
+            }
+            scanned += head.size();
+            if (scanned >= KIND_SCAN_MAX) return FileKind::Other;
+            head = readHead(*file, std::size_t{1} << 16);
+            at = 0;
+            if (head.empty()) break;
+        }
+        if (const auto kind = kindOfLine(start)) return *kind;  // a last line without its end
+        return FileKind::Other;
     } catch (const FileError&) {
         return FileKind::Other;  // nothing there to lose, or nothing it could read
     }

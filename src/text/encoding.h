@@ -80,7 +80,9 @@ enum class FileKind { Other, StlSource, AlarmList, Workbook };
 /// ZIP container), or none of them.
 FileKind sniffKind(std::string_view head);
 
-/// sniffKind of the first bytes of the file at path; Other when there is no file to read.
+/// What the file at path is, by the rule of sniffKind applied to every line in turn, however
+/// long (a source may open with a comment line of thousands of characters); Other when there
+/// is no file to read.
 FileKind kindOfFile(FileSystem& fs, const std::string& path);
 
 }  // namespace text

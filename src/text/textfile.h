@@ -50,13 +50,26 @@ public:
     virtual void commit() = 0;
 };
 
-/// A new file in the system's temporary folder, for a library that writes only to a named
-/// file. Removed when the object goes, and when SIGINT or SIGTERM (Windows: Ctrl+C) ends the
-/// process while it exists.
+/// A new file for a library that writes only to a named file: on POSIX in a folder of its own
+/// (mode 0700) made in the system's temporary folder, so that no other user can put anything
+/// in its place. Removed, with its folder, when the object goes, and when a signal (Windows:
+/// Ctrl+C) ends the process while it exists.
 class TemporaryFile {
 public:
     virtual ~TemporaryFile() = default;
+    /// The file's name as messages show it.
     virtual const std::string& name() const = 0;
+    /// The name to give a library that opens the file itself: on Linux it leads through the
+    /// process's own handle of the private folder, which no renaming in the temporary folder
+    /// can redirect; elsewhere name().
+    virtual std::string openName() const { return name(); }
+    /// A folder of the file's own where that library may put its helper files, removed with
+    /// the file however the process ends; empty where there is none (then the library takes
+    /// its own).
+    virtual std::string helperFolder() const { return {}; }
+    /// Reads the file from its start: the file this object made, whatever its name now
+    /// leads to. Throws FileError naming name().
+    virtual std::unique_ptr<InputFile> openRead() = 0;
     /// Appends all n bytes or throws FileError.
     virtual void write(const char* data, std::size_t n) = 0;
     /// Puts what was written on the disk. Throws FileError.
@@ -74,14 +87,15 @@ public:
     virtual std::unique_ptr<InputFile> openRead(const std::string& path) = 0;
     /// Starts saving `path`. An existing target that is not writable, or a folder, is refused
     /// here; a new file gets the mode 0666 less the umask, a replaced one keeps its mode,
-    /// owner and group as far as the user may set them. Through a symbolic link (also a
-    /// dangling one) the file it points to is saved. A target with several hard links, of
-    /// another owner or a group the user cannot give, or in a folder that takes no new file
-    /// is written in place: its earlier content stays until the new one is complete and comes
-    /// back after any failure; only where even that fails does the message add
-    /// " (Datei möglicherweise unvollständig)". Two saves of one target never interleave: the
-    /// second waits for the first. A device, a FIFO or a standard stream (/dev/stdout,
-    /// /dev/fd/N) is written directly.
+    /// owner, group and extended attributes (its ACL among them) as far as the user may set
+    /// them. Through a symbolic link (also a dangling one) the file it points to is saved. A
+    /// target with several hard links, of another owner, a group or attributes the user cannot
+    /// give, or in a folder that takes no new file is written in place: its earlier content
+    /// stays, in a backup copy beside it too, until the new one is complete, and comes back
+    /// after any failure; only where even that fails does the message add
+    /// " (Datei möglicherweise unvollständig)" and name the copy. Two saves of one target never
+    /// interleave: the second waits for the first. A device, a FIFO or a standard stream
+    /// (/dev/stdout, /dev/fd/N) is written directly.
     virtual std::unique_ptr<OutputFile> create(const std::string& path) = 0;
     /// Makes a TemporaryFile whose name ends in `suffix`. Throws FileError.
     virtual std::unique_ptr<TemporaryFile> createTemporary(const std::string& suffix) = 0;

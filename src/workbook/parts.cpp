@@ -75,7 +75,9 @@ void SharedStrings::end(std::string_view name) {
             stop();
             return;
         }
-        strings.push_back(decodeEscapes(current_));
+        Unreadable lost;
+        strings.push_back(decodeEscapes(current_, &lost));
+        if (lost.any()) unreadable.emplace(strings.size() - 1, lost);
     }
 }
 

@@ -86,7 +86,7 @@ Sheet readSheet(std::string_view bytes, model::Report& report, const Limits& lim
 
     const std::string name = partName(target->second);
     if (!readPart(zip, name, true, doc, s, limits)) return s;
-    s.complete = readWorksheet(name, doc, shared.strings, styles, limits, s);
+    s.complete = readWorksheet(name, doc, shared, styles, limits, s);
     return s;
 }
 

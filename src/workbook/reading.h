@@ -83,9 +83,23 @@ bool parseXml(const std::string& doc, XmlHandler& h);
 /// parseXml; on failure the message for the part `name` goes into s.
 bool parsePart(const std::string& name, const std::string& doc, XmlHandler& h, Reading& s);
 
+/// What "_xHHHH_" stood for that no text can hold, each read as "?": U+0000, and half of a
+/// UTF-16 surrogate pair without its other half.
+struct Unreadable {
+    std::size_t nul = 0;     ///< "_x0000_"
+    std::size_t halves = 0;  ///< "_xD800_" to "_xDFFF_" alone
+    bool any() const { return nul != 0 || halves != 0; }
+    Unreadable& operator+=(const Unreadable& o) {
+        nul += o.nul;
+        halves += o.halves;
+        return *this;
+    }
+};
+
 /// Excel writes characters that XML cannot hold as "_xHHHH_" ("_x005F_" for an underscore
-/// that starts such a sequence literally).
-std::string decodeEscapes(std::string_view s);
+/// that starts such a sequence literally), a character beyond U+FFFF as its surrogate pair
+/// ("_xD83D__xDE00_"). What stands for no character becomes "?" and is counted in `lost`.
+std::string decodeEscapes(std::string_view s, Unreadable* lost = nullptr);
 /// Characters (not bytes) of a UTF-8 text.
 std::size_t charCount(std::string_view s);
 /// Without leading and trailing blanks and TABs.
@@ -115,6 +129,8 @@ struct SheetList final : XmlHandler {
 struct SharedStrings final : XmlHandler {
     explicit SharedStrings(std::size_t max) : max_(max) {}
     std::vector<std::string> strings;
+    /// What the strings with an unreadable escape held, by index.
+    std::map<std::size_t, Unreadable> unreadable;
     bool tooMany = false;
 
     void start(std::string_view name, const char**) override;
@@ -149,7 +165,7 @@ private:
 
 /// Reads the worksheet part `name` (its XML in doc) into s: the header row, then the alarm
 /// rows. True when it was read to its end; otherwise s holds the message that stopped it.
-bool readWorksheet(const std::string& name, const std::string& doc, const std::vector<std::string>& shared,
-                   const Styles& styles, const Limits& limits, Reading& s);
+bool readWorksheet(const std::string& name, const std::string& doc, const SharedStrings& shared, const Styles& styles,
+                   const Limits& limits, Reading& s);
 
 }  // namespace workbook::detail

@@ -122,8 +122,13 @@ struct Cell {
 
 class Worksheet final : public XmlHandler {
 public:
-    Worksheet(Reading& out, const std::vector<std::string>& shared, const Styles& styles, std::size_t textMax)
-        : out_(out), shared_(shared), styles_(styles), textMax_(textMax), textBudget_(textMax) {}
+    Worksheet(Reading& out, const SharedStrings& shared, const Styles& styles, std::size_t textMax)
+        : out_(out),
+          shared_(shared.strings),
+          sharedUnreadable_(shared.unreadable),
+          styles_(styles),
+          textMax_(textMax),
+          textBudget_(textMax) {}
 
     bool damaged = false;
 
@@ -195,8 +200,19 @@ public:
     /// columns not read are reported.
     void finish() {
         if (!stopped && !headerDone_) resolveHeader();
-        reportRows();
         reportUnread();
+    }
+
+    /// The rows left out and the characters read as "?", each kind once with its count and
+    /// first place, however far the reading came.
+    void reportDrops() {
+        reportRows();
+        const auto said = [this](std::size_t n, const std::string& what, const std::string& first) {
+            if (n > 0) out_.report.reportLoss(std::to_string(n) + " " + what + " als »?« gelesen, zuerst " + first);
+        };
+        said(unreadable_.nul, "Zeichen U+0000 (_x0000_)", firstNul_);
+        said(unreadable_.halves, "UTF-16-Einheiten ohne Zeichen (_xD800_ bis _xDFFF_)", firstHalf_);
+        unreadable_ = {};
     }
 
 private:
@@ -354,7 +370,8 @@ private:
         }
     }
 
-    std::optional<std::string> textOf(const Cell& c, std::string* error = nullptr) const {
+    /// The text of a cell; `lost` counts what of it was read as "?".
+    std::optional<std::string> textOf(const Cell& c, std::string* error = nullptr, Unreadable* lost = nullptr) {
         const auto fail = [error](const char* what) -> std::optional<std::string> {
             if (error != nullptr) *error = what;
             return std::nullopt;
@@ -362,14 +379,23 @@ private:
         if (!c.present) return std::string();
         if (c.formula) return fail("Formel statt Wert");
         std::string s;
+        Unreadable none;
+        Unreadable& count = lost != nullptr ? *lost : none;
         if (c.type == "s") {
             const auto idx = unsignedNumber(trimmed(c.value));
             if (!idx || static_cast<std::size_t>(*idx) >= shared_.size()) return fail("ungültiger Textverweis");
-            s = shared_[static_cast<std::size_t>(*idx)];
+            const auto i = static_cast<std::size_t>(*idx);
+            // Each shared text is measured once, however many cells name it, and one too long
+            // is never copied.
+            if (sharedTooLong_.empty()) sharedTooLong_.assign(shared_.size(), Unmeasured);
+            if (sharedTooLong_[i] == Unmeasured) sharedTooLong_[i] = charCount(shared_[i]) > CELL_CHARS_MAX;
+            if (sharedTooLong_[i] != 0) return fail(TOO_LONG);
+            if (const auto u = sharedUnreadable_.find(i); u != sharedUnreadable_.end()) count += u->second;
+            return shared_[i];
         } else if (c.type == "inlineStr") {
-            s = decodeEscapes(c.inline_);
+            s = decodeEscapes(c.inline_, &count);
         } else if (c.type == "str") {
-            s = decodeEscapes(c.value);
+            s = decodeEscapes(c.value, &count);
         } else if (c.type == "b") {
             s = trimmed(c.value) == "1" ? "True" : "False";
         } else if (c.type == "e") {
@@ -377,12 +403,12 @@ private:
         } else {
             s = c.value;
         }
-        if (charCount(s) > CELL_CHARS_MAX) return fail("Text länger als 32767 Zeichen");
+        if (charCount(s) > CELL_CHARS_MAX) return fail(TOO_LONG);
         return s;
     }
 
     /// A number cell: nullopt with an empty error when the cell is empty.
-    std::optional<std::int32_t> numberOf(const Cell& c, std::string& error) const {
+    std::optional<std::int32_t> numberOf(const Cell& c, std::string& error) {
         error.clear();
         if (!c.present) return std::nullopt;
         if (c.formula) {
@@ -450,6 +476,15 @@ private:
             return;
         }
         const auto cellError = [&](std::size_t f) { badCell_.add(rowNr_, "Spalte " + headerOf_[f] + ": " + error); };
+        Unreadable rowLost;  // taken with the row
+        std::string firstNulColumn;
+        std::string firstHalfColumn;
+        const auto noteIn = [&](const Unreadable& u, const std::string& column) {
+            if (u.nul != 0 && rowLost.nul == 0) firstNulColumn = column;
+            if (u.halves != 0 && rowLost.halves == 0) firstHalfColumn = column;
+            rowLost += u;
+        };
+        const auto note = [&](const Unreadable& u, std::size_t f) { noteIn(u, headerOf_[f]); };
         Alarm a;
         a.row = rowNr_;
         std::array<std::int32_t*, 4> numbers{&a.id, &a.triggerBit, &a.ackReadBit, &a.ackWriteBit};
@@ -465,25 +500,32 @@ private:
                                           &a.ackWriteTag, &a.group,      &a.report};
         const std::array<std::size_t, 6> textFields{CLASS, TRIGGER_TAG, ACK_TAG, PLC_ACK_TAG, GROUP, REPORT};
         for (std::size_t k = 0; k < texts.size(); ++k) {
-            std::optional<std::string> t = textOf(fields_[textFields[k]], &error);
+            Unreadable lost;
+            std::optional<std::string> t = textOf(fields_[textFields[k]], &error, &lost);
             if (!t) return cellError(textFields[k]);
             if (!spend(t->size())) return;
+            note(lost, textFields[k]);
             *texts[k] = *t == NO_VALUE ? std::string() : std::move(*t);
         }
         for (std::size_t j = 0; j < out_.languages.size(); ++j) {
-            std::optional<std::string> t = textOf(fields_[FIRST_TEXT + j], &error);
+            Unreadable lost;
+            std::optional<std::string> t = textOf(fields_[FIRST_TEXT + j], &error, &lost);
             if (!t) return cellError(FIRST_TEXT + j);
             if (!spend(t->size())) return;
+            note(lost, FIRST_TEXT + j);
             a.texts.push_back(*t == NO_VALUE ? std::string() : std::move(*t));
         }
         for (auto& [k, cell] : further) {
-            std::optional<std::string> t = textOf(cell, &error);
+            Unreadable lost;
+            std::optional<std::string> t = textOf(cell, &error, &lost);
+            const std::string& header = out_.further[static_cast<std::size_t>(k)].header;
             if (!t) {
                 // The alarm is read all the same: only this value is missing.
-                badFurther_.add(rowNr_, "Spalte " + out_.further[static_cast<std::size_t>(k)].header + ": " + error);
+                badFurther_.add(rowNr_, "Spalte " + header + ": " + error);
                 continue;
             }
             if (!spend(t->size())) return;
+            noteIn(lost, header);
             if (!t->empty() && *t != NO_VALUE) a.further.emplace_back(k, std::move(*t));
         }
         if (!id) return noId_.add(rowNr_);
@@ -492,11 +534,23 @@ private:
         // A bit without its tag has nothing to address.
         if (a.ackReadTag.empty()) a.ackReadBit = 0;
         if (a.ackWriteTag.empty()) a.ackWriteBit = 0;
+        const std::string where = "Zeile " + std::to_string(rowNr_) + ", Spalte ";
+        if (rowLost.nul != 0 && unreadable_.nul == 0) firstNul_ = where + firstNulColumn;
+        if (rowLost.halves != 0 && unreadable_.halves == 0) firstHalf_ = where + firstHalfColumn;
+        unreadable_ += rowLost;
         out_.alarms.push_back(std::move(a));
     }
 
+    static constexpr signed char Unmeasured = -1;
+    static constexpr const char* TOO_LONG = "Text länger als 32767 Zeichen";
+
     Reading& out_;
     const std::vector<std::string>& shared_;
+    const std::map<std::size_t, Unreadable>& sharedUnreadable_;
+    std::vector<signed char> sharedTooLong_;  ///< by shared text: 1 too long, 0 not, Unmeasured
+    Unreadable unreadable_;                   ///< in the rows taken
+    std::string firstNul_;
+    std::string firstHalf_;
     const Styles& styles_;
     const std::size_t textMax_;
     std::size_t textBudget_;
@@ -525,10 +579,12 @@ private:
 
 }  // namespace
 
-bool readWorksheet(const std::string& name, const std::string& doc, const std::vector<std::string>& shared,
-                   const Styles& styles, const Limits& limits, Reading& s) {
+bool readWorksheet(const std::string& name, const std::string& doc, const SharedStrings& shared, const Styles& styles,
+                   const Limits& limits, Reading& s) {
     Worksheet sheet(s, shared, styles, limits.textMax);
-    if (!parsePart(name, doc, sheet, s)) return false;
+    const bool parsed = parsePart(name, doc, sheet, s);
+    sheet.reportDrops();
+    if (!parsed) return false;
     if (sheet.damaged) {
         s.report.reportLoss(damagedMsg(name + ": ungültige Zelladresse"));
         return false;

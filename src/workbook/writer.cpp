@@ -123,15 +123,18 @@ std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::
     const std::int32_t N = count < 0 ? 0 : count > model::DSET_MAX ? model::DSET_MAX : count;
     const std::int32_t langs = alarmline::languageCount(R);
 
-    // libxlsxwriter writes to a named file only: one of the system's temporary folder,
-    // removed however this ends.
+    // libxlsxwriter writes to a named file only: one in a private folder of the system's
+    // temporary folder, removed however this ends.
     const std::unique_ptr<text::TemporaryFile> tmp = fs.createTemporary(".xlsx");
     // libxlsxwriter prints each failure to standard error itself, unprefixed and in English,
     // and 1.1 has no switch against it: the failure is told by the program's own message.
     const platform::StandardErrorDropped quiet;
     lxw_workbook_options options{};
+    // Its helper files too, which it makes and removes by name as it goes.
+    std::string helpers = tmp->helperFolder();
+    if (!helpers.empty()) options.tmpdir = helpers.data();
     // Built with MinGW, it opens the name with fopen, which takes the ANSI code page there.
-    lxw_workbook* wb = xlsx().newWorkbook(platform::narrowName(tmp->name()).c_str(), &options);
+    lxw_workbook* wb = xlsx().newWorkbook(platform::narrowName(tmp->openName()).c_str(), &options);
     if (wb == nullptr) fail(path, tmp->name(), LXW_ERROR_MEMORY_MALLOC_FAILED, 0, 0);
     lxw_worksheet* ws = xlsx().addWorksheet(wb, std::string(SHEET_NAME).c_str());
     lxw_error err = ws == nullptr ? LXW_ERROR_MEMORY_MALLOC_FAILED : LXW_NO_ERROR;
@@ -192,7 +195,7 @@ std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::
     if (err != LXW_NO_ERROR) fail(path, tmp->name(), err, errAlarm, errno);
 
     std::string bytes;
-    const std::unique_ptr<text::InputFile> in = fs.openRead(tmp->name());
+    const std::unique_ptr<text::InputFile> in = tmp->openRead();
     char buf[1 << 16];
     while (const std::size_t n = in->read(buf, sizeof buf)) bytes.append(buf, n);
     return bytes;

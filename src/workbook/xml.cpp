@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "text/stringc.h"
 #include "workbook/loaded.h"
@@ -97,18 +98,43 @@ bool parsePart(const std::string& name, const std::string& doc, XmlHandler& h, R
     return false;
 }
 
-std::string decodeEscapes(std::string_view s) {
+std::string decodeEscapes(std::string_view s, Unreadable* lost) {
     if (s.find("_x") == std::string_view::npos) return std::string(s);
+    // The code of the escape at i, if one stands there.
+    const auto escapeAt = [&s](std::size_t i) -> std::optional<std::uint32_t> {
+        std::uint32_t cp = 0;
+        if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_' &&
+            std::from_chars(s.data() + i + 2, s.data() + i + 6, cp, 16).ptr == s.data() + i + 6)
+            return cp;
+        return std::nullopt;
+    };
+    Unreadable none;
+    Unreadable& count = lost != nullptr ? *lost : none;
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
-        std::uint32_t cp = 0;
-        if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_' &&
-            std::from_chars(s.data() + i + 2, s.data() + i + 6, cp, 16).ptr == s.data() + i + 6) {
-            text::appendUtf8(out, cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) ? U'?' : static_cast<char32_t>(cp));
-            i += 6;
-        } else {
+        const std::optional<std::uint32_t> cp = escapeAt(i);
+        if (!cp) {
             out += s[i];
+            continue;
+        }
+        i += 6;
+        if (*cp >= 0xD800 && *cp <= 0xDBFF && i + 1 < s.size()) {
+            const std::optional<std::uint32_t> low = escapeAt(i + 1);
+            if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+                text::appendUtf8(out, static_cast<char32_t>(0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00)));
+                i += 7;
+                continue;
+            }
+        }
+        if (*cp == 0) {
+            ++count.nul;
+            out += '?';
+        } else if (*cp >= 0xD800 && *cp <= 0xDFFF) {
+            ++count.halves;
+            out += '?';
+        } else {
+            text::appendUtf8(out, static_cast<char32_t>(*cp));
         }
     }
     return out;

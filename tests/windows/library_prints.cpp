@@ -4,6 +4,7 @@
 // the file, and what the program writes to standard error afterwards arrives.
 //   library_prints  prints the file error on standard output, then "danach" on standard error
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ namespace {
 class Missing final : public text::TemporaryFile {
 public:
     const std::string& name() const override { return name_; }
+    std::unique_ptr<text::InputFile> openRead() override { text::throwFileError(name_, ENOENT); }
     void write(const char*, std::size_t) override {}
     void sync() override {}
     void keep() override {}
