@@ -20,12 +20,12 @@
 #include <sstream>
 
 #include "alarmline/alarmline.h"
+#include "app/mainfields.h"
 #include "exportfile/analyse.h"
 #include "exportfile/sheetrows.h"
 #include "exportfile/wccin.h"
 #include "exportfile/wcclesenform.h"
 #include "importfile/importfile.h"
-#include "model/mainfields.h"
 #include "readsheet.h"
 #include "stlsource/construction.h"
 #include "testutil.h"
@@ -53,7 +53,7 @@ constexpr std::int32_t FIRST = 101;
 
 /// RAM as two readings build it: the same alarm numbers, first in de-DE, then in en-US.
 void fillTwoLanguages(model::SharedData& d) {
-    model::MainFields f;
+    app::MainFields f;
     f.Edit_Meldenummer.setText(std::to_string(FIRST));
     for (const bool english : {false, true}) {
         f.Sprache_Edit.setText(english ? "en-US" : "de-DE");
@@ -62,7 +62,7 @@ void fillTwoLanguages(model::SharedData& d) {
             d.AWL[k].MNR = FIRST + k - 1;
             d.AWL[k].TEXT = english ? TEXTS[k - 1].en : TEXTS[k - 1].de;
         }
-        ASSERT_TRUE(stlsource::AWL_TO_WCC(f, d));
+        ASSERT_TRUE(stlsource::AWL_TO_WCC(f, d, f.Sprache_Edit.text(), text::integerValue(f.Edit_Meldenummer.text())));
     }
     d.RAM_VALID = true;
 }
@@ -101,7 +101,7 @@ TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
             fillTwoLanguages(d);
 
             testutil::TempDir dir;
-            model::MainFields f;
+            app::MainFields f;
             f.Meldeklasse_Edit.setText(c.p.alarmClass);
             f.Edit_Triggervariable.setText(c.p.triggerTag);
             f.TriggerBitNr_Edit.setText(std::to_string(c.p.triggerStart));

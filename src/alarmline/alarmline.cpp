@@ -10,7 +10,7 @@ namespace alarmline {
 
 std::int32_t rowBit(std::int32_t start, std::int32_t I) { return text::wrap32(std::int64_t{start} + I - 1); }
 
-RowParams rowParamsOf(const model::MainFields& f) {
+RowParams rowParamsOf(const model::ParameterForm& f) {
     RowParams p;
     p.alarmClass = f.Meldeklasse_Edit.text();
     p.triggerTag = f.Edit_Triggervariable.text();

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "model/form.h"
-#include "model/mainfields.h"
+#include "model/parameters.h"
 #include "model/tables.h"
 
 namespace alarmline {
@@ -32,7 +32,7 @@ struct RowParams {
 std::int32_t rowBit(std::int32_t start, std::int32_t I);
 
 /// The row parameters as the main window's fields hold them now.
-RowParams rowParamsOf(const model::MainFields& f);
+RowParams rowParamsOf(const model::ParameterForm& f);
 
 /// One alarm line. The acknowledge-write bits lie in the trigger tag, after the trigger bits.
 /// Views into the parameters and the row: valid while both live.

@@ -12,6 +12,7 @@
 #include "stlsource/reader.h"
 #include "stlsource/writer.h"
 #include "text/stringc.h"
+#include "text/wrap.h"
 #include "workbook/workbook.h"
 
 namespace app {
@@ -82,15 +83,110 @@ void Velkamorin::WinFlex_AlarmsName_OnDblClick(const std::optional<std::string>&
     takeFileName(WinFlex_AlarmsName_Edit, chosen, NameAqua);
 }
 
+stlsource::ReadParams Velkamorin::readParams() const {
+    return {Edit_Meldenummer.text(), MeldeAnzahl_Edit.text(), Sprache_Edit.text()};
+}
+
+void Velkamorin::takeHeader(const stlsource::SourceRead& r) {
+    const auto take = [](model::EditField& field, const std::optional<std::string>& value) {
+        if (!value) return;
+        field.setText(*value);
+        field.colour = FieldColour::Yellow;
+    };
+    const stlsource::HeaderValues& h = r.header;
+    if (r.block) {
+        // Shown as the source names the block, not checked as a DB number.
+        fillingFromSource = true;
+        TriggerDB_Nr_Edit.setText(*r.block);
+        fillingFromSource = false;
+    }
+    take(Meldeklasse_Edit, h.alarmClass);
+    take(MeldeAnzahl_Edit, h.count);
+    take(Sprache_Edit, h.language);
+    take(Edit_Meldenummer, h.firstNumber);
+    take(Edit_Triggervariable, h.triggerTag);
+    take(TriggerBitNr_Edit, h.triggerStart);
+    take(QuittiervariableLesen_Edit, h.ackReadTag);
+    take(QuittierbitLesenNr_Edit, h.ackReadStart);
+    if (h.ackWriteNone)
+        QuittierbitSchreiben_Edit.setText(*h.ackWriteStart);
+    else
+        take(QuittierbitSchreiben_Edit, h.ackWriteStart);
+    Ack_hmi_Checkbox = h.hmiAck;
+    Ack_plc_Checkbox = h.plcAck;
+    take(MeldeAnzahl_Edit, r.count);
+}
+
 bool Velkamorin::LeseAWLQuelle_ButtonClick() {
+    ListBox1.add("---------- AWL-Quelle lesen ------- ");
+    if (!shared_.AWL_FINAME_DEFINED) {
+        Feedback_1.text = "AWL-Quelle: zuerst Datei-Auswahl";
+        Feedback_1.colour = FieldColour::Red;
+        reportError("Fehler: noch keine Datei ausgewählt : Abbruch");
+        return false;
+    }
     const std::string name = AWL_Quelle_Name_Edit.text();
-    const bool opens = shared_.AWL_FINAME_DEFINED;
-    const bool read = stlsource::readSource(*this, shared_, fs_);
-    // A read that failed with a file error left the list as it was; any other may have
-    // added to it.
-    if (opens && std::find(sourcesRead_.begin(), sourcesRead_.end(), name) == sourcesRead_.end())
-        sourcesRead_.push_back(name);
-    return read;
+    // A name that cannot be opened (a typing error) leaves the tables and the list read
+    // before untouched: only a reading that opened its file and failed invalidates them.
+    std::unique_ptr<text::InputFile> file = fs_.openRead(name);
+    Feedback_1.text.clear();
+    Feedback_1.colour = FieldColour::WindowBackground;
+    shared_.AWL_ANZ = 0;
+    shared_.RAM_VALID = false;
+    resetFilledColours();
+    Ack_hmi_Checkbox = false;
+    Ack_plc_Checkbox = false;
+
+    stlsource::SourceRead r = stlsource::readSource(std::move(file), readParams());
+    // A reading that got this far may have added to the list.
+    if (std::find(sourcesRead_.begin(), sourcesRead_.end(), name) == sourcesRead_.end()) sourcesRead_.push_back(name);
+    takeHeader(r);
+    if (r.firstNumber) shared_.MELDENUMMER_STRT = *r.firstNumber;
+    for (stlsource::ReportedLine& line : r.lines) {
+        switch (line.kind) {
+            case stlsource::ReportedLine::Kind::Line:
+                ListBox1.add(std::move(line.text));
+                break;
+            case stlsource::ReportedLine::Kind::Error:
+                reportError(line.text);
+                break;
+            case stlsource::ReportedLine::Kind::Loss:
+                reportLoss(line.text);
+                break;
+        }
+    }
+
+    bool ok = r.ok;
+    if (ok) {
+        const auto n = static_cast<std::int32_t>(r.alarms.size());
+        for (std::int32_t I = 1; I <= n; ++I) shared_.AWL[I] = std::move(r.alarms[static_cast<std::size_t>(I - 1)]);
+        shared_.AWL_ANZ = n;
+        if (!stlsource::AWL_TO_WCC(*this, shared_, r.language, *r.firstNumber)) {
+            shared_.AWL_ANZ = 0;
+            ok = false;
+        }
+    }
+    if (ok && r.headerless) {
+        // The bits of a last word without an element still carry their alarm number, never 0.
+        const std::int32_t count = text::integerValue(MeldeAnzahl_Edit.text());
+        for (std::int32_t IDX = 1; IDX <= count && IDX <= model::DSET_MAX; ++IDX) {
+            model::DSET_TYPE& z = shared_.RAM.Z[IDX];
+            if (z.MELDENR == 0) z.MELDENR = text::wrap32(std::int64_t{shared_.MELDENUMMER_STRT} + IDX - 1);
+        }
+        shared_.RAM.Z_CNT = std::max(shared_.RAM.Z_CNT, count);
+    }
+    if (ok) {
+        shared_.RAM_VALID = true;
+        const std::string msg = "AWL-Quelle gelesen : " + std::to_string(shared_.AWL_ANZ) + " Meldungen";
+        Feedback_1.text = msg;
+        Feedback_1.colour = FieldColour::Aqua;
+        ListBox1.add(msg);
+    } else {
+        Feedback_1.text = "AWL-Quelle lesen mit Fehler beendet";
+        Feedback_1.colour = FieldColour::Red;
+        ListBox1.add("AWL-Quelle lesen mit Fehler beendet");
+    }
+    return ok;
 }
 
 bool Velkamorin::Schreibe_WinCCF_ButtonClick() {

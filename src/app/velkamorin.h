@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "model/mainfields.h"
+#include "app/mainfields.h"
 #include "model/tables.h"
 #include "platform/files.h"
+#include "stlsource/reader.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
 #include "workbook/workbook.h"
@@ -30,7 +31,7 @@ struct SheetType {
 /// one of older exports.
 const std::vector<SheetType>& sheetTypes();
 
-class Velkamorin : public model::MainFields {
+class Velkamorin : public MainFields {
 public:
     explicit Velkamorin(model::SharedData& shared, text::FileSystem& fs = platform::systemFileSystem());
     Velkamorin(const Velkamorin&) = delete;
@@ -104,6 +105,11 @@ private:
     std::vector<NarrowedWidth> narrowedWidths();
 
     void checkDbNumber(model::EditField& field, const char* fallback);
+    /// The parameters a reading starts from, as the fields hold them now.
+    stlsource::ReadParams readParams() const;
+    /// The block identification, the header's values and the count a reading gave, into the
+    /// fields: yellow, as taken over from the file.
+    void takeHeader(const stlsource::SourceRead& r);
     /// An output of the alarm lines: the run's title line, what a refusal calls it, the kind of
     /// file it is, the start of its success message, and whether its name is the field's
     /// (which must have been chosen) rather than a save dialog's answer.

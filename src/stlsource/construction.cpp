@@ -9,10 +9,10 @@
 
 namespace stlsource {
 
-bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
+bool AWL_TO_WCC(model::ParameterForm& f, model::SharedData& d, const std::string& language, std::int32_t first) {
     model::WCC_RAM_TYPE& RAM = d.RAM;
-    const std::string& lang = f.Sprache_Edit.text();
-    const std::int32_t MNR_OFFS = text::wrap32(std::int64_t{text::integerValue(f.Edit_Meldenummer.text())} - 1);
+    const std::string& lang = language;
+    const std::int32_t MNR_OFFS = text::wrap32(std::int64_t{first} - 1);
     const auto rowOf = [&](const model::AWL_SET_TYPE& a) { return text::wrap32(std::int64_t{a.MNR} - MNR_OFFS); };
 
     // A row that holds another alarm from an earlier source (read with another first number)

@@ -6,14 +6,11 @@
 #include <memory>
 #include <optional>
 
-#include "stlsource/construction.h"
 #include "text/encoding.h"
 #include "text/stringc.h"
 #include "text/wrap.h"
 
 namespace stlsource {
-
-using model::FieldColour;
 
 void SET_AWL_SET(model::AWL_SET_TYPE& A, std::int32_t BIT, std::int32_t OFFS, std::string_view T) {
     A.BYTE_NR = BIT / 8;
@@ -169,16 +166,17 @@ public:
     }
 
     /// The losses of the whole file, each once with its count and first line.
-    void report(model::Form& f) const {
+    void report(std::vector<ReportedLine>& lines) const {
+        const auto loss = [&](std::string t) { lines.push_back({ReportedLine::Kind::Loss, std::move(t)}); };
         if (badUtf8Lines_ > 0)
-            f.reportLoss(std::to_string(badUtf8Lines_) +
-                         " Zeilen nicht als UTF-8 lesbar, als Windows-1252 gelesen, zuerst Zeile " +
-                         std::to_string(firstBadUtf8_));
+            loss(std::to_string(badUtf8Lines_) +
+                 " Zeilen nicht als UTF-8 lesbar, als Windows-1252 gelesen, zuerst Zeile " +
+                 std::to_string(firstBadUtf8_));
         if (droppedChars_ > 0)
-            f.reportLoss(std::to_string(droppedChars_) +
-                         " Bytes ohne Zeichen in Windows-1252 ausgelassen (0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD), "
-                         "zuerst Zeile " +
-                         std::to_string(firstDropped_));
+            loss(std::to_string(droppedChars_) +
+                 " Bytes ohne Zeichen in Windows-1252 ausgelassen (0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD), "
+                 "zuerst Zeile " +
+                 std::to_string(firstDropped_));
     }
 
 private:
@@ -196,7 +194,7 @@ private:
 
 class Reader {
 public:
-    Reader(model::MainFields& f, model::SharedData& d) : f_(f), d_(d) {}
+    Reader(const ReadParams& p, SourceRead& out) : p_(p), out_(out) {}
 
     void line(const std::string& s) {
         ++ZEILE;
@@ -212,25 +210,25 @@ public:
                 break;
             case Part::Class:
                 if (const auto P = find(s, "Meldeklasse")) {
-                    quoted(s, P + 9, f_.Meldeklasse_Edit);
+                    quoted(s, P + 9, out_.header.alarmClass);
                     PART = Part::Count;
                 }
                 break;
             case Part::Count:
                 if (const auto P = find(s, "Meldungsanzahl")) {
-                    if (const auto n = number(s, P + 15, "Meldungsanzahl", f_.MeldeAnzahl_Edit)) checkCount(*n);
+                    if (const auto n = number(s, P + 15, "Meldungsanzahl", out_.header.count)) checkCount(*n);
                     if (PART != Part::Failed) PART = Part::Language;
                 }
                 break;
             case Part::Language:
-                if (const auto P = find(s, "Sprache")) quoted(s, P + 8, f_.Sprache_Edit);
+                if (const auto P = find(s, "Sprache")) quoted(s, P + 8, out_.header.language);
                 PART = Part::FirstNumber;
                 break;
             case Part::FirstNumber:
                 if (const auto P = find(s, "Meldenummer-Start")) {
-                    if (const auto n = number(s, P + 18, "Meldenummer-Start", f_.Edit_Meldenummer)) {
+                    if (const auto n = number(s, P + 18, "Meldenummer-Start", out_.header.firstNumber)) {
                         if (*n < 1) return fail(lineError("Meldenummer-Start " + std::to_string(*n) + " unter 1"));
-                        d_.MELDENUMMER_STRT = *n;
+                        out_.firstNumber = *n;
                         keyWithoutNumber_ = 0;
                         PART = Part::TriggerTag;
                     } else {
@@ -239,12 +237,12 @@ public:
                 }
                 break;
             case Part::TriggerTag:
-                if (const auto P = find(s, "Trigger_Var_Name")) quoted(s, P + 17, f_.Edit_Triggervariable);
+                if (const auto P = find(s, "Trigger_Var_Name")) quoted(s, P + 17, out_.header.triggerTag);
                 PART = Part::TriggerBit;
                 break;
             case Part::TriggerBit:
                 if (const auto P = find(s, "Triggerbit-Start")) {
-                    if (const auto n = number(s, P + 16, "Triggerbit-Start", f_.TriggerBitNr_Edit)) {
+                    if (const auto n = number(s, P + 16, "Triggerbit-Start", out_.header.triggerStart)) {
                         if (*n < 0) return fail(lineError("Triggerbit-Start " + std::to_string(*n) + " unter 0"));
                         keyWithoutNumber_ = 0;
                         PART = Part::ReadAckTag;
@@ -254,14 +252,14 @@ public:
                 }
                 break;
             case Part::ReadAckTag:
-                if (const auto P = find(s, "QuitLesen_Var_Name")) quoted(s, P + 18, f_.QuittiervariableLesen_Edit);
+                if (const auto P = find(s, "QuitLesen_Var_Name")) quoted(s, P + 18, out_.header.ackReadTag);
                 PART = Part::ReadAckBit;
                 break;
             case Part::ReadAckBit:
                 if (const auto P = find(s, "QuitLesen-Start")) {
-                    if (const auto n = number(s, P + 16, "QuitLesen-Start", f_.QuittierbitLesenNr_Edit)) {
+                    if (const auto n = number(s, P + 16, "QuitLesen-Start", out_.header.ackReadStart)) {
                         if (*n < 0) return fail(lineError("QuitLesen-Start " + std::to_string(*n) + " unter 0"));
-                        f_.Ack_hmi_Checkbox = true;
+                        out_.header.hmiAck = true;
                     }
                 }
                 if (PART != Part::Failed) PART = Part::WriteAckBit;
@@ -269,13 +267,15 @@ public:
             case Part::WriteAckBit: {
                 const auto P = find(s, "QuitSchreiben-Start");
                 std::optional<std::int32_t> n;
-                if (P) n = number(s, P + 15, "QuitSchreiben-Start", f_.QuittierbitSchreiben_Edit);
+                if (P) n = number(s, P + 15, "QuitSchreiben-Start", out_.header.ackWriteStart);
                 if (PART == Part::Failed) break;
                 if (n && *n < 0) return fail(lineError("QuitSchreiben-Start " + std::to_string(*n) + " unter 0"));
-                if (n)
-                    f_.Ack_plc_Checkbox = true;
-                else
-                    f_.QuittierbitSchreiben_Edit.setText("0");
+                if (n) {
+                    out_.header.plcAck = true;
+                } else {
+                    out_.header.ackWriteStart = "0";
+                    out_.header.ackWriteNone = true;
+                }
                 PART = Part::EndMarker;
                 break;
             }
@@ -341,8 +341,7 @@ public:
             case Part::Elements:
                 if (headerless_) return fail("Fehler: END_STRUCT fehlt nach Zeile " + std::to_string(ZEILE));
                 return fail(M_CNT == 0 ? "Fehler: keine Elemente nach STRUCT"
-                                       : "Fehler: gelesen = " + std::to_string(M_CNT) + " erwartet " +
-                                             f_.MeldeAnzahl_Edit.text());
+                                       : "Fehler: gelesen = " + std::to_string(M_CNT) + " erwartet " + countText());
             case Part::AfterElements:
                 return checkExtra();
             case Part::Complete:
@@ -354,8 +353,6 @@ public:
     bool OK = false;
     std::int32_t M_CNT = 0;
     std::int32_t ZEILE = 0;
-    /// The number of elements that go into the list.
-    std::int32_t count() const { return M_CNT; }
     bool headerless() const { return headerless_; }
 
 private:
@@ -369,20 +366,21 @@ private:
         return "Fehler Zeile " + std::to_string(ZEILE) + ": " + what;
     }
 
-    void take(model::EditField& field, std::string value) {
-        field.setText(std::move(value));
-        field.colour = FieldColour::Yellow;
-    }
+    /// A note in the list.
+    void note(std::string text) { out_.lines.push_back({ReportedLine::Kind::Line, std::move(text)}); }
 
-    void quoted(const std::string& s, std::int32_t from, model::EditField& field) {
+    /// The count as the reading stands: the header's, else the field's.
+    const std::string& countText() const { return out_.header.count ? *out_.header.count : p_.count; }
+
+    void quoted(const std::string& s, std::int32_t from, std::optional<std::string>& value) {
         std::string v = quotedValue(s, from);
-        if (!v.empty()) take(field, std::move(v));
+        if (!v.empty()) value = std::move(v);
     }
 
     /// The number after a key, into the field; it must be a whole number of 32 bits, else the
     /// reading fails at this line. Nothing (and no failure) when the line holds no number.
     std::optional<std::int32_t> number(const std::string& s, std::int32_t from, const char* key,
-                                       model::EditField& field) {
+                                       std::optional<std::string>& taken) {
         std::int32_t pos = 0;
         std::int32_t len = 0;
         if (!text::FIND_NUMBER(s, from, static_cast<std::int32_t>(s.size()), pos, len)) return std::nullopt;
@@ -393,7 +391,7 @@ private:
                            std::to_string(Int32Max) + ")"));
             return std::nullopt;
         }
-        take(field, std::string(digits));
+        taken = std::string(digits);
         return value;
     }
 
@@ -416,13 +414,12 @@ private:
     }
 
     void fail(const std::string& message) {
-        f_.reportError(message);
+        out_.lines.push_back({ReportedLine::Kind::Error, message});
         fail();
     }
     void fail() {
         PART = Part::Failed;
         OK = false;
-        d_.AWL_ANZ = 0;
     }
 
     void block(const std::string& s) {
@@ -476,27 +473,22 @@ private:
         // A data block of an existing project: its elements are read with the parameters the
         // fields hold, and as many as it has.
         headerless_ = true;
-        f_.ListBox1.add("Kein VELKAMORIN-Kopf in der AWL-Quelle: gelesen mit den Werten der Felder (Meldenummer ab " +
-                        f_.Edit_Meldenummer.text() + ", Sprache " + f_.Sprache_Edit.text() +
-                        "), Anzahl = gelesene Elemente");
+        note("Kein VELKAMORIN-Kopf in der AWL-Quelle: gelesen mit den Werten der Felder (Meldenummer ab " +
+             p_.firstNumber + ", Sprache " + p_.language + "), Anzahl = gelesene Elemente");
         if (structHere)
             startElements();
         else
             PART = Part::Struct;
     }
 
-    void setBlock(std::string id) {
-        f_.fillingFromSource = true;
-        f_.TriggerDB_Nr_Edit.setText(std::move(id));
-        f_.fillingFromSource = false;
-    }
+    void setBlock(std::string id) { out_.block = std::move(id); }
 
     /// A start value of the fields that, with `n` alarms, must stay within 32 bits.
-    bool fitsRange(const model::EditField& field, const char* what, std::int32_t low, std::int32_t n) {
-        const auto v = text::toInteger(field.text());
+    bool fitsRange(const std::string& field, const char* what, std::int32_t low, std::int32_t n) {
+        const auto v = text::toInteger(field);
         if (v && *v >= low && std::int64_t{*v} + n - 1 <= Int32Max) return true;
-        fail(lineError(std::string(what) + " »" + field.text() + "« mit " + std::to_string(n) +
-                       " Meldungen außerhalb " + std::to_string(low) + " .. " + std::to_string(Int32Max)));
+        fail(lineError(std::string(what) + " »" + field + "« mit " + std::to_string(n) + " Meldungen außerhalb " +
+                       std::to_string(low) + " .. " + std::to_string(Int32Max)));
         return false;
     }
 
@@ -505,18 +497,19 @@ private:
         if (headerless_) {
             // As many elements as there are; the fields' parameters, checked as the header's are.
             M_ESTIM = model::DSET_MAX + 1;
-            if (!fitsRange(f_.Edit_Meldenummer, "Meldenummer (Anfang)", 1, 1)) return;
-            d_.MELDENUMMER_STRT = text::integerValue(f_.Edit_Meldenummer.text());
+            if (!fitsRange(p_.firstNumber, "Meldenummer (Anfang)", 1, 1)) return;
+            out_.firstNumber = text::integerValue(p_.firstNumber);
             PART = Part::Elements;
             return;
         }
-        M_ESTIM = text::integerValue(f_.MeldeAnzahl_Edit.text());
+        M_ESTIM = text::integerValue(countText());
         checkCount(M_ESTIM);
         if (PART == Part::Failed) return;
-        if (!fitsRange(f_.Edit_Meldenummer, "Meldenummer-Start", 1, M_ESTIM) ||
-            !fitsRange(f_.TriggerBitNr_Edit, "Triggerbit-Start", 0, M_ESTIM) ||
-            (f_.Ack_hmi_Checkbox && !fitsRange(f_.QuittierbitLesenNr_Edit, "QuitLesen-Start", 0, M_ESTIM)) ||
-            (f_.Ack_plc_Checkbox && !fitsRange(f_.QuittierbitSchreiben_Edit, "QuitSchreiben-Start", 0, M_ESTIM)))
+        const HeaderValues& h = out_.header;
+        if (!fitsRange(h.firstNumber.value_or(p_.firstNumber), "Meldenummer-Start", 1, M_ESTIM) ||
+            !fitsRange(h.triggerStart.value_or(""), "Triggerbit-Start", 0, M_ESTIM) ||
+            (h.hmiAck && !fitsRange(h.ackReadStart.value_or(""), "QuitLesen-Start", 0, M_ESTIM)) ||
+            (h.plcAck && !fitsRange(h.ackWriteStart.value_or(""), "QuitSchreiben-Start", 0, M_ESTIM)))
             return;
         PART = Part::Elements;
     }
@@ -568,9 +561,8 @@ private:
             return fail("Fehler: Maximal " + std::to_string(model::DSET_MAX) + " Meldungen zulässig");
         }
         ++M_CNT;
-        SET_AWL_SET(d_.AWL[M_CNT], M_CNT - 1, d_.MELDENUMMER_STRT, textOf);
+        SET_AWL_SET(out_.alarms.emplace_back(), M_CNT - 1, out_.firstNumber.value_or(0), textOf);
         if (!headerless_ && M_CNT >= M_ESTIM) {
-            d_.AWL_ANZ = M_CNT;
             PART = Part::AfterElements;
         }
     }
@@ -581,16 +573,15 @@ private:
             if (M_CNT == 0) return fail(lineError("keine BOOL-Elemente zwischen STRUCT und END_STRUCT"));
             // The list is made of whole words of 16 alarms, as the PLC's bits come.
             const std::int32_t words = (M_CNT + 15) / 16 * 16;
-            if (!fitsRange(f_.Edit_Meldenummer, "Meldenummer (Anfang)", 1, words)) return;
-            d_.AWL_ANZ = M_CNT;
-            take(f_.MeldeAnzahl_Edit, std::to_string(words));
+            if (!fitsRange(p_.firstNumber, "Meldenummer (Anfang)", 1, words)) return;
+            out_.count = std::to_string(words);
             if (words != M_CNT)
-                f_.ListBox1.add(std::to_string(M_CNT) + " Elemente: Anzahl auf " + std::to_string(words) +
-                                " aufgerundet (ganze Worte); die übrigen Bits bleiben ohne Text");
+                note(std::to_string(M_CNT) + " Elemente: Anzahl auf " + std::to_string(words) +
+                     " aufgerundet (ganze Worte); die übrigen Bits bleiben ohne Text");
             PART = Part::Complete;
             return;
         }
-        fail("Fehler: gelesen = " + std::to_string(M_CNT) + " erwartet " + f_.MeldeAnzahl_Edit.text());
+        fail("Fehler: gelesen = " + std::to_string(M_CNT) + " erwartet " + countText());
     }
 
     /// After the alarms' elements only their acknowledge elements may follow, one for each.
@@ -603,8 +594,8 @@ private:
         PART = Part::Complete;
     }
 
-    model::MainFields& f_;
-    model::SharedData& d_;
+    const ReadParams& p_;
+    SourceRead& out_;
     Part PART = Part::Block;
     std::int32_t M_ESTIM = 0;
     bool headerless_ = false;
@@ -616,93 +607,51 @@ private:
 
 }  // namespace
 
-bool readSource(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
-    f.ListBox1.add("---------- AWL-Quelle lesen ------- ");
-    if (!d.AWL_FINAME_DEFINED) {
-        f.Feedback_1.text = "AWL-Quelle: zuerst Datei-Auswahl";
-        f.Feedback_1.colour = FieldColour::Red;
-        f.reportError("Fehler: noch keine Datei ausgewählt : Abbruch");
-        return false;
+SourceRead readSource(std::unique_ptr<text::InputFile> file, const ReadParams& params) {
+    SourceRead out;
+    Reader r(params, out);
+    // The encoding from the first bytes: STEP 7 writes Windows-1252, TIA Portal UTF-8 with a
+    // byte-order mark; UTF-16 is read as the UTF-8 it stands for.
+    std::string head = text::readHead(*file, std::size_t{64} << 10);
+    const bool empty = head.empty();
+    const text::FileKind kind = text::sniffKind(head);
+    const text::Sniffed sniffed = text::sniffEncoding(head, false);
+    const bool headAscii = !text::hasNonAscii(head);
+    head.erase(0, sniffed.bom);
+    std::unique_ptr<text::InputFile> rest = std::make_unique<text::HeadFirst>(std::move(head), std::move(file));
+    text::Utf16AsUtf8* utf16 = nullptr;
+    if (sniffed.encoding == text::Encoding::Utf16Le || sniffed.encoding == text::Encoding::Utf16Be) {
+        auto decoded =
+            std::make_unique<text::Utf16AsUtf8>(std::move(rest), sniffed.encoding == text::Encoding::Utf16Be);
+        utf16 = decoded.get();
+        rest = std::move(decoded);
     }
-    // A name that cannot be opened (a typing error) leaves the tables and the list read
-    // before untouched: only a reading that opened its file and failed invalidates them.
-    std::unique_ptr<text::InputFile> file = fs.openRead(f.AWL_Quelle_Name_Edit.text());
-
-    f.Feedback_1.text.clear();
-    d.AWL_ANZ = 0;
-    d.RAM_VALID = false;
-    f.Feedback_1.colour = FieldColour::WindowBackground;
-    f.resetFilledColours();
-    f.Ack_hmi_Checkbox = false;
-    f.Ack_plc_Checkbox = false;
-
-    Reader r(f, d);
-    try {
-        // The encoding from the first bytes: STEP 7 writes Windows-1252, TIA Portal UTF-8 with
-        // a byte-order mark; UTF-16 is read as the UTF-8 it stands for.
-        std::string head = text::readHead(*file, std::size_t{64} << 10);
-        const bool empty = head.empty();
-        const text::FileKind kind = text::sniffKind(head);
-        const text::Sniffed sniffed = text::sniffEncoding(head, false);
-        const bool headAscii = !text::hasNonAscii(head);
-        head.erase(0, sniffed.bom);
-        std::unique_ptr<text::InputFile> rest = std::make_unique<text::HeadFirst>(std::move(head), std::move(file));
-        text::Utf16AsUtf8* utf16 = nullptr;
-        if (sniffed.encoding == text::Encoding::Utf16Le || sniffed.encoding == text::Encoding::Utf16Be) {
-            auto decoded =
-                std::make_unique<text::Utf16AsUtf8>(std::move(rest), sniffed.encoding == text::Encoding::Utf16Be);
-            utf16 = decoded.get();
-            rest = std::move(decoded);
+    text::BufferedReader in(std::move(rest));
+    in.limitLines(LineMax);
+    LineDecoder decoder(sniffed.encoding, headAscii);
+    std::string spill;
+    std::string_view raw;
+    std::string line;
+    while (in.readLine8(raw, spill)) {
+        if (in.lineCut()) break;
+        if (r.examining()) {
+            decoder.decode(raw, line, r.ZEILE + 1);
+            r.line(line);
+        } else {
+            ++r.ZEILE;
         }
-        text::BufferedReader in(std::move(rest));
-        in.limitLines(LineMax);
-        LineDecoder decoder(sniffed.encoding, headAscii);
-        std::string spill;
-        std::string_view raw;
-        while (in.readLine8(raw, spill)) {
-            if (in.lineCut()) break;
-            if (r.examining()) {
-                decoder.decode(raw, d.INBUF, r.ZEILE + 1);
-                r.line(d.INBUF);
-            } else {
-                ++r.ZEILE;
-            }
-        }
-        if (in.lineCut()) ++r.ZEILE;
-        r.end(in.lineCut(), empty, kind);
-        decoder.report(f);
-        if (utf16 != nullptr && utf16->replaced() > 0)
-            f.reportLoss(std::to_string(utf16->replaced()) + " UTF-16-Einheiten ohne Zeichen als »?« gelesen");
-    } catch (...) {
-        d.AWL_ANZ = 0;
-        throw;
     }
-
-    if (r.OK && !AWL_TO_WCC(f, d)) {
-        d.AWL_ANZ = 0;
-        r.OK = false;
-    }
-    if (r.OK && r.headerless()) {
-        // The bits of a last word without an element still carry their alarm number, never 0.
-        const std::int32_t count = text::integerValue(f.MeldeAnzahl_Edit.text());
-        for (std::int32_t IDX = 1; IDX <= count && IDX <= model::DSET_MAX; ++IDX) {
-            model::DSET_TYPE& z = d.RAM.Z[IDX];
-            if (z.MELDENR == 0) z.MELDENR = text::wrap32(std::int64_t{d.MELDENUMMER_STRT} + IDX - 1);
-        }
-        d.RAM.Z_CNT = std::max(d.RAM.Z_CNT, count);
-    }
-    if (r.OK) {
-        d.RAM_VALID = true;
-        const std::string msg = "AWL-Quelle gelesen : " + std::to_string(r.M_CNT) + " Meldungen";
-        f.Feedback_1.text = msg;
-        f.Feedback_1.colour = FieldColour::Aqua;
-        f.ListBox1.add(msg);
-    } else {
-        f.Feedback_1.text = "AWL-Quelle lesen mit Fehler beendet";
-        f.Feedback_1.colour = FieldColour::Red;
-        f.ListBox1.add("AWL-Quelle lesen mit Fehler beendet");
-    }
-    return r.OK;
+    if (in.lineCut()) ++r.ZEILE;
+    r.end(in.lineCut(), empty, kind);
+    decoder.report(out.lines);
+    if (utf16 != nullptr && utf16->replaced() > 0)
+        out.lines.push_back({ReportedLine::Kind::Loss,
+                             std::to_string(utf16->replaced()) + " UTF-16-Einheiten ohne Zeichen als »?« gelesen"});
+    out.ok = r.OK;
+    out.headerless = r.headerless();
+    out.language = out.header.language.value_or(params.language);
+    if (!out.ok) out.alarms.clear();
+    return out;
 }
 
 }  // namespace stlsource

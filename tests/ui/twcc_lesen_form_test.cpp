@@ -15,9 +15,9 @@
 #include <QTest>
 #include <initializer_list>
 
+#include "app/mainfields.h"
 #include "exportfixture.h"
 #include "guiharness.h"
-#include "model/mainfields.h"
 #include "platform/files.h"
 #include "readsheet.h"
 #include "stlsource/construction.h"
@@ -236,7 +236,7 @@ TEST(ExportWindowGui, ReadsASheetWithEventTextHeadersAndPicksItsSecondLanguage) 
     testutil::TempDir dir;
     // A DiscreteAlarms sheet in the layout of TIA Portal's current help, German and English.
     model::SharedData d;
-    model::MainFields f;
+    app::MainFields f;
     for (const bool english : {false, true}) {
         f.Sprache_Edit.setText(english ? "en-US" : "de-DE");
         d.AWL_ANZ = 16;
@@ -247,7 +247,7 @@ TEST(ExportWindowGui, ReadsASheetWithEventTextHeadersAndPicksItsSecondLanguage) 
                                        "berlast ") +
                             std::to_string(k);
         }
-        ASSERT_TRUE(stlsource::AWL_TO_WCC(f, d));
+        ASSERT_TRUE(stlsource::AWL_TO_WCC(f, d, f.Sprache_Edit.text(), text::integerValue(f.Edit_Meldenummer.text())));
     }
     d.RAM_VALID = true;
     const std::string sheet = dir.file("DiscreteAlarms.xlsx");
