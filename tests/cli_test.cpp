@@ -184,7 +184,8 @@ TEST_F(Cli, ImportFailures) {
               "AWL-Quelle gelesen : 16 Meldungen\n"
               "---------- WinCC Flexible Importdatei Schreiben ------- \n"
               "WinCCflexible Import-Datei: 16 Meldungen geschrieben\n");
-    EXPECT_NE(file("plain.csv").find(text::UTF8TOMS16STRING("\"D\"\t\"1\"\t\"Alarms\"")), std::string::npos);
+    // --first after the source renumbers the alarms it read: its first line is alarm 101.
+    EXPECT_NE(file("plain.csv").find(text::UTF8TOMS16STRING("\"D\"\t\"101\"\t\"Alarms\"")), std::string::npos);
     EXPECT_NE(file("plain.csv").find(text::UTF8TOMS16STRING("\"de-DE=Text 8\"")), std::string::npos);
 
     r = run({"import", "x.csv", "missing.AWL"});
@@ -401,6 +402,89 @@ TEST_F(Cli, ImportKeepsEverythingTheSourcesHold) {
     const std::string written = file("c.csv");
     EXPECT_NE(written.find(text::UTF8TOMS16STRING("\"de-DE=END_STRUCT ; Motor\"")), std::string::npos);
     EXPECT_NE(written.find(text::UTF8TOMS16STRING("\"de-DE=stoertext 0016\"")), std::string::npos);
+}
+
+// Options stand before the source they are meant for; every value given holds in the output
+// or ends the command with its reason.
+TEST_F(Cli, OptionsApplyBetweenTheSources) {
+    const auto plain = [](const std::string& prefix) {
+        std::string e = "DATA_BLOCK DB 92\r\nTITLE = x\r\nVERSION : 0.1\r\nSTRUCT\r\n";
+        for (int k = 0; k < 16; ++k)
+            e += "   a" + std::to_string(k) + " : Bool; // " + prefix + std::to_string(k) + "\r\n";
+        return e + "END_STRUCT;\r\n";
+    };
+    testutil::writeFile(dir.file("de.AWL"), plain("Text "));
+    testutil::writeFile(dir.file("en.AWL"), plain("text "));
+    ASSERT_EQ(run({"new-source", "h.AWL"}).status, 0);
+    const auto line = [](const std::string& fields) { return text::UTF8TOMS16STRING("\"D\"\t" + fields); };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  ///< after "import o.csv"
+        int status;
+        std::string err;                 ///< the whole of standard error
+        std::vector<std::string> lines;  ///< pieces of the import file, UTF-8
+    };
+    const Case cases[] = {
+        {"a language before each source",
+         {"--language", "de-DE", "de.AWL", "--language", "en-US", "en.AWL"},
+         0,
+         "",
+         {"\"1\"\t\"Alarms\"\t\"PT_Störmeldungen  1\"\t\"0\"\t\t\t\t\t\t\"0\"\t\"de-DE=Text 8\"\t\t\"de-DE=\"\t\"en-US=text 8\""}},
+        {"parameters of a block without the header block",
+         {"--first", "101", "--class", "Warnungen", "--trigger-tag", "T", "--ack-hmi", "--ack-read-tag", "Q", "de.AWL"},
+         0,
+         "",
+         {"\"101\"\t\"Warnungen\"\t\"T\"\t\"0\"\t\"Q\"\t\"0\"\t\t\t\t\"0\"\t\"de-DE=Text 8\""}},
+        {"a value the header block gives as well", {"--language", "de-DE", "--db", "92", "h.AWL"}, 0, "", {}},
+        {"two sources of one language",
+         {"de.AWL", "en.AWL"},
+         1,
+         "velkamorin-cli: Fehler: »en.AWL« und »de.AWL« haben beide die Sprache de-DE: eine Quelle je Sprache\n",
+         {}},
+        {"a class the header block replaces",
+         {"--class", "Warnungen", "h.AWL"},
+         1,
+         "velkamorin-cli: --class Warnungen vor »h.AWL«: die Quelle setzt »Alarms«; die Option nach der Quelle "
+         "angeben\n",
+         {}},
+        {"a block other than the one named",
+         {"--db", "93", "h.AWL"},
+         1,
+         "velkamorin-cli: --db 93 vor »h.AWL«: die Quelle setzt »DB 92«; die Option nach der Quelle angeben\n",
+         {}},
+        {"an acknowledgement the header block switches off",
+         {"--ack-hmi", "h.AWL"},
+         1,
+         "velkamorin-cli: --ack-hmi vor »h.AWL«: die Quelle setzt Quittieren aus HMI aus; die Option nach der "
+         "Quelle angeben\n",
+         {}},
+        {"a count after the source beyond its alarms",
+         {"h.AWL", "--count", "32"},
+         1,
+         "velkamorin-cli: Die gelesenen Quellen enthalten 16 Meldungen, die Anzahl 32 ginge darüber hinaus (Zeilen "
+         "ohne Meldung): Abbruch\n",
+         {}},
+        {"the same after the sources",
+         {"h.AWL", "--class", "Warnungen", "--first", "7"},
+         0,
+         "",
+         {"\"7\"\t\"Warnungen\"\t"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"import", "o.csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_EQ(r.err, c.err);
+        if (c.status != 0) {
+            EXPECT_FALSE(exists("o.csv"));
+            continue;
+        }
+        const std::string written = file("o.csv");
+        for (const std::string& piece : c.lines) EXPECT_NE(written.find(line(piece)), std::string::npos) << piece;
+        std::remove(dir.file("o.csv").c_str());
+    }
 }
 
 // Open in the import writer: a trigger start bit whose last bit lies past 2^31-1, and a

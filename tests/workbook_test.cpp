@@ -88,8 +88,8 @@ struct Params {
     alarmline::RowParams p;
 };
 const Params PARAMS[] = {
-    {"both acknowledgements", {"Alarms", "AlarmBits", 0, true, "AckFromHMI", 0, true, 16}},
-    {"none, start bit 16", {"Warnings", "PT_Stör", 16, false, "unused", 5, false, 40}},
+    {"both acknowledgements", {"Alarms", "AlarmBits", 0, true, "AckFromHMI", 0, true, 16, {}}},
+    {"none, start bit 16", {"Warnings", "PT_Stör", 16, false, "unused", 5, false, 40, {}}},
 };
 
 TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
@@ -102,6 +102,7 @@ TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
 
             testutil::TempDir dir;
             app::MainFields f;
+            f.Edit_Meldenummer.setText(std::to_string(FIRST));
             f.Meldeklasse_Edit.setText(c.p.alarmClass);
             f.Edit_Triggervariable.setText(c.p.triggerTag);
             f.TriggerBitNr_Edit.setText(std::to_string(c.p.triggerStart));

@@ -6,6 +6,7 @@
 // its own form.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ struct RowParams {
     std::int32_t ackReadStart = 0;
     bool plcAck = false;
     std::int32_t ackWriteStart = 0;
+    /// The first alarm number as the window's field holds it: row I is alarm first + I - 1.
+    /// Nothing: the numbers the rows were read with.
+    std::optional<std::int32_t> firstNumber;
 };
 
 /// The bit of row I for a start bit: row 1 has the start bit, each further row the next one
@@ -58,7 +62,7 @@ struct AlarmLine {
 inline AlarmLine lineOf(const model::WCC_RAM_TYPE& R, std::int32_t I, const RowParams& p) {
     const model::DSET_TYPE& z = R.Z[I];
     AlarmLine a;
-    a.number = z.MELDENR;
+    a.number = p.firstNumber ? rowBit(*p.firstNumber, I) : z.MELDENR;
     a.alarmClass = p.alarmClass;
     a.triggerTag = p.triggerTag;
     a.triggerBit = rowBit(p.triggerStart, I);
@@ -82,9 +86,14 @@ std::int32_t languageCount(const model::WCC_RAM_TYPE& R);
 /// Language J's code (1 .. languageCount).
 inline const std::string& languageCode(const model::WCC_RAM_TYPE& R, std::int32_t J) { return R.HEADLINE[J].SPRACHE; }
 
-/// Refuses a count below the rows the sources filled (alarms that would not be written), with
-/// the message through ERROR_MSG. True when refused.
+/// Refuses a count below the rows the sources filled (alarms that would not be written), and
+/// one beyond the last word of 16 they reach (lines without an alarm), with the message
+/// through ERROR_MSG. True when refused.
 bool refuseRowsBeyondCount(model::Form& f, const model::WCC_RAM_TYPE& RAM, std::int32_t count);
+
+/// Refuses a first alarm number that is no number from 1 or whose `count` alarms would run
+/// past 32 bits: the field turns red, the message goes through ERROR_MSG. True when refused.
+bool refuseNumbersOutOfRange(model::ParameterForm& f, std::int32_t count);
 
 /// Refuses start bits whose rows would run below 0 or past 32 bits for `count` alarms (the
 /// acknowledge ones only where their box is ticked): the field turns red, the message goes

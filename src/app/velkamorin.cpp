@@ -112,10 +112,50 @@ void Velkamorin::takeHeader(const stlsource::SourceRead& r) {
         QuittierbitSchreiben_Edit.setText(*h.ackWriteStart);
     else
         take(QuittierbitSchreiben_Edit, h.ackWriteStart);
-    Ack_hmi_Checkbox = h.hmiAck;
-    Ack_plc_Checkbox = h.plcAck;
+    // A block without the header block keeps the boxes as the user set them: they are its
+    // parameters, as the tags are.
+    if (!r.headerless) {
+        Ack_hmi_Checkbox = h.hmiAck;
+        Ack_plc_Checkbox = h.plcAck;
+    }
     take(MeldeAnzahl_Edit, r.count);
 }
+
+namespace {
+
+/// What a reading may change in the fields, kept to put back when the list refuses the source.
+class FieldsKept {
+public:
+    explicit FieldsKept(MainFields& f)
+        : f_(f),
+          fields_{&f.Meldeklasse_Edit,         &f.MeldeAnzahl_Edit,           &f.Sprache_Edit,
+                  &f.Edit_Meldenummer,         &f.Edit_Triggervariable,       &f.TriggerBitNr_Edit,
+                  &f.TriggerDB_Nr_Edit,        &f.QuittiervariableLesen_Edit, &f.QuittierbitLesenNr_Edit,
+                  &f.QuittierbitSchreiben_Edit},
+          hmi_(f.Ack_hmi_Checkbox),
+          plc_(f.Ack_plc_Checkbox) {
+        for (const model::EditField* e : fields_) kept_.emplace_back(e->text(), e->colour);
+    }
+    void restore() {
+        f_.fillingFromSource = true;
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            fields_[i]->setText(kept_[i].first);
+            fields_[i]->colour = kept_[i].second;
+        }
+        f_.fillingFromSource = false;
+        f_.Ack_hmi_Checkbox = hmi_;
+        f_.Ack_plc_Checkbox = plc_;
+    }
+
+private:
+    MainFields& f_;
+    std::vector<model::EditField*> fields_;
+    std::vector<std::pair<std::string, FieldColour>> kept_;
+    bool hmi_;
+    bool plc_;
+};
+
+}  // namespace
 
 bool Velkamorin::LeseAWLQuelle_ButtonClick() {
     ListBox1.add("---------- AWL-Quelle lesen ------- ");
@@ -133,14 +173,10 @@ bool Velkamorin::LeseAWLQuelle_ButtonClick() {
     Feedback_1.colour = FieldColour::WindowBackground;
     shared_.AWL_ANZ = 0;
     shared_.RAM_VALID = false;
-    resetFilledColours();
-    Ack_hmi_Checkbox = false;
-    Ack_plc_Checkbox = false;
 
     stlsource::SourceRead r = stlsource::readSource(std::move(file), readParams());
     // A reading that got this far may have added to the list.
     if (std::find(sourcesRead_.begin(), sourcesRead_.end(), name) == sourcesRead_.end()) sourcesRead_.push_back(name);
-    takeHeader(r);
     if (r.firstNumber) shared_.MELDENUMMER_STRT = *r.firstNumber;
     for (stlsource::ReportedLine& line : r.lines) {
         switch (line.kind) {
@@ -156,13 +192,18 @@ bool Velkamorin::LeseAWLQuelle_ButtonClick() {
         }
     }
 
+    // A source that is refused, by the reading or by the list, leaves the fields as they were.
     bool ok = r.ok;
     if (ok) {
+        FieldsKept before(*this);
+        resetFilledColours();
+        takeHeader(r);
         const auto n = static_cast<std::int32_t>(r.alarms.size());
         for (std::int32_t I = 1; I <= n; ++I) shared_.AWL[I] = std::move(r.alarms[static_cast<std::size_t>(I - 1)]);
         shared_.AWL_ANZ = n;
         if (!stlsource::AWL_TO_WCC(*this, shared_, r.language, *r.firstNumber)) {
             shared_.AWL_ANZ = 0;
+            before.restore();
             ok = false;
         }
     }
@@ -211,7 +252,8 @@ std::optional<std::int32_t> Velkamorin::lineCount(bool nameChosen) {
         return std::nullopt;
     }
     const std::int32_t count = text::integerValue(MeldeAnzahl_Edit.text());
-    if (alarmline::refuseRowsBeyondCount(*this, shared_.RAM, count) || alarmline::refuseBitsOutOfRange(*this, count))
+    if (alarmline::refuseRowsBeyondCount(*this, shared_.RAM, count) ||
+        alarmline::refuseNumbersOutOfRange(*this, count) || alarmline::refuseBitsOutOfRange(*this, count))
         return std::nullopt;
     return count;
 }

@@ -78,8 +78,8 @@ public:
 
     /// The count of alarm lines every use of the list takes (the outputs, the comparison), after
     /// the checks: a count over the table, a name not chosen (`nameChosen`: the import file's
-    /// field), no list read, rows beyond the count, start bits out of range. Nothing when
-    /// refused, with the message reported.
+    /// field), no list read, a count other than the sources', first numbers or start bits out
+    /// of range. Nothing when refused, with the message reported.
     std::optional<std::int32_t> lineCount(bool nameChosen);
 
     /// The names of the sources read since the start.

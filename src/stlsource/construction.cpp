@@ -15,32 +15,37 @@ bool AWL_TO_WCC(model::ParameterForm& f, model::SharedData& d, const std::string
     const std::int32_t MNR_OFFS = text::wrap32(std::int64_t{first} - 1);
     const auto rowOf = [&](const model::AWL_SET_TYPE& a) { return text::wrap32(std::int64_t{a.MNR} - MNR_OFFS); };
 
-    // A row that holds another alarm from an earlier source (read with another first number)
-    // would carry this source's text under that alarm's number.
-    const model::WCC_RAM_TYPE& rows = RAM;
-    for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) {
+    // The sources of one list, one per language, give the same alarms: a row that holds
+    // another alarm (read with another first number) would carry this source's text under
+    // that alarm's number, one of another count would leave alarms of the others without its
+    // language or be cut to its count when written.
+    std::string differs;
+    for (std::int32_t I = 1; I <= d.AWL_ANZ && differs.empty(); ++I) {
         const model::AWL_SET_TYPE& a = d.AWL[I];
         const std::int32_t IDX = rowOf(a);
         if (IDX < 1 || IDX > model::DSET_MAX) continue;
-        const std::int32_t held = rows.Z[IDX].MELDENR;
-        if (held != 0 && held != a.MNR) {
-            f.reportError("Fehler: Meldung " + std::to_string(a.MNR) + " fiele auf die Zeile der Meldung " +
-                          std::to_string(held) +
-                          " einer früher gelesenen Quelle (anderer Meldenummer-Start): nicht übernommen");
-            return false;
-        }
+        const std::int32_t held = RAM.Z[IDX].MELDENR;
+        if (held != 0 && held != a.MNR)
+            differs = "Fehler: Meldung " + std::to_string(a.MNR) + " fiele auf die Zeile der Meldung " +
+                      std::to_string(held) +
+                      " einer früher gelesenen Quelle (anderer Meldenummer-Start): nicht übernommen";
     }
-
-    // Sources of one list have as many alarms as each other: one of another count would leave
-    // alarms of the others without its language, or be cut to its count when written.
     std::int32_t reach = 0;
     for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) reach = std::max(reach, rowOf(d.AWL[I]));
     const auto words = [](std::int32_t n) { return (n + 15) / 16 * 16; };
-    if (RAM.Z_CNT > 0 && reach > 0 && words(reach) != words(RAM.Z_CNT)) {
-        f.reportError("Fehler: die Quelle reicht bis Meldung " + std::to_string(reach + MNR_OFFS) +
-                      ", die zuvor gelesenen Quellen bis " + std::to_string(RAM.Z_CNT + MNR_OFFS) +
-                      ": Quellen einer Liste haben gleich viele Meldungen, nicht übernommen");
-        return false;
+    if (differs.empty() && RAM.Z_CNT > 0 && reach > 0 && words(reach) != words(RAM.Z_CNT))
+        differs = "Fehler: die Quelle reicht bis Meldung " + std::to_string(reach + MNR_OFFS) +
+                  ", die zuvor gelesenen Quellen bis " + std::to_string(RAM.Z_CNT + MNR_OFFS) +
+                  ": Quellen einer Liste haben gleich viele Meldungen, nicht übernommen";
+    if (!differs.empty()) {
+        // A source in the list's only language replaces it: another project is being read.
+        if (RAM.SPRACHE_CNT != 1 || RAM.HEADLINE[1].SPRACHE != lang) {
+            f.reportError(differs);
+            return false;
+        }
+        f.reportLine("Andere Meldungen als die bisherige Liste in " + lang +
+                     ": die Liste beginnt neu mit dieser Quelle");
+        RAM = model::WCC_RAM_TYPE{};
     }
 
     std::int32_t J = 1;

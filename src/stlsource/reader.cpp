@@ -607,6 +607,30 @@ private:
 
 }  // namespace
 
+namespace {
+
+/// The block a DB field or a block identification names, in one form: "DB 92", or the
+/// symbolic name in upper case between its quotes; empty when it names none.
+std::string blockKey(std::string_view s) {
+    s = trim(s);
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+    std::string_view digits = s;
+    if (digits.size() >= 2 && upper(digits[0]) == 'D' && upper(digits[1]) == 'B') digits = trim(digits.substr(2));
+    if (const auto n = text::toInteger(digits);
+        n && !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)
+        return "DB " + std::to_string(*n);
+    std::string name = "\"";
+    for (const char c : s) name += upper(c);
+    return name + "\"";
+}
+
+}  // namespace
+
+bool namesBlock(std::string_view field, std::string_view block) {
+    const std::string key = blockKey(field);
+    return key.size() > 2 && key == blockKey(block);
+}
+
 SourceRead readSource(std::unique_ptr<text::InputFile> file, const ReadParams& params) {
     SourceRead out;
     Reader r(params, out);

@@ -56,6 +56,7 @@ struct ReportedLine {
     };
     Kind kind;
     std::string text;
+    friend bool operator==(const ReportedLine&, const ReportedLine&) = default;
 };
 
 /// What one reading gave back.
@@ -73,6 +74,11 @@ struct SourceRead {
     std::vector<model::AWL_SET_TYPE> alarms;  ///< in the order of the block
     std::vector<ReportedLine> lines;
 };
+
+/// True when a DB field's text names the block a source identifies as `block` ("DB 92", or a
+/// symbolic name in double quotes): "92", "DB 92" or "db92" for the number, the symbolic name
+/// with or without its quotes, in any letter case.
+bool namesBlock(std::string_view field, std::string_view block);
 
 /// Reads a source. File failures raise text::FileError.
 SourceRead readSource(std::unique_ptr<text::InputFile> file, const ReadParams& params);

@@ -252,7 +252,7 @@ TEST(ExportWindowGui, ReadsASheetWithEventTextHeadersAndPicksItsSecondLanguage) 
     d.RAM_VALID = true;
     const std::string sheet = dir.file("DiscreteAlarms.xlsx");
     workbook::saveSheet(platform::systemFileSystem(), sheet, d.RAM, 16,
-                        {"Alarms", "AlarmBits", 0, false, "", 0, false, 16}, workbook::TextHeader::Event);
+                        {"Alarms", "AlarmBits", 0, false, "", 0, false, 16, {}}, workbook::TextHeader::Event);
     const testutil::ReadSheet written = testutil::readSheet(testutil::readFile(sheet));
     ASSERT_EQ(written.textHeaders,
               (std::vector<std::string>{"Event text [de-DE], Alarm text", "Event text [en-US], Alarm text"}));
