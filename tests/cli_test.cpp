@@ -159,7 +159,7 @@ TEST_F(Cli, ImportFailures) {
     testutil::writeFile(dir.file("bad.AWL"), "DATA_BLOCK DB 92\r\nVERSION : 0.1\r\nSTRUCT\r\n");
     Result r = run({"import", "x.csv", "bad.AWL"});
     EXPECT_EQ(r.status, 1);
-    const std::string cause = "Fehler Zeile 2: TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile 1 und dieser Zeile)";
+    const std::string cause = "Fehler: END_STRUCT fehlt zum STRUCT in Zeile 3";
     EXPECT_EQ(r.out, "---------- AWL-Quelle lesen ------- \n" + cause + "\nAWL-Quelle lesen mit Fehler beendet\n");
     EXPECT_EQ(r.err, "velkamorin-cli: " + cause + "\nvelkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n");
     EXPECT_FALSE(exists("x.csv"));

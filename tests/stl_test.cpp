@@ -417,12 +417,12 @@ TEST_F(Fixture, FailuresNameTheirCauseAndLineAndLeaveNoValidList) {
     unaligned.push_back("   Feld : ARRAY [1 .. 16] OF BOOL ; // Feld");
     const Case cases[] = {
         {"DB without number", "DATA_BLOCK DB x\r\n", {"FEHLER Zeile 1 : keine DB-Nummer"}},
-        {"no TITLE",
+        {"no END_STRUCT",
          "DATA_BLOCK DB 92\r\nVERSION : 0.1\r\nSTRUCT\r\n",
-         {"Fehler Zeile 2: TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile 1 und dieser Zeile)"}},
-        {"no TITLE up to the end",
+         {"Fehler: END_STRUCT fehlt zum STRUCT in Zeile 3"}},
+        {"no declaration up to the end",
          "DATA_BLOCK DB 92\r\n// nichts\r\n",
-         {"Fehler: TITLE fehlt (erwartet nach DATA_BLOCK in Zeile 1)"}},
+         {"Fehler: STRUCT fehlt nach DATA_BLOCK in Zeile 1"}},
         {"END_STRUCT too early", withElements("32", elementLines(16)), {"Fehler: gelesen = 16 erwartet 32"}},
         {"another type among the elements",
          withElements("16", notBool),
@@ -560,9 +560,10 @@ TEST_F(Fixture, RealSourcesReadWhole) {
          twenty,
          "1",
          {note + "1" + noteEnd,
-          "20 Elemente: Anzahl auf 32 aufgerundet (ganze Worte); die übrigen Bits bleiben ohne Text"},
+          "20 Meldungen in 32 Bits (ganze Worte ab 0.0): die 12 übrigen Bits sind keine BOOL-Elemente und bekommen "
+          "keine Zeile"},
          32,
-         {{9, "Text 0"}, {25, "Text 16"}, {28, "Text 19"}, {17, ""}, {32, ""}}},
+         {{9, "Text 0"}, {25, "Text 16"}, {28, "Text 19"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

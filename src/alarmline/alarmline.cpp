@@ -24,6 +24,13 @@ RowParams rowParamsOf(const model::ParameterForm& f) {
     return p;
 }
 
+std::int32_t alarmCount(const model::WCC_RAM_TYPE& R, std::int32_t count) {
+    std::int32_t n = 0;
+    for (std::int32_t I = 1; I <= std::min(count, model::DSET_MAX); ++I)
+        if (isAlarm(R, I)) ++n;
+    return n;
+}
+
 std::int32_t languageCount(const model::WCC_RAM_TYPE& R) { return std::clamp(R.SPRACHE_CNT, 0, model::LANG_MAX); }
 
 namespace {

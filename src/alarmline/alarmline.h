@@ -52,6 +52,8 @@ struct AlarmLine {
     std::string_view ackWriteTag;
     std::int32_t ackWriteBit = 0;
     std::int32_t logged = 0;  ///< "Protokolliert"
+    /// The element's path in the data block (a sheet's Name); empty for the program's flat block.
+    std::string_view name;
     const model::DSET_TYPE* row = nullptr;
 
     /// The texts of language J (1 .. languages of the list).
@@ -77,9 +79,17 @@ inline AlarmLine lineOf(const model::WCC_RAM_TYPE& R, std::int32_t I, const RowP
         a.ackWriteBit = rowBit(p.ackWriteStart, I);
     }
     a.logged = z.PROTOKOLLIERT;
+    a.name = z.name;
     a.row = &z;
     return a;
 }
+
+/// Row I holds an alarm: a source filled it. A row none filled is a bit that is no alarm
+/// (another element's, or padding): no output has a line for it.
+inline bool isAlarm(const model::WCC_RAM_TYPE& R, std::int32_t I) { return R.Z[I].MELDENR != 0; }
+
+/// The alarms among rows 1..count: the lines an output of that count has.
+std::int32_t alarmCount(const model::WCC_RAM_TYPE& R, std::int32_t count);
 
 /// The languages of R that lines carry: its count, within 0 .. LANG_MAX.
 std::int32_t languageCount(const model::WCC_RAM_TYPE& R);

@@ -84,7 +84,7 @@ void Velkamorin::WinFlex_AlarmsName_OnDblClick(const std::optional<std::string>&
 }
 
 stlsource::ReadParams Velkamorin::readParams() const {
-    return {Edit_Meldenummer.text(), MeldeAnzahl_Edit.text(), Sprache_Edit.text()};
+    return {Edit_Meldenummer.text(), MeldeAnzahl_Edit.text(), Sprache_Edit.text(), TriggerDB_Nr_Edit.text()};
 }
 
 void Velkamorin::takeHeader(const stlsource::SourceRead& r) {
@@ -174,7 +174,8 @@ bool Velkamorin::LeseAWLQuelle_ButtonClick() {
     shared_.AWL_ANZ = 0;
     shared_.RAM_VALID = false;
 
-    stlsource::SourceRead r = stlsource::readSource(std::move(file), readParams());
+    stlsource::SourceRead& r = read_;
+    stlsource::readSource(std::move(file), readParams(), r);
     // A reading that got this far may have added to the list.
     if (std::find(sourcesRead_.begin(), sourcesRead_.end(), name) == sourcesRead_.end()) sourcesRead_.push_back(name);
     if (r.firstNumber) shared_.MELDENUMMER_STRT = *r.firstNumber;
@@ -198,23 +199,16 @@ bool Velkamorin::LeseAWLQuelle_ButtonClick() {
         FieldsKept before(*this);
         resetFilledColours();
         takeHeader(r);
+        // Swapped, not copied: the reading's rows take the earlier rows of AWL, and their texts'
+        // room serves the next reading.
         const auto n = static_cast<std::int32_t>(r.alarms.size());
-        for (std::int32_t I = 1; I <= n; ++I) shared_.AWL[I] = std::move(r.alarms[static_cast<std::size_t>(I - 1)]);
+        for (std::int32_t I = 1; I <= n; ++I) std::swap(shared_.AWL[I], r.alarms[static_cast<std::size_t>(I - 1)]);
         shared_.AWL_ANZ = n;
         if (!stlsource::AWL_TO_WCC(*this, shared_, r.language, *r.firstNumber)) {
             shared_.AWL_ANZ = 0;
             before.restore();
             ok = false;
         }
-    }
-    if (ok && r.headerless) {
-        // The bits of a last word without an element still carry their alarm number, never 0.
-        const std::int32_t count = text::integerValue(MeldeAnzahl_Edit.text());
-        for (std::int32_t IDX = 1; IDX <= count && IDX <= model::DSET_MAX; ++IDX) {
-            model::DSET_TYPE& z = shared_.RAM.Z[IDX];
-            if (z.MELDENR == 0) z.MELDENR = text::wrap32(std::int64_t{shared_.MELDENUMMER_STRT} + IDX - 1);
-        }
-        shared_.RAM.Z_CNT = std::max(shared_.RAM.Z_CNT, count);
     }
     if (ok) {
         shared_.RAM_VALID = true;
@@ -268,10 +262,11 @@ bool Velkamorin::writeAlarmLines(const OutputFormat& format, const std::function
     return guardedSave(format.what, format.kind, [&](text::FileSystem& fs) {
         save(fs, *path, *count);
         shared_.MELDEANZAHL = *count;
-        const std::string N = std::to_string(*count);
-        const std::string msg = format.done + N + " Meldungen geschrieben";
+        // The lines written: the bits of the count that are no alarm have none.
+        const std::string msg =
+            format.done + std::to_string(alarmline::alarmCount(shared_.RAM, *count)) + " Meldungen geschrieben";
         Feedback_1.text = msg;
-        MeldeAnzahl_Edit.setText(N);
+        MeldeAnzahl_Edit.setText(std::to_string(*count));
         ListBox1.add(msg);
         return true;
     });

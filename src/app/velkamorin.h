@@ -136,6 +136,8 @@ private:
     /// The names of the sources read since the start: the list in memory is never cleared,
     /// so each of them may hold part of it.
     std::vector<std::string> sourcesRead_;
+    /// The last reading; its rows of alarms serve the next one.
+    stlsource::SourceRead read_;
 };
 
 }  // namespace app

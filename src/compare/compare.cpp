@@ -100,6 +100,7 @@ Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alar
     std::vector<bool> paired(static_cast<std::size_t>(model::DSET_MAX) + 1, false);
     const std::int32_t N = std::clamp(count, 0, model::DSET_MAX);
     for (std::int32_t I = 1; I <= N; ++I) {
+        if (!alarmline::isAlarm(R, I)) continue;  // a bit that is no alarm has no line
         const alarmline::AlarmLine a = alarmline::lineOf(R, I, p);
         const std::string tag(a.triggerTag);
         const auto found = byBinding.find(bindingKey(a.triggerTag, a.triggerBit));

@@ -21,11 +21,14 @@ namespace stlsource {
 void SET_AWL_SET(model::AWL_SET_TYPE& A, std::int32_t BIT, std::int32_t OFFS, std::string_view T);
 
 /// What a reading starts from, as the main window's fields hold it: the parameters of a block
-/// without header block, and the count a header key without its number leaves standing.
+/// without header block, the count a header key without its number leaves standing, and the
+/// block to read.
 struct ReadParams {
     std::string firstNumber = "1";   ///< "Meldenummer (Anfang)"
     std::string count = "16";        ///< "Anzahl Meldungen"
     std::string language = "de-DE";  ///< "Sprache"
+    /// The DB field ("DB-Nr"): of several DATA_BLOCKs the one it names is read.
+    std::string block = "92";
 };
 
 /// The values the header block gave, each as its text in the source; nothing where it gave
@@ -82,5 +85,8 @@ bool namesBlock(std::string_view field, std::string_view block);
 
 /// Reads a source. File failures raise text::FileError.
 SourceRead readSource(std::unique_ptr<text::InputFile> file, const ReadParams& params);
+/// The same into `out`: the rows its alarms held are used again, so that reading one source
+/// after another costs no new room for their texts.
+void readSource(std::unique_ptr<text::InputFile> file, const ReadParams& params, SourceRead& out);
 
 }  // namespace stlsource

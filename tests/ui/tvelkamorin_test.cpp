@@ -352,17 +352,17 @@ TEST(MainWindowGui, ReadsATiaPortalSourceInUtf8) {
 
 TEST(MainWindowGui, AFailedReadShowsItsCauseBeforeTheSummary) {
     testutil::TempDir dir;
-    std::string noTitle = "DATA_BLOCK DB 100\r\nVERSION : 0.1\r\nSTRUCT\r\n";
-    for (int k = 0; k < 16; ++k) noTitle += "   a" + std::to_string(k) + " : BOOL ; //Text\r\n";
-    noTitle += "END_STRUCT ;\r\n";
-    const std::string path = dir.file("OhneTitel.AWL");
-    testutil::writeFile(path, noTitle);
+    std::string unknown = "DATA_BLOCK DB 100\r\nVERSION : 0.1\r\nSTRUCT\r\n";
+    for (int k = 0; k < 16; ++k) unknown += "   a" + std::to_string(k) + " : BOOL ; //Text\r\n";
+    unknown += "   Pumpe : UDT 7 ; //Pumpe\r\nEND_STRUCT ;\r\n";
+    const std::string path = dir.file("OhneUDT.AWL");
+    testutil::writeFile(path, unknown);
 
     Windows w;
     readSource(w, path);
     EXPECT_EQ(w.listLines(), (QStringList{"---------- AWL-Quelle lesen ------- ",
-                                          "Fehler Zeile 2: TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile 1 und "
-                                          "dieser Zeile)",
+                                          "Fehler Zeile 20: unbekannter Typ »UDT 7«: seine TYPE-Definition (TYPE UDT "
+                                          "7 … END_TYPE) vor den Datenbaustein in die Quelle aufnehmen",
                                           "AWL-Quelle lesen mit Fehler beendet"}));
     EXPECT_EQ(w.feedback(), "AWL-Quelle lesen mit Fehler beendet");
     EXPECT_EQ(w.feedbackColour(), RED);
