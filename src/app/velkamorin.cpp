@@ -63,17 +63,33 @@ void Velkamorin::WinFlex_AlarmsName_EditChange() {
     showFileName(WinFlex_AlarmsName_Edit, shared_.WCC_FINAME_DEFINED, NameAqua);
 }
 
-void Velkamorin::checkDbNumber(model::EditField& field, const char* fallback) {
-    if (fillingFromSource) return;
-    if (!text::toInteger(field.text())) {
-        Feedback_1.text = model::messages::IntegerRequired;
-        field.setText(fallback);
-    }
+namespace {
+
+/// A text that names a data block, or is on its way to one as it is typed: "D", "DB", "DB 92",
+/// "DB92", or a symbolic name in double quotes.
+bool namesBlockAsTyped(const std::string& t) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (!t.empty() && t[0] == '"') return true;
+    if (t.empty() || upper(t[0]) != 'D') return false;
+    if (t.size() == 1) return true;
+    if (upper(t[1]) != 'B') return false;
+    const std::size_t digits = t.find_first_not_of(' ', 2);
+    return digits == std::string::npos || t.find_first_not_of("0123456789", digits) == std::string::npos;
 }
 
-void Velkamorin::TriggerDB_Nr_EditChange() { checkDbNumber(TriggerDB_Nr_Edit, "92"); }
+}  // namespace
 
-void Velkamorin::QuittierDB_Nr_EditChange() { checkDbNumber(QuittierDB_Nr_Edit, "93"); }
+void Velkamorin::checkDbNumber(model::EditField& field, const char* fallback, bool blockNames) {
+    if (fillingFromSource) return;
+    // Of several data blocks in a source, the trigger DB field names the one to read.
+    if (text::toInteger(field.text()) || (blockNames && namesBlockAsTyped(field.text()))) return;
+    Feedback_1.text = model::messages::IntegerRequired;
+    field.setText(fallback);
+}
+
+void Velkamorin::TriggerDB_Nr_EditChange() { checkDbNumber(TriggerDB_Nr_Edit, "92", true); }
+
+void Velkamorin::QuittierDB_Nr_EditChange() { checkDbNumber(QuittierDB_Nr_Edit, "93", false); }
 
 void Velkamorin::Hole_AWL_DateiName_ButtonClick(const std::optional<std::string>& chosen) {
     takeFileName(AWL_Quelle_Name_Edit, chosen, NameAqua);

@@ -104,7 +104,8 @@ private:
     };
     std::vector<NarrowedWidth> narrowedWidths();
 
-    void checkDbNumber(model::EditField& field, const char* fallback);
+    /// An integer, else the fallback; with `blockNames` also the forms that name a data block.
+    void checkDbNumber(model::EditField& field, const char* fallback, bool blockNames);
     /// The parameters a reading starts from, as the fields hold them now.
     stlsource::ReadParams readParams() const;
     /// The block identification, the header's values and the count a reading gave, into the
