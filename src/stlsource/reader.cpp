@@ -213,8 +213,9 @@ struct Block {
     std::int32_t firstExtra = 0;
 };
 
-/// A type used more than once: its elements' comments repeat, so an alarm's text starts with
-/// the instance's.
+/// A UDT instance or an element of an ARRAY OF STRUCT on the way from the block to a BOOL.
+/// Where its type is used more than once its elements' comments repeat: the alarm's text then
+/// starts with the instance's prefix.
 struct Frame {
     const Frame* parent = nullptr;
     std::string prefix;
@@ -649,19 +650,28 @@ private:
         parseHead(&b);
 
         b.typeLine = tok_.line;
-        if (isWord("STRUCT") || isWord("VAR")) {
-            const bool var = isWord("VAR");
-            if (var && !b.optimized) {
-                // TIA Portal declares a block with optimized access so.
+        if (isWord("VAR")) {
+            // TIA Portal declares a block with optimized access so; it is refused whatever it
+            // declares, so its declarations are passed over.
+            if (!b.optimized) {
                 b.optimized = true;
                 b.optimizedLine = tok_.line;
                 b.optimizedHow = "VAR … END_VAR";
             }
+            watchHeader_ = nullptr;
+            advance();
+            while (!isWord("END_VAR")) {
+                if (tok_.kind == Token::Kind::End)
+                    fail("Fehler: END_VAR fehlt zum VAR in Zeile " + std::to_string(b.typeLine));
+                advance();
+            }
+            advance();
+        } else if (isWord("STRUCT")) {
             startElements(b);
             watchHeader_ = nullptr;
             advance();
             inHeaderBlock_ = &b;
-            b.type = &parseStruct(var ? "END_VAR" : "END_STRUCT", b.typeLine, &b, {}, b.hasHeader ? &b : nullptr);
+            b.type = &parseStruct(b.typeLine, &b, {}, b.hasHeader ? &b : nullptr);
             inHeaderBlock_ = nullptr;
         } else if (tok_.kind == Token::Kind::End) {
             headEnds(b);
@@ -780,7 +790,7 @@ private:
         }
         const std::int32_t structLine = tok_.line;
         advance();
-        const Type& t = parseStruct("END_STRUCT", structLine, nullptr, *id);
+        const Type& t = parseStruct(structLine, nullptr, *id);
         if (isPunct(";")) advance();
         if (!isWord("END_TYPE")) {
             if (tok_.kind == Token::Kind::End) fail("Fehler: END_TYPE fehlt zum TYPE in Zeile " + std::to_string(line));
@@ -814,15 +824,14 @@ private:
 
     // ----- declarations
 
-    /// The members up to `endWord`, laid out as STEP 7 lays them out.
-    /// `stream`: the block whose header block says how many of its elements are alarms; they
-    /// are taken as they are read, in one pass, and not kept as members.
-    const Type& parseStruct(std::string_view endWord, std::int32_t open, Block* block, std::string udt = {},
-                            Block* stream = nullptr) {
+    /// The members up to END_STRUCT, laid out as STEP 7 lays them out; `block`: the data block
+    /// whose own STRUCT this is. `stream`: the block whose header block says how many of its
+    /// elements are alarms; they are taken as they are read, in one pass, and not kept.
+    const Type& parseStruct(std::int32_t open, Block* block, std::string udt = {}, Block* stream = nullptr) {
         if (++nesting_ > MaxDepth)
             fail(lineError(open, "STRUCT und ARRAY mehr als " + std::to_string(MaxDepth) + " Ebenen tief ineinander"));
         detail::StructBuilder members;
-        const char* const what = endWord == "END_VAR" ? "VAR" : "STRUCT";
+        const std::string unbalanced = "END_STRUCT fehlt zum STRUCT in Zeile " + std::to_string(open);
         for (;;) {
             if (tok_.kind == Token::Kind::End) {
                 // A header-block source cut after its elements reads as before: what follows
@@ -831,21 +840,20 @@ private:
                     inHeaderBlock_->endedAtEof = true;
                     break;
                 }
-                fail("Fehler: " + std::string(endWord) + " fehlt zum " + what + " in Zeile " + std::to_string(open));
+                fail("Fehler: " + unbalanced);
             }
             // Only words of these letters end a STRUCT or a block; an element's name rarely starts so.
             const bool keyword = tok_.kind == Token::Kind::Word &&
                                  std::string_view("EBDTFO").find(upper(tok_.text.front())) != std::string_view::npos;
-            if (keyword && isWord(endWord)) {
+            if (keyword && isWord("END_STRUCT")) {
                 if (block != nullptr) block->endLine = tok_.line;
                 advance();
                 if (isPunct(";")) advance();
                 break;
             }
-            if (keyword && (isWord("END_STRUCT") || isWord("END_VAR") || isWord("END_TYPE") ||
-                            isWord("END_DATA_BLOCK") || isWord("BEGIN") || atBlockStart()))
-                fail(lineError(tok_.line,
-                               std::string(endWord) + " fehlt zum " + what + " in Zeile " + std::to_string(open)));
+            if (keyword && (isWord("END_VAR") || isWord("END_TYPE") || isWord("END_DATA_BLOCK") || isWord("BEGIN") ||
+                            atBlockStart()))
+                fail(lineError(tok_.line, unbalanced));
             if (isPunct(";")) {
                 advance();
                 continue;
@@ -912,7 +920,7 @@ private:
         if (isWord("STRUCT")) {
             const std::int32_t open = tok_.line;
             advance();
-            return parseStruct("END_STRUCT", open, nullptr);
+            return parseStruct(open, nullptr);
         }
         if (isWord("STRING")) {
             advance();
@@ -1058,7 +1066,8 @@ private:
 
     static std::string kindOf(const Block& b) {
         if (!b.instanceOf.empty()) return "Instanz-DB des " + b.instanceOf;
-        std::string s = std::to_string(b.type != nullptr ? b.type->bools : 0) + " BOOL";
+        if (b.type == nullptr) return "optimierter Zugriff";
+        std::string s = std::to_string(b.type->bools) + " BOOL";
         if (b.optimized) s += ", optimierter Zugriff";
         return s;
     }
