@@ -560,7 +560,7 @@ TEST_F(Cli, DataBlocksRefusedOrChosenWithTheirCause) {
     testutil::writeFile(dir.file("opt.db"),
                         "DATA_BLOCK \"DB_A\"\r\n{ S7_Optimized_Access := 'TRUE' }\r\nVERSION : "
                         "0.1\r\n   VAR\r\n      a : Bool;\r\n   END_VAR\r\nBEGIN\r\nEND_DATA_BLOCK\r\n");
-    testutil::writeFile(dir.file("nul.AWL"), block("DB 3", std::string("Te\0xt", 5)));
+    testutil::writeFile(dir.file("text_nul.AWL"), block("DB 3", std::string("Te\0xt", 5)));
     const std::string failed = "velkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n";
     struct Case {
         std::vector<std::string> args;  ///< after "import o.csv"
@@ -582,8 +582,9 @@ TEST_F(Cli, DataBlocksRefusedOrChosenWithTheirCause) {
          "Eigenschaften des Bausteins »Optimierter Bausteinzugriff« ausschalten (Standardzugriff) und die Quelle neu "
          "erzeugen, oder für die Meldungen ein Word-Array als Triggervariable anlegen\n" +
              failed},
-        // Written, but not whole: the text lost a character no output can hold.
-        {{"nul.AWL"},
+        // Written, but not whole: the text lost a character no output can hold. ("nul" alone
+        // would be a device on Windows.)
+        {{"text_nul.AWL"},
          1,
          "velkamorin-cli: 1 NUL-Zeichen (0x00) in Texten ausgelassen, keine Ausgabe kann sie halten, zuerst Zeile "
          "5\n"},
