@@ -545,6 +545,14 @@ TEST_F(Cli, ATiaBlockWithStructsAndUdtsAsImportFileAndSheet) {
     }
     EXPECT_EQ(testutil::sheetColumn(dir.file("o.xlsx"), 1), names);
 
+    // Compared with the list made from it, the block is in step: the bits that are no alarm
+    // are on neither side.
+    r = run({"compare", "o.csv", "DB_Alarme.db"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(r.out.ends_with("Abgleich: in Übereinstimmung (9 Meldungen)\n")) << r.out;
+    r = run({"compare", "o.xlsx", "DB_Alarme.db"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+
     // The program's own flat block keeps the names it always had.
     ASSERT_EQ(run({"new-source", "flach.AWL"}).status, 0);
     ASSERT_EQ(run({"tia-sheet", "flach.xlsx", "flach.AWL"}).status, 0);
