@@ -220,8 +220,10 @@ void checkReadBack(Window& w) {
         const model::AWL_SET_TYPE& a = d.AWL[static_cast<std::size_t>(k + 1)];
         const std::int32_t E = fuzzutil::wrap(std::int64_t{S} + (k ^ 8));
         check(a.MNR == E, "a read-back element has the number it was written with");
-        // The source holds the text in Windows-1252: a character outside the table came back as "?".
-        const std::string inSource = text::CP1252TOUTF8STRING(text::UTF8TOCP1252STRING(comment(k)));
+        // The source holds the text in Windows-1252: a character outside the table came back as "?";
+        // a NUL, which no output holds, is left out by the reader (and said).
+        std::string inSource = text::CP1252TOUTF8STRING(text::UTF8TOCP1252STRING(comment(k)));
+        std::erase(inSource, '\0');
         check(a.TEXT == fuzzutil::trimmed(inSource), "a read-back element has the export's text");
     }
 }

@@ -87,14 +87,19 @@ void checkTables(const app::Velkamorin& w) {
     while (J <= RAM.SPRACHE_CNT && RAM.HEADLINE[static_cast<std::size_t>(J)].SPRACHE != w.Sprache_Edit.text()) ++J;
     check(J <= RAM.SPRACHE_CNT, "the language of the source has a slot");
 
-    // The k-th element (from 0) is bit k of the block; its alarm number has the two bytes
-    // of its 16-bit word swapped, and it lands in the row of that number.
+    // Each alarm is a bit of the block, in the order of the block, within the list's bits; its
+    // alarm number has the two bytes of its 16-bit word swapped, and it lands in the row of
+    // that number. The rows no alarm reaches are gaps.
+    std::int32_t previous = -1;
     for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) {
         const model::AWL_SET_TYPE& a = d.AWL[static_cast<std::size_t>(I)];
-        const std::int32_t k = I - 1;
-        check(a.BYTE_NR == k / 8 && a.BIT_NR == k % 8, "AWL row holds byte and bit of its element");
+        const std::int32_t k = 8 * a.BYTE_NR + a.BIT_NR;
+        check(a.BIT_NR >= 0 && a.BIT_NR < 8 && k > previous, "the alarms are bits of the block in its order");
+        check(k < model::DSET_MAX, "an alarm's bit lies within the list's bits");
+        previous = k;
         check(a.MNR == fuzzutil::wrap(std::int64_t{d.MELDENUMMER_STRT} + (k ^ 8)), "MNR = first + (bit xor 8)");
         check(fuzzutil::trimmed(a.TEXT).size() == a.TEXT.size(), "an alarm text is trimmed");
+        check(a.TEXT.find('\0') == std::string::npos, "no alarm text holds a NUL");
         const std::int32_t IDX = (k ^ 8) + 1;
         if (IDX > model::DSET_MAX) continue;
         const model::DSET_TYPE& z = RAM.Z[static_cast<std::size_t>(IDX)];
@@ -117,13 +122,15 @@ void checkImportFile(const app::Velkamorin& w) {
         check(f[i + 1] == '\0', "every unit of the import file is at most 0x00FF");
         if (f[i] == '\n' && i >= 4 && f[i - 2] == '\r') ++lines;
     }
-    // Texts come from lines of the source, so they hold no line end of their own.
-    const std::int32_t rows = d.MELDEANZAHL > 0 ? d.MELDEANZAHL : 0;
+    // Texts come from lines of the source, so they hold no line end of their own; a bit that
+    // is no alarm has no line.
+    std::int32_t rows = 0;
+    for (std::int32_t I = 1; I <= d.MELDEANZAHL && I <= model::DSET_MAX; ++I)
+        if (d.RAM.Z[static_cast<std::size_t>(I)].MELDENR != 0) ++rows;
     check(lines == 5 + rows, "import file has the header and one line per alarm");
     check(f.size() >= 6 && f.compare(f.size() - 4, 4, std::string("\r\0\n\0", 4)) == 0, "import file ends with CR LF");
-    check(
-        w.Feedback_1.text == "WinCCflexible Import-Datei: " + std::to_string(d.MELDEANZAHL) + " Meldungen geschrieben",
-        "the writer reports its count");
+    check(w.Feedback_1.text == "WinCCflexible Import-Datei: " + std::to_string(rows) + " Meldungen geschrieben",
+          "the writer reports the lines it wrote");
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ TEST_F(Cli, ImportFailures) {
     testutil::writeFile(dir.file("bad.AWL"), "DATA_BLOCK DB 92\r\nVERSION : 0.1\r\nSTRUCT\r\n");
     Result r = run({"import", "x.csv", "bad.AWL"});
     EXPECT_EQ(r.status, 1);
-    const std::string cause = "Fehler Zeile 2: TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile 1 und dieser Zeile)";
+    const std::string cause = "Fehler: END_STRUCT fehlt zum STRUCT in Zeile 3";
     EXPECT_EQ(r.out, "---------- AWL-Quelle lesen ------- \n" + cause + "\nAWL-Quelle lesen mit Fehler beendet\n");
     EXPECT_EQ(r.err, "velkamorin-cli: " + cause + "\nvelkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n");
     EXPECT_FALSE(exists("x.csv"));
@@ -258,7 +258,8 @@ TEST_F(Cli, ImportFailures) {
               "AWL-Quelle gelesen : 16 Meldungen\n"
               "---------- WinCC Flexible Importdatei Schreiben ------- \n"
               "WinCCflexible Import-Datei: 16 Meldungen geschrieben\n");
-    EXPECT_NE(file("plain.csv").find(text::UTF8TOMS16STRING("\"D\"\t\"1\"\t\"Alarms\"")), std::string::npos);
+    // --first after the source renumbers the alarms it read: its first line is alarm 101.
+    EXPECT_NE(file("plain.csv").find(text::UTF8TOMS16STRING("\"D\"\t\"101\"\t\"Alarms\"")), std::string::npos);
     EXPECT_NE(file("plain.csv").find(text::UTF8TOMS16STRING("\"de-DE=Text 8\"")), std::string::npos);
 
     r = run({"import", "x.csv", "missing.AWL"});
@@ -478,6 +479,212 @@ TEST_F(Cli, ImportKeepsEverythingTheSourcesHold) {
     const std::string written = file("c.csv");
     EXPECT_NE(written.find(text::UTF8TOMS16STRING("\"de-DE=END_STRUCT ; Motor\"")), std::string::npos);
     EXPECT_NE(written.find(text::UTF8TOMS16STRING("\"de-DE=stoertext 0016\"")), std::string::npos);
+}
+
+// Options stand before the source they are meant for; every value given holds in the output
+// or ends the command with its reason.
+TEST_F(Cli, OptionsApplyBetweenTheSources) {
+    const auto plain = [](const std::string& prefix) {
+        std::string e = "DATA_BLOCK DB 92\r\nTITLE = x\r\nVERSION : 0.1\r\nSTRUCT\r\n";
+        for (int k = 0; k < 16; ++k)
+            e += "   a" + std::to_string(k) + " : Bool; // " + prefix + std::to_string(k) + "\r\n";
+        return e + "END_STRUCT;\r\n";
+    };
+    testutil::writeFile(dir.file("de.AWL"), plain("Text "));
+    testutil::writeFile(dir.file("en.AWL"), plain("text "));
+    ASSERT_EQ(run({"new-source", "h.AWL"}).status, 0);
+    const auto line = [](const std::string& fields) { return text::UTF8TOMS16STRING("\"D\"\t" + fields); };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  ///< after "import o.csv"
+        int status;
+        std::string err;                 ///< the whole of standard error
+        std::vector<std::string> lines;  ///< pieces of the import file, UTF-8
+    };
+    const Case cases[] = {
+        {"a language before each source",
+         {"--language", "de-DE", "de.AWL", "--language", "en-US", "en.AWL"},
+         0,
+         "",
+         {"\"1\"\t\"Alarms\"\t\"PT_Störmeldungen  1\"\t\"0\"\t\t\t\t\t\t\"0\"\t\"de-DE=Text 8\"\t\t\"de-DE=\"\t\"en-US=text 8\""}},
+        {"parameters of a block without the header block",
+         {"--first", "101", "--class", "Warnungen", "--trigger-tag", "T", "--ack-hmi", "--ack-read-tag", "Q", "de.AWL"},
+         0,
+         "",
+         {"\"101\"\t\"Warnungen\"\t\"T\"\t\"0\"\t\"Q\"\t\"0\"\t\t\t\t\"0\"\t\"de-DE=Text 8\""}},
+        {"a value the header block gives as well", {"--language", "de-DE", "--db", "92", "h.AWL"}, 0, "", {}},
+        {"two sources of one language",
+         {"de.AWL", "en.AWL"},
+         1,
+         "velkamorin-cli: Fehler: »en.AWL« und »de.AWL« haben beide die Sprache de-DE: eine Quelle je Sprache\n",
+         {}},
+        {"a class the header block replaces",
+         {"--class", "Warnungen", "h.AWL"},
+         1,
+         "velkamorin-cli: --class Warnungen vor »h.AWL«: die Quelle setzt »Alarms«; die Option nach der Quelle "
+         "angeben\n",
+         {}},
+        {"a block other than the one named",
+         {"--db", "93", "h.AWL"},
+         1,
+         "velkamorin-cli: --db 93 vor »h.AWL«: die Quelle setzt »DB 92«; die Option nach der Quelle angeben\n",
+         {}},
+        {"an acknowledgement the header block switches off",
+         {"--ack-hmi", "h.AWL"},
+         1,
+         "velkamorin-cli: --ack-hmi vor »h.AWL«: die Quelle setzt Quittieren aus HMI aus; die Option nach der "
+         "Quelle angeben\n",
+         {}},
+        {"a count after the source beyond its alarms",
+         {"h.AWL", "--count", "32"},
+         1,
+         "velkamorin-cli: Die gelesenen Quellen enthalten 16 Meldungen, die Anzahl 32 ginge darüber hinaus (Zeilen "
+         "ohne Meldung): Abbruch\n",
+         {}},
+        {"the same after the sources",
+         {"h.AWL", "--class", "Warnungen", "--first", "7"},
+         0,
+         "",
+         {"\"7\"\t\"Warnungen\"\t"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"import", "o.csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_EQ(r.err, c.err);
+        if (c.status != 0) {
+            EXPECT_FALSE(exists("o.csv"));
+            continue;
+        }
+        const std::string written = file("o.csv");
+        for (const std::string& piece : c.lines) EXPECT_NE(written.find(line(piece)), std::string::npos) << piece;
+        std::remove(dir.file("o.csv").c_str());
+    }
+}
+
+/// A data block as TIA Portal exports it: a UDT used twice, a STRUCT with a WORD among its
+/// BOOLs, an array; UTF-8 with byte-order mark.
+const std::string TIA_BLOCK =
+    "\xEF\xBB\xBF"
+    "TYPE \"UDT_Pumpe\"\r\nVERSION : 0.1\r\n   STRUCT\r\n      Stoerung : Bool;   // St\xC3\xB6rung\r\n"
+    "      Laeuft : Bool;   // l\xC3\xA4uft\r\n      Drehzahl : Int;\r\n   END_STRUCT;\r\n\r\nEND_TYPE\r\n\r\n"
+    "DATA_BLOCK \"DB_Alarme\"\r\n{ S7_Optimized_Access := 'FALSE' }\r\nVERSION : 0.1\r\nNON_RETAIN\r\n   STRUCT \r\n"
+    "      Band : Struct   // F\xC3\xB6rderband\r\n"
+    "         Stau { ExternalAccessible := 'False'} : Bool;   // Stau am Band\r\n"
+    "         Zaehler : Word;\r\n         Riss : Bool := TRUE;   // Bandriss\r\n      END_STRUCT;\r\n"
+    "      Station : Array[1..3] of Bool;   // Station\r\n      Pumpe1 : \"UDT_Pumpe\";   // Pumpe 1\r\n"
+    "      Pumpe2 : \"UDT_Pumpe\";\r\n   END_STRUCT;\r\n\r\n\r\nBEGIN\r\n   Band.Riss := FALSE;\r\n\r\nEND_DATA_BLOCK\r\n";
+
+// Each BOOL on the bit STEP 7 gives it: worked out by hand, Band.Stau 0.0, Band.Riss 4.0 (after
+// the WORD at 2.0), Station 6.0 to 6.2, Pumpe1 8.0 and 8.1 (its INT at 10.0), Pumpe2 12.0 and
+// 12.1. The trigger bit is 8 × byte + bit with the bytes of each word swapped, the alarm number
+// one more.
+TEST_F(Cli, ATiaBlockWithStructsAndUdtsAsImportFileAndSheet) {
+    testutil::writeFile(dir.file("DB_Alarme.db"), TIA_BLOCK);
+    const struct {
+        int number, bit;
+        const char *text, *name;
+    } alarms[] = {{9, 8, "Stau am Band", "Band.Stau"},        {41, 40, "Bandriss", "Band.Riss"},
+                  {57, 56, "Station 1", "Station_1"},         {58, 57, "Station 2", "Station_2"},
+                  {59, 58, "Station 3", "Station_3"},         {73, 72, "Pumpe 1 Störung", "Pumpe1.Stoerung"},
+                  {74, 73, "Pumpe 1 läuft", "Pumpe1.Laeuft"}, {105, 104, "Pumpe2 Störung", "Pumpe2.Stoerung"},
+                  {106, 105, "Pumpe2 läuft", "Pumpe2.Laeuft"}};
+    Result r = run({"import", "o.csv", "DB_Alarme.db"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "---------- AWL-Quelle lesen ------- \n"
+              "Kein VELKAMORIN-Kopf in der AWL-Quelle: gelesen mit den Werten der Felder (Meldenummer ab 1, Sprache "
+              "de-DE), Anzahl = gelesene Elemente\n"
+              "9 Meldungen in 112 Bits (ganze Worte ab 0.0): die 103 übrigen Bits sind keine BOOL-Elemente und "
+              "bekommen keine Zeile\n"
+              "AWL-Quelle gelesen : 9 Meldungen\n"
+              "---------- WinCC Flexible Importdatei Schreiben ------- \n"
+              "WinCCflexible Import-Datei: 9 Meldungen geschrieben\n");
+    const std::string import = file("o.csv");
+    std::string lines;
+    for (const auto& a : alarms)
+        lines += "\"D\"\t\"" + std::to_string(a.number) + "\"\t\"Alarms\"\t\"PT_Störmeldungen  1\"\t\"" +
+                 std::to_string(a.bit) + "\"\t\t\t\t\t\t\"0\"\t\"de-DE=" + a.text + "\"\t\t\"de-DE=\"\r\n";
+    EXPECT_EQ(import.substr(import.size() - text::UTF8TOMS16STRING(lines).size()), text::UTF8TOMS16STRING(lines));
+
+    r = run({"tia-sheet", "o.xlsx", "DB_Alarme.db"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const testutil::ReadSheet sheet = testutil::readSheet(file("o.xlsx"));
+    ASSERT_EQ(sheet.alarms.size(), std::size(alarms));
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < sheet.alarms.size(); ++i) {
+        EXPECT_EQ(sheet.alarms[i].id, alarms[i].number);
+        EXPECT_EQ(sheet.alarms[i].triggerBit, alarms[i].bit);
+        EXPECT_EQ(sheet.alarms[i].texts, std::vector<std::string>{alarms[i].text});
+        names.emplace_back(alarms[i].name);
+    }
+    EXPECT_EQ(testutil::sheetColumn(dir.file("o.xlsx"), 1), names);
+
+    // Compared with the list made from it, the block is in step: the bits that are no alarm
+    // are on neither side.
+    r = run({"compare", "o.csv", "DB_Alarme.db"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(r.out.ends_with("Abgleich: in Übereinstimmung (9 Meldungen)\n")) << r.out;
+    r = run({"compare", "o.xlsx", "DB_Alarme.db"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+
+    // The program's own flat block keeps the names it always had.
+    ASSERT_EQ(run({"new-source", "flach.AWL"}).status, 0);
+    ASSERT_EQ(run({"tia-sheet", "flach.xlsx", "flach.AWL"}).status, 0);
+    EXPECT_EQ(testutil::sheetColumn(dir.file("flach.xlsx"), 1).front(), "Meldung_1");
+}
+
+TEST_F(Cli, DataBlocksRefusedOrChosenWithTheirCause) {
+    const auto block = [](const std::string& id, const std::string& comment) {
+        return "DATA_BLOCK " + id + "\r\nTITLE =\r\nVERSION : 0.1\r\n  STRUCT\r\n   a : BOOL ; //" + comment +
+               "\r\n  END_STRUCT ;\r\nBEGIN\r\nEND_DATA_BLOCK\r\n";
+    };
+    testutil::writeFile(dir.file("zwei.AWL"), block("DB 10", "zehn") + block("DB 11", "elf"));
+    testutil::writeFile(dir.file("opt.db"),
+                        "DATA_BLOCK \"DB_A\"\r\n{ S7_Optimized_Access := 'TRUE' }\r\nVERSION : "
+                        "0.1\r\n   VAR\r\n      a : Bool;\r\n   END_VAR\r\nBEGIN\r\nEND_DATA_BLOCK\r\n");
+    testutil::writeFile(dir.file("text_nul.AWL"), block("DB 3", std::string("Te\0xt", 5)));
+    const std::string failed = "velkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n";
+    struct Case {
+        std::vector<std::string> args;  ///< after "import o.csv"
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"zwei.AWL"},
+         1,
+         "velkamorin-cli: Fehler: 2 Datenbausteine in der Quelle, DB-Nr »92« nennt keinen davon; einen in DB-Nr "
+         "angeben:\nvelkamorin-cli:   DB 10 (Zeile 1): 1 BOOL\nvelkamorin-cli:   DB 11 (Zeile 9): 1 BOOL\n" +
+             failed},
+        {{"--db", "11", "zwei.AWL"}, 0, ""},
+        {{"--db", "DB 10", "zwei.AWL"}, 0, ""},
+        {{"opt.db"},
+         1,
+         "velkamorin-cli: Fehler Zeile 2: \"DB_A\" hat optimierten Zugriff (S7_Optimized_Access := 'TRUE'): seine "
+         "Bits haben keine feste Adresse, eine Triggervariable kann sie nicht angeben. Weiter: im TIA Portal in den "
+         "Eigenschaften des Bausteins »Optimierter Bausteinzugriff« ausschalten (Standardzugriff) und die Quelle neu "
+         "erzeugen, oder für die Meldungen ein Word-Array als Triggervariable anlegen\n" +
+             failed},
+        // Written, but not whole: the text lost a character no output can hold. ("nul" alone
+        // would be a device on Windows.)
+        {{"text_nul.AWL"},
+         1,
+         "velkamorin-cli: 1 NUL-Zeichen (0x00) in Texten ausgelassen, keine Ausgabe kann sie halten, zuerst Zeile "
+         "5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back() + " " + c.args.front());
+        std::vector<std::string> args = {"import", "o.csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_EQ(r.err, c.err);
+    }
+    // The block the field names is the one read.
+    ASSERT_EQ(run({"import", "o.csv", "--db", "11", "zwei.AWL"}).status, 0);
+    EXPECT_NE(file("o.csv").find(text::UTF8TOMS16STRING("\"de-DE=elf\"")), std::string::npos);
 }
 
 // Open in the import writer: a trigger start bit whose last bit lies past 2^31-1, and a
@@ -1798,8 +2005,7 @@ TEST_F(Cli, DashAsTheOutputWritesToStandardOutput) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
               "velkamorin-cli: ---------- AWL-Quelle lesen ------- \n"
-              "velkamorin-cli: Fehler Zeile 2: TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile 1 und dieser "
-              "Zeile)\n"
+              "velkamorin-cli: Fehler: END_STRUCT fehlt zum STRUCT in Zeile 3\n"
               "velkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n");
     EXPECT_FALSE(exists("-"));
     EXPECT_EQ(testutil::countEntries(dir.path()), entries + 3);  // ref.AWL, from-output.xlsx, bad.AWL
@@ -1826,7 +2032,7 @@ TEST_F(Cli, QuietSaysOnlyErrorsLossesAndTheFinalLine) {
     testutil::writeFile(dir.file("bad.AWL"), "DATA_BLOCK DB 92\r\nVERSION : 0.1\r\nSTRUCT\r\n");
     ASSERT_EQ(run({"import", "list.csv", "de.AWL"}).status, 0);
     ASSERT_EQ(run({"new-source", "other.AWL", "--trigger-tag", "PT_Andere"}).status, 0);
-    const std::string cause = "Fehler Zeile 2: TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile 1 und dieser Zeile)";
+    const std::string cause = "Fehler: END_STRUCT fehlt zum STRUCT in Zeile 3";
     const std::string lost =
         "1 Bytes ohne Zeichen in Windows-1252 ausgelassen (0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD), zuerst Zeile 32";
     const struct {

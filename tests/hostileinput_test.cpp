@@ -226,15 +226,18 @@ std::vector<Row> rows() {
          withComment(5, "Te\x1Axt"),
          {STL_TITLE, "Fehler: gelesen = 5 erwartet 16", STL_FAILED},
          STL_FAILED},
-        {"NUL in the fifth comment is text",
+        // No output holds a NUL: the sheet would cut the text there, the import file carry U+0000.
+        {"NUL in the fifth comment is left out and said",
          Reader::Stl,
          "a.AWL",
          withComment(5, std::string("Te\0xt", 5)),
-         {STL_TITLE, STL_SIXTEEN},
+         {STL_TITLE, "1 NUL-Zeichen (0x00) in Texten ausgelassen, keine Ausgabe kann sie halten, zuerst Zeile 26",
+          STL_SIXTEEN},
          STL_SIXTEEN,
          0,
          [](app::Application& a, const testutil::TempDir&) {
-             EXPECT_EQ(a.shared.AWL[5].TEXT, std::string("Te\0xt", 5));
+             EXPECT_EQ(a.shared.AWL[5].TEXT, "Text");
+             EXPECT_EQ(a.main.losses.size(), 1u);
          }},
         {"comment line of 50 MB",
          Reader::Stl,

@@ -237,6 +237,13 @@ TEST_F(Fixture, NothingIsWrittenThatWouldLoseAlarmsOrWrapBits) {
     const Case cases[] = {
         {"a count below the rows read", [](app::Velkamorin& v) { v.MeldeAnzahl_Edit.setText("16"); },
          "Die gelesenen Quellen enthalten 32 Meldungen, die Anzahl ist 16: Abbruch"},
+        {"a count above the rows read", [](app::Velkamorin& v) { v.MeldeAnzahl_Edit.setText("48"); },
+         "Die gelesenen Quellen enthalten 32 Meldungen, die Anzahl 48 ginge darüber hinaus (Zeilen ohne Meldung): "
+         "Abbruch"},
+        {"alarm numbers past 32 bits", [](app::Velkamorin& v) { v.Edit_Meldenummer.setText("2147483620"); },
+         "Meldenummer (Anfang) »2147483620« mit 32 Meldungen außerhalb 1 .. 2147483647: Abbruch"},
+        {"a first number that is no number", [](app::Velkamorin& v) { v.Edit_Meldenummer.setText("eins"); },
+         "Meldenummer (Anfang) »eins« mit 32 Meldungen außerhalb 1 .. 2147483647: Abbruch"},
         {"trigger bits past 32 bits", [](app::Velkamorin& v) { v.TriggerBitNr_Edit.setText("2147483640"); },
          "Bitnummer (Start) der Triggervariablen »2147483640« mit 32 Meldungen außerhalb 0 .. 2147483647: Abbruch"},
         {"a negative trigger bit", [](app::Velkamorin& v) { v.TriggerBitNr_Edit.setText("-1"); },

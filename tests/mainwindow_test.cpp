@@ -194,6 +194,24 @@ TEST(MainWindow, DbNumberCheck) {
     EXPECT_EQ(w.TriggerDB_Nr_Edit.text(), "120");
     EXPECT_EQ(w.Feedback_1.text, " ");
     EXPECT_TRUE(w.ListBox1.lines().empty());
+
+    // The trigger DB field names the block to read of several: by number, as "DB n" or by its
+    // symbolic name, each typed a character at a time.
+    const struct {
+        const char* typed;
+        const char* kept;
+    } texts[] = {{"DB 11", "DB 11"}, {"db11", "db11"}, {"\"DB_Alarme\"", "\"DB_Alarme\""},
+                 {"DBx", "92"},      {"x", "92"},      {"11a", "92"}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.typed);
+        // The whole text selected, then typed over.
+        const std::string_view typed = t.typed;
+        w.TriggerDB_Nr_Edit.setText(std::string(1, typed.front()));
+        for (const char c : typed.substr(1)) w.TriggerDB_Nr_Edit.setText(w.TriggerDB_Nr_Edit.text() + c);
+        EXPECT_EQ(w.TriggerDB_Nr_Edit.text(), t.kept);
+    }
+    w.QuittierDB_Nr_Edit.setText("DB 12");
+    EXPECT_EQ(w.QuittierDB_Nr_Edit.text(), "93");
 }
 
 TEST(MainWindow, CompatibilityDisplayNarrowsAndRestores) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,170 @@ TEST(SetAwlSet, FillsByteBitAndSwappedNumber) {
     }
 }
 
+/// A reading of `bytes` with plain parameters, without a window.
+stlsource::SourceRead readBytes(const std::string& bytes, const stlsource::ReadParams& params = {}) {
+    return stlsource::readSource(std::make_unique<testutil::MemoryInput>(bytes, 7), params);
+}
+
+TEST(ReadSource, TakesItsParametersAndGivesBackWhatItRead) {
+    // With the header block: its values, the alarms in the order of the block.
+    const stlsource::SourceRead withHeader = readBytes(source("16", elementLines(16), "en-US", "101"));
+    ASSERT_TRUE(withHeader.ok);
+    EXPECT_FALSE(withHeader.headerless);
+    EXPECT_EQ(withHeader.block, "DB 92");
+    EXPECT_EQ(withHeader.language, "en-US");
+    EXPECT_EQ(withHeader.firstNumber, 101);
+    EXPECT_EQ(withHeader.header.count, "16");
+    EXPECT_EQ(withHeader.header.alarmClass, "Alarms");
+    EXPECT_EQ(withHeader.header.ackReadTag, "NONE");
+    EXPECT_EQ(withHeader.header.ackWriteStart, "0");
+    EXPECT_TRUE(withHeader.header.ackWriteNone);
+    EXPECT_FALSE(withHeader.header.hmiAck);
+    ASSERT_EQ(withHeader.alarms.size(), 16u);
+    EXPECT_EQ(withHeader.alarms[0].MNR, 109);
+    EXPECT_EQ(withHeader.alarms[0].TEXT, "Text 0");
+    EXPECT_EQ(withHeader.alarms[8].MNR, 101);
+    EXPECT_EQ(withHeader.lines, std::vector<stlsource::ReportedLine>{});
+
+    // Without it: the parameters given, and the count of the block.
+    const std::string plain =
+        "DATA_BLOCK DB 7\r\nTITLE = x\r\nVERSION : 0.1\r\nSTRUCT\r\n" + crlf(elementLines(16)) + "END_STRUCT;\r\n";
+    const stlsource::SourceRead headerless = readBytes(plain, {"501", "64", "fr-FR"});
+    ASSERT_TRUE(headerless.ok);
+    EXPECT_TRUE(headerless.headerless);
+    EXPECT_EQ(headerless.language, "fr-FR");
+    EXPECT_EQ(headerless.firstNumber, 501);
+    EXPECT_EQ(headerless.count, "16");
+    EXPECT_EQ(headerless.alarms.front().MNR, 509);
+    ASSERT_EQ(headerless.lines.size(), 1u);
+    EXPECT_EQ(headerless.lines[0].kind, stlsource::ReportedLine::Kind::Line);
+
+    // A refusal gives no alarms and says why.
+    const stlsource::SourceRead refused = readBytes(source("32", elementLines(16)));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.alarms.empty());
+    ASSERT_EQ(refused.lines.size(), 1u);
+    EXPECT_EQ(refused.lines[0].kind, stlsource::ReportedLine::Kind::Error);
+    EXPECT_EQ(refused.lines[0].text, "Fehler: gelesen = 16 erwartet 32");
+}
+
+TEST(ReadSource, ADbFieldNamesABlockByNumberOrName) {
+    struct Case {
+        const char* field;
+        const char* block;
+        bool names;
+    };
+    const Case cases[] = {
+        {"92", "DB 92", true},
+        {"DB 92", "DB 92", true},
+        {"db92", "DB 92", true},
+        {" DB  092 ", "DB 92", true},
+        {"93", "DB 92", false},
+        {"\"DB_Alarme\"", "\"DB_Alarme\"", true},
+        {"DB_Alarme", "\"DB_Alarme\"", true},
+        {"db_alarme", "\"DB_Alarme\"", true},
+        {"92", "\"DB_Alarme\"", false},
+        {"DB_Alarme", "DB 92", false},
+        {"", "DB 92", false},
+        {"\"\"", "\"\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " / " + c.block);
+        EXPECT_EQ(stlsource::namesBlock(c.field, c.block), c.names);
+    }
+}
+
+TEST_F(Fixture, TheFirstNumberIsTakenFromTheFieldWhenTheFileIsWritten) {
+    read(source("16", elementLines(16)));
+    ASSERT_TRUE(shared.RAM_VALID);
+    w.Edit_Meldenummer.setText("201");
+    const std::string path = dir.file("out.csv");
+    w.WinFlex_AlarmsName_Edit.setText(path);
+    ASSERT_TRUE(w.Schreibe_WinCCF_ButtonClick());
+    const std::string file = testutil::readFile(path);
+    // Row 1 (bit 0 of the trigger tag) is now alarm 201, row 16 alarm 216; the texts stay on
+    // their bits: bit 0 carries element 8's text.
+    EXPECT_NE(file.find(text::UTF8TOMS16STRING("\"D\"\t\"201\"\t\"Alarms\"\t\"PT_Störmeldungen  1\"\t\"0\"")),
+              std::string::npos);
+    EXPECT_NE(file.find(text::UTF8TOMS16STRING("\"D\"\t\"216\"\t\"Alarms\"\t\"PT_Störmeldungen  1\"\t\"15\"")),
+              std::string::npos);
+    EXPECT_NE(file.find(text::UTF8TOMS16STRING("\"201\"\t\"Alarms\"\t\"PT_Störmeldungen  1\"\t\"0\"\t\t\t\t\t\t\"0\"\t"
+                                               "\"de-DE=Text 8\"")),
+              std::string::npos);
+    EXPECT_EQ(file.find(text::UTF8TOMS16STRING("\"D\"\t\"1\"\t")), std::string::npos);
+}
+
+TEST_F(Fixture, ASourceOfALanguageTheListHoldsReplacesItsTexts) {
+    read(source("16", elementLines(16, "alt "), "de-DE"));
+    read(source("16", elementLines(16, "en "), "en-US"));
+    read(source("16", elementLines(16, "neu "), "de-DE"));
+    ASSERT_TRUE(shared.RAM_VALID);
+    EXPECT_EQ(shared.RAM.SPRACHE_CNT, 2);
+    EXPECT_EQ(shared.RAM.Z[9].SPRACHE[1].TXT, "neu 0");
+    EXPECT_EQ(shared.RAM.Z[9].SPRACHE[2].TXT, "en 0");
+    EXPECT_EQ(shared.RAM.Z[16].SPRACHE[1].TXT, "neu 7");
+}
+
+TEST_F(Fixture, AnotherProjectInTheOnlyLanguageStartsTheListAnew) {
+    read(source("32", elementLines(32, "erstes "), "de-DE", "1"));
+    ASSERT_TRUE(shared.RAM_VALID);
+    w.Listbox1_Clear_ButtonClick();
+    read(source("16", elementLines(16, "zweites "), "de-DE", "501"));
+    ASSERT_TRUE(shared.RAM_VALID);
+    EXPECT_EQ(w.ListBox1.lines(),
+              (std::vector<std::string>{"---------- AWL-Quelle lesen ------- ",
+                                        "Andere Meldungen als die bisherige Liste in de-DE: die Liste beginnt neu mit "
+                                        "dieser Quelle",
+                                        "AWL-Quelle gelesen : 16 Meldungen"}));
+    EXPECT_EQ(shared.RAM.Z_CNT, 16);
+    EXPECT_EQ(shared.RAM.SPRACHE_CNT, 1);
+    EXPECT_EQ(shared.RAM.Z[1].MELDENR, 501);
+    EXPECT_EQ(shared.RAM.Z[1].SPRACHE[1].TXT, "zweites 8");
+    EXPECT_EQ(shared.RAM.Z[17].MELDENR, 0);
+
+    // With a second language in the list, one source cannot replace the list.
+    read(source("16", elementLines(16, "en "), "en-US", "501"));
+    ASSERT_TRUE(shared.RAM_VALID);
+    w.Listbox1_Clear_ButtonClick();
+    read(source("16", elementLines(16, "drittes "), "de-DE", "1"));
+    EXPECT_FALSE(shared.RAM_VALID);
+    EXPECT_EQ(w.ListBox1.lines().end()[-2],
+              "Fehler: Meldung 9 fiele auf die Zeile der Meldung 509 einer früher gelesenen Quelle (anderer "
+              "Meldenummer-Start): nicht übernommen");
+    EXPECT_EQ(shared.RAM.Z[1].SPRACHE[1].TXT, "zweites 8");
+}
+
+TEST_F(Fixture, ARefusedSourceLeavesTheFieldsAsTheyWere) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    read(source("16", elementLines(16, "de "), "de-DE", "1"));
+    read(source("16", elementLines(16, "en "), "en-US", "1"));
+    ASSERT_TRUE(shared.RAM_VALID);
+    w.Meldeklasse_Edit.setText("Warnungen");
+    w.Meldeklasse_Edit.colour = FieldColour::Aqua;
+    w.Edit_Meldenummer.setText("1");
+    w.Ack_hmi_Checkbox = true;
+    w.TriggerDB_Nr_Edit.setText("120");
+    const Case cases[] = {
+        {"refused by the reading", source("32", elementLines(16), "fr-FR", "7")},
+        {"refused by the list", source("16", elementLines(16), "fr-FR", "501")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        read(c.bytes);
+        EXPECT_FALSE(shared.RAM_VALID);
+        EXPECT_EQ(w.Meldeklasse_Edit.text(), "Warnungen");
+        EXPECT_EQ(w.Meldeklasse_Edit.colour, FieldColour::Aqua);
+        EXPECT_EQ(w.Sprache_Edit.text(), "en-US");
+        EXPECT_EQ(w.Edit_Meldenummer.text(), "1");
+        EXPECT_EQ(w.MeldeAnzahl_Edit.text(), "16");
+        EXPECT_EQ(w.TriggerDB_Nr_Edit.text(), "120");
+        EXPECT_TRUE(w.Ack_hmi_Checkbox);
+    }
+}
+
 TEST_F(Fixture, DefaultSourceReadsBackCompletely) {
     const std::string path = dir.file("ex.AWL");
     writeToFile(path, exampleValues(), stlsource::placeholderComment);
@@ -254,12 +419,12 @@ TEST_F(Fixture, FailuresNameTheirCauseAndLineAndLeaveNoValidList) {
     unaligned.push_back("   Feld : ARRAY [1 .. 16] OF BOOL ; // Feld");
     const Case cases[] = {
         {"DB without number", "DATA_BLOCK DB x\r\n", {"FEHLER Zeile 1 : keine DB-Nummer"}},
-        {"no TITLE",
+        {"no END_STRUCT",
          "DATA_BLOCK DB 92\r\nVERSION : 0.1\r\nSTRUCT\r\n",
-         {"Fehler Zeile 2: TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile 1 und dieser Zeile)"}},
-        {"no TITLE up to the end",
+         {"Fehler: END_STRUCT fehlt zum STRUCT in Zeile 3"}},
+        {"no declaration up to the end",
          "DATA_BLOCK DB 92\r\n// nichts\r\n",
-         {"Fehler: TITLE fehlt (erwartet nach DATA_BLOCK in Zeile 1)"}},
+         {"Fehler: STRUCT fehlt nach DATA_BLOCK in Zeile 1"}},
         {"END_STRUCT too early", withElements("32", elementLines(16)), {"Fehler: gelesen = 16 erwartet 32"}},
         {"another type among the elements",
          withElements("16", notBool),
@@ -397,9 +562,10 @@ TEST_F(Fixture, RealSourcesReadWhole) {
          twenty,
          "1",
          {note + "1" + noteEnd,
-          "20 Elemente: Anzahl auf 32 aufgerundet (ganze Worte); die übrigen Bits bleiben ohne Text"},
+          "20 Meldungen in 32 Bits (ganze Worte ab 0.0): die 12 übrigen Bits sind keine BOOL-Elemente und bekommen "
+          "keine Zeile"},
          32,
-         {{9, "Text 0"}, {25, "Text 16"}, {28, "Text 19"}, {17, ""}, {32, ""}}},
+         {{9, "Text 0"}, {25, "Text 16"}, {28, "Text 19"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,13 +20,13 @@
 #include <sstream>
 
 #include "alarmline/alarmline.h"
+#include "app/mainfields.h"
 #include "exportfile/analyse.h"
 #include "exportfile/sheetrows.h"
 #include "exportfile/wccin.h"
 #include "exportfile/wcclesenform.h"
 #include "exportfixture.h"
 #include "importfile/importfile.h"
-#include "model/mainfields.h"
 #include "readsheet.h"
 #include "stlsource/construction.h"
 #include "testutil.h"
@@ -54,7 +54,7 @@ constexpr std::int32_t FIRST = 101;
 
 /// RAM as two readings build it: the same alarm numbers, first in de-DE, then in en-US.
 void fillTwoLanguages(model::SharedData& d) {
-    model::MainFields f;
+    app::MainFields f;
     f.Edit_Meldenummer.setText(std::to_string(FIRST));
     for (const bool english : {false, true}) {
         f.Sprache_Edit.setText(english ? "en-US" : "de-DE");
@@ -63,7 +63,7 @@ void fillTwoLanguages(model::SharedData& d) {
             d.AWL[k].MNR = FIRST + k - 1;
             d.AWL[k].TEXT = english ? TEXTS[k - 1].en : TEXTS[k - 1].de;
         }
-        ASSERT_TRUE(stlsource::AWL_TO_WCC(f, d));
+        ASSERT_TRUE(stlsource::AWL_TO_WCC(f, d, f.Sprache_Edit.text(), text::integerValue(f.Edit_Meldenummer.text())));
     }
     d.RAM_VALID = true;
 }
@@ -90,8 +90,8 @@ struct Params {
     alarmline::RowParams p;
 };
 const Params PARAMS[] = {
-    {"both acknowledgements", {"Alarms", "AlarmBits", 0, true, "AckFromHMI", 0, true, 16}},
-    {"none, start bit 16", {"Warnings", "PT_Stör", 16, false, "unused", 5, false, 40}},
+    {"both acknowledgements", {"Alarms", "AlarmBits", 0, true, "AckFromHMI", 0, true, 16, {}}},
+    {"none, start bit 16", {"Warnings", "PT_Stör", 16, false, "unused", 5, false, 40, {}}},
 };
 
 TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
@@ -103,7 +103,8 @@ TEST(Workbook, RoundTripMatchesTheImportFileAndKeepsBothLanguages) {
             fillTwoLanguages(d);
 
             testutil::TempDir dir;
-            model::MainFields f;
+            app::MainFields f;
+            f.Edit_Meldenummer.setText(std::to_string(FIRST));
             f.Meldeklasse_Edit.setText(c.p.alarmClass);
             f.Edit_Triggervariable.setText(c.p.triggerTag);
             f.TriggerBitNr_Edit.setText(std::to_string(c.p.triggerStart));

@@ -10,7 +10,7 @@ namespace alarmline {
 
 std::int32_t rowBit(std::int32_t start, std::int32_t I) { return text::wrap32(std::int64_t{start} + I - 1); }
 
-RowParams rowParamsOf(const model::MainFields& f) {
+RowParams rowParamsOf(const model::ParameterForm& f) {
     RowParams p;
     p.alarmClass = f.Meldeklasse_Edit.text();
     p.triggerTag = f.Edit_Triggervariable.text();
@@ -20,16 +20,46 @@ RowParams rowParamsOf(const model::MainFields& f) {
     p.ackReadStart = text::integerValue(f.QuittierbitLesenNr_Edit.text());
     p.plcAck = f.Ack_plc_Checkbox;
     p.ackWriteStart = text::integerValue(f.QuittierbitSchreiben_Edit.text());
+    p.firstNumber = text::integerValue(f.Edit_Meldenummer.text());
     return p;
+}
+
+std::int32_t alarmCount(const model::WCC_RAM_TYPE& R, std::int32_t count) {
+    std::int32_t n = 0;
+    for (std::int32_t I = 1; I <= std::min(count, model::DSET_MAX); ++I)
+        if (isAlarm(R, I)) ++n;
+    return n;
 }
 
 std::int32_t languageCount(const model::WCC_RAM_TYPE& R) { return std::clamp(R.SPRACHE_CNT, 0, model::LANG_MAX); }
 
+namespace {
+constexpr std::int64_t Int32Max = 2147483647;
+}  // namespace
+
 bool refuseRowsBeyondCount(model::Form& f, const model::WCC_RAM_TYPE& RAM, std::int32_t count) {
-    if (RAM.Z_CNT <= count) return false;
-    // Alarms read from the sources would not reach the file: say so, write nothing.
-    f.ERROR_MSG("Die gelesenen Quellen enthalten " + std::to_string(RAM.Z_CNT) + " Meldungen, die Anzahl ist " +
-                std::to_string(count) + ": Abbruch");
+    if (RAM.Z_CNT > count) {
+        // Alarms read from the sources would not reach the file: say so, write nothing.
+        f.ERROR_MSG("Die gelesenen Quellen enthalten " + std::to_string(RAM.Z_CNT) + " Meldungen, die Anzahl ist " +
+                    std::to_string(count) + ": Abbruch");
+        return true;
+    }
+    // Rows past the word of the last alarm read hold no alarm: they would be lines of alarm 0.
+    std::int32_t last = std::clamp(count, 0, model::DSET_MAX);
+    while (last > 0 && RAM.Z[last].MELDENR == 0) --last;
+    const std::int32_t reached = (last + 15) / 16 * 16;
+    if (count <= reached) return false;
+    f.ERROR_MSG("Die gelesenen Quellen enthalten " + std::to_string(reached) + " Meldungen, die Anzahl " +
+                std::to_string(count) + " ginge darüber hinaus (Zeilen ohne Meldung): Abbruch");
+    return true;
+}
+
+bool refuseNumbersOutOfRange(model::ParameterForm& f, std::int32_t count) {
+    const auto first = text::toInteger(f.Edit_Meldenummer.text());
+    if (first && *first >= 1 && *first + std::int64_t{std::max(count, 1)} - 1 <= Int32Max) return false;
+    f.Edit_Meldenummer.colour = model::FieldColour::Red;
+    f.ERROR_MSG("Meldenummer (Anfang) »" + f.Edit_Meldenummer.text() + "« mit " + std::to_string(count) +
+                " Meldungen außerhalb 1 .. " + std::to_string(Int32Max) + ": Abbruch");
     return true;
 }
 
@@ -44,7 +74,6 @@ bool refuseBitsOutOfRange(model::ParameterForm& f, std::int32_t count) {
         {f.Ack_hmi_Checkbox, f.QuittierbitLesenNr_Edit, "Bitnummer (Start) der Quittiervariablen lesen"},
         {f.Ack_plc_Checkbox, f.QuittierbitSchreiben_Edit, "Bitnummer (Start) der Quittiervariablen schreiben"},
     };
-    constexpr std::int64_t Int32Max = 2147483647;
     for (const StartBit& b : bits) {
         if (!b.used) continue;
         // The last row's bit (rowBit) may be neither negative nor wrap past 32 bits.

@@ -6,11 +6,12 @@
 // its own form.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "model/form.h"
-#include "model/mainfields.h"
+#include "model/parameters.h"
 #include "model/tables.h"
 
 namespace alarmline {
@@ -25,6 +26,9 @@ struct RowParams {
     std::int32_t ackReadStart = 0;
     bool plcAck = false;
     std::int32_t ackWriteStart = 0;
+    /// The first alarm number as the window's field holds it: row I is alarm first + I - 1.
+    /// Nothing: the numbers the rows were read with.
+    std::optional<std::int32_t> firstNumber;
 };
 
 /// The bit of row I for a start bit: row 1 has the start bit, each further row the next one
@@ -32,7 +36,7 @@ struct RowParams {
 std::int32_t rowBit(std::int32_t start, std::int32_t I);
 
 /// The row parameters as the main window's fields hold them now.
-RowParams rowParamsOf(const model::MainFields& f);
+RowParams rowParamsOf(const model::ParameterForm& f);
 
 /// One alarm line. The acknowledge-write bits lie in the trigger tag, after the trigger bits.
 /// Views into the parameters and the row: valid while both live.
@@ -48,6 +52,8 @@ struct AlarmLine {
     std::string_view ackWriteTag;
     std::int32_t ackWriteBit = 0;
     std::int32_t logged = 0;  ///< "Protokolliert"
+    /// The element's path in the data block (a sheet's Name); empty for the program's flat block.
+    std::string_view name;
     const model::DSET_TYPE* row = nullptr;
 
     /// The texts of language J (1 .. languages of the list).
@@ -58,7 +64,7 @@ struct AlarmLine {
 inline AlarmLine lineOf(const model::WCC_RAM_TYPE& R, std::int32_t I, const RowParams& p) {
     const model::DSET_TYPE& z = R.Z[I];
     AlarmLine a;
-    a.number = z.MELDENR;
+    a.number = p.firstNumber ? rowBit(*p.firstNumber, I) : z.MELDENR;
     a.alarmClass = p.alarmClass;
     a.triggerTag = p.triggerTag;
     a.triggerBit = rowBit(p.triggerStart, I);
@@ -73,18 +79,31 @@ inline AlarmLine lineOf(const model::WCC_RAM_TYPE& R, std::int32_t I, const RowP
         a.ackWriteBit = rowBit(p.ackWriteStart, I);
     }
     a.logged = z.PROTOKOLLIERT;
+    a.name = z.name;
     a.row = &z;
     return a;
 }
+
+/// Row I holds an alarm: a source filled it. A row none filled is a bit that is no alarm
+/// (another element's, or padding): no output has a line for it.
+inline bool isAlarm(const model::WCC_RAM_TYPE& R, std::int32_t I) { return R.Z[I].MELDENR != 0; }
+
+/// The alarms among rows 1..count: the lines an output of that count has.
+std::int32_t alarmCount(const model::WCC_RAM_TYPE& R, std::int32_t count);
 
 /// The languages of R that lines carry: its count, within 0 .. LANG_MAX.
 std::int32_t languageCount(const model::WCC_RAM_TYPE& R);
 /// Language J's code (1 .. languageCount).
 inline const std::string& languageCode(const model::WCC_RAM_TYPE& R, std::int32_t J) { return R.HEADLINE[J].SPRACHE; }
 
-/// Refuses a count below the rows the sources filled (alarms that would not be written), with
-/// the message through ERROR_MSG. True when refused.
+/// Refuses a count below the rows the sources filled (alarms that would not be written), and
+/// one beyond the last word of 16 they reach (lines without an alarm), with the message
+/// through ERROR_MSG. True when refused.
 bool refuseRowsBeyondCount(model::Form& f, const model::WCC_RAM_TYPE& RAM, std::int32_t count);
+
+/// Refuses a first alarm number that is no number from 1 or whose `count` alarms would run
+/// past 32 bits: the field turns red, the message goes through ERROR_MSG. True when refused.
+bool refuseNumbersOutOfRange(model::ParameterForm& f, std::int32_t count);
 
 /// Refuses start bits whose rows would run below 0 or past 32 bits for `count` alarms (the
 /// acknowledge ones only where their box is ticked): the field turns red, the message goes

@@ -12,6 +12,7 @@
 #include "stlsource/reader.h"
 #include "stlsource/writer.h"
 #include "text/stringc.h"
+#include "text/wrap.h"
 #include "workbook/workbook.h"
 
 namespace app {
@@ -62,17 +63,33 @@ void Velkamorin::WinFlex_AlarmsName_EditChange() {
     showFileName(WinFlex_AlarmsName_Edit, shared_.WCC_FINAME_DEFINED, NameAqua);
 }
 
-void Velkamorin::checkDbNumber(model::EditField& field, const char* fallback) {
-    if (fillingFromSource) return;
-    if (!text::toInteger(field.text())) {
-        Feedback_1.text = model::messages::IntegerRequired;
-        field.setText(fallback);
-    }
+namespace {
+
+/// A text that names a data block, or is on its way to one as it is typed: "D", "DB", "DB 92",
+/// "DB92", or a symbolic name in double quotes.
+bool namesBlockAsTyped(const std::string& t) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (!t.empty() && t[0] == '"') return true;
+    if (t.empty() || upper(t[0]) != 'D') return false;
+    if (t.size() == 1) return true;
+    if (upper(t[1]) != 'B') return false;
+    const std::size_t digits = t.find_first_not_of(' ', 2);
+    return digits == std::string::npos || t.find_first_not_of("0123456789", digits) == std::string::npos;
 }
 
-void Velkamorin::TriggerDB_Nr_EditChange() { checkDbNumber(TriggerDB_Nr_Edit, "92"); }
+}  // namespace
 
-void Velkamorin::QuittierDB_Nr_EditChange() { checkDbNumber(QuittierDB_Nr_Edit, "93"); }
+void Velkamorin::checkDbNumber(model::EditField& field, const char* fallback, bool blockNames) {
+    if (fillingFromSource) return;
+    // Of several data blocks in a source, the trigger DB field names the one to read.
+    if (text::toInteger(field.text()) || (blockNames && namesBlockAsTyped(field.text()))) return;
+    Feedback_1.text = model::messages::IntegerRequired;
+    field.setText(fallback);
+}
+
+void Velkamorin::TriggerDB_Nr_EditChange() { checkDbNumber(TriggerDB_Nr_Edit, "92", true); }
+
+void Velkamorin::QuittierDB_Nr_EditChange() { checkDbNumber(QuittierDB_Nr_Edit, "93", false); }
 
 void Velkamorin::Hole_AWL_DateiName_ButtonClick(const std::optional<std::string>& chosen) {
     takeFileName(AWL_Quelle_Name_Edit, chosen, NameAqua);
@@ -82,15 +99,145 @@ void Velkamorin::WinFlex_AlarmsName_OnDblClick(const std::optional<std::string>&
     takeFileName(WinFlex_AlarmsName_Edit, chosen, NameAqua);
 }
 
+stlsource::ReadParams Velkamorin::readParams() const {
+    return {Edit_Meldenummer.text(), MeldeAnzahl_Edit.text(), Sprache_Edit.text(), TriggerDB_Nr_Edit.text()};
+}
+
+void Velkamorin::takeHeader(const stlsource::SourceRead& r) {
+    const auto take = [](model::EditField& field, const std::optional<std::string>& value) {
+        if (!value) return;
+        field.setText(*value);
+        field.colour = FieldColour::Yellow;
+    };
+    const stlsource::HeaderValues& h = r.header;
+    if (r.block) {
+        // Shown as the source names the block, not checked as a DB number.
+        fillingFromSource = true;
+        TriggerDB_Nr_Edit.setText(*r.block);
+        fillingFromSource = false;
+    }
+    take(Meldeklasse_Edit, h.alarmClass);
+    take(MeldeAnzahl_Edit, h.count);
+    take(Sprache_Edit, h.language);
+    take(Edit_Meldenummer, h.firstNumber);
+    take(Edit_Triggervariable, h.triggerTag);
+    take(TriggerBitNr_Edit, h.triggerStart);
+    take(QuittiervariableLesen_Edit, h.ackReadTag);
+    take(QuittierbitLesenNr_Edit, h.ackReadStart);
+    if (h.ackWriteNone)
+        QuittierbitSchreiben_Edit.setText(*h.ackWriteStart);
+    else
+        take(QuittierbitSchreiben_Edit, h.ackWriteStart);
+    // A block without the header block keeps the boxes as the user set them: they are its
+    // parameters, as the tags are.
+    if (!r.headerless) {
+        Ack_hmi_Checkbox = h.hmiAck;
+        Ack_plc_Checkbox = h.plcAck;
+    }
+    take(MeldeAnzahl_Edit, r.count);
+}
+
+namespace {
+
+/// What a reading may change in the fields, kept to put back when the list refuses the source.
+class FieldsKept {
+public:
+    explicit FieldsKept(MainFields& f)
+        : f_(f),
+          fields_{&f.Meldeklasse_Edit,         &f.MeldeAnzahl_Edit,           &f.Sprache_Edit,
+                  &f.Edit_Meldenummer,         &f.Edit_Triggervariable,       &f.TriggerBitNr_Edit,
+                  &f.TriggerDB_Nr_Edit,        &f.QuittiervariableLesen_Edit, &f.QuittierbitLesenNr_Edit,
+                  &f.QuittierbitSchreiben_Edit},
+          hmi_(f.Ack_hmi_Checkbox),
+          plc_(f.Ack_plc_Checkbox) {
+        for (const model::EditField* e : fields_) kept_.emplace_back(e->text(), e->colour);
+    }
+    void restore() {
+        f_.fillingFromSource = true;
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            fields_[i]->setText(kept_[i].first);
+            fields_[i]->colour = kept_[i].second;
+        }
+        f_.fillingFromSource = false;
+        f_.Ack_hmi_Checkbox = hmi_;
+        f_.Ack_plc_Checkbox = plc_;
+    }
+
+private:
+    MainFields& f_;
+    std::vector<model::EditField*> fields_;
+    std::vector<std::pair<std::string, FieldColour>> kept_;
+    bool hmi_;
+    bool plc_;
+};
+
+}  // namespace
+
 bool Velkamorin::LeseAWLQuelle_ButtonClick() {
+    ListBox1.add("---------- AWL-Quelle lesen ------- ");
+    if (!shared_.AWL_FINAME_DEFINED) {
+        Feedback_1.text = "AWL-Quelle: zuerst Datei-Auswahl";
+        Feedback_1.colour = FieldColour::Red;
+        reportError("Fehler: noch keine Datei ausgewählt : Abbruch");
+        return false;
+    }
     const std::string name = AWL_Quelle_Name_Edit.text();
-    const bool opens = shared_.AWL_FINAME_DEFINED;
-    const bool read = stlsource::readSource(*this, shared_, fs_);
-    // A read that failed with a file error left the list as it was; any other may have
-    // added to it.
-    if (opens && std::find(sourcesRead_.begin(), sourcesRead_.end(), name) == sourcesRead_.end())
-        sourcesRead_.push_back(name);
-    return read;
+    // A name that cannot be opened (a typing error) leaves the tables and the list read
+    // before untouched: only a reading that opened its file and failed invalidates them.
+    std::unique_ptr<text::InputFile> file = fs_.openRead(name);
+    Feedback_1.text.clear();
+    Feedback_1.colour = FieldColour::WindowBackground;
+    shared_.AWL_ANZ = 0;
+    shared_.RAM_VALID = false;
+
+    stlsource::SourceRead& r = read_;
+    stlsource::readSource(std::move(file), readParams(), r);
+    // A reading that got this far may have added to the list.
+    if (std::find(sourcesRead_.begin(), sourcesRead_.end(), name) == sourcesRead_.end()) sourcesRead_.push_back(name);
+    if (r.firstNumber) shared_.MELDENUMMER_STRT = *r.firstNumber;
+    for (stlsource::ReportedLine& line : r.lines) {
+        switch (line.kind) {
+            case stlsource::ReportedLine::Kind::Line:
+                ListBox1.add(std::move(line.text));
+                break;
+            case stlsource::ReportedLine::Kind::Error:
+                reportError(line.text);
+                break;
+            case stlsource::ReportedLine::Kind::Loss:
+                reportLoss(line.text);
+                break;
+        }
+    }
+
+    // A source that is refused, by the reading or by the list, leaves the fields as they were.
+    bool ok = r.ok;
+    if (ok) {
+        FieldsKept before(*this);
+        resetFilledColours();
+        takeHeader(r);
+        // Swapped, not copied: the reading's rows take the earlier rows of AWL, and their texts'
+        // room serves the next reading.
+        const auto n = static_cast<std::int32_t>(r.alarms.size());
+        for (std::int32_t I = 1; I <= n; ++I) std::swap(shared_.AWL[I], r.alarms[static_cast<std::size_t>(I - 1)]);
+        shared_.AWL_ANZ = n;
+        if (!stlsource::AWL_TO_WCC(*this, shared_, r.language, *r.firstNumber)) {
+            shared_.AWL_ANZ = 0;
+            before.restore();
+            ok = false;
+        }
+    }
+    if (ok) {
+        shared_.RAM_VALID = true;
+        const std::string msg = "AWL-Quelle gelesen : " + std::to_string(shared_.AWL_ANZ) + " Meldungen";
+        Feedback_1.text = msg;
+        Feedback_1.colour = FieldColour::Aqua;
+        ListBox1.add(msg);
+    } else {
+        Feedback_1.text = "AWL-Quelle lesen mit Fehler beendet";
+        Feedback_1.colour = FieldColour::Red;
+        ListBox1.add("AWL-Quelle lesen mit Fehler beendet");
+    }
+    return ok;
 }
 
 bool Velkamorin::Schreibe_WinCCF_ButtonClick() {
@@ -115,7 +262,8 @@ std::optional<std::int32_t> Velkamorin::lineCount(bool nameChosen) {
         return std::nullopt;
     }
     const std::int32_t count = text::integerValue(MeldeAnzahl_Edit.text());
-    if (alarmline::refuseRowsBeyondCount(*this, shared_.RAM, count) || alarmline::refuseBitsOutOfRange(*this, count))
+    if (alarmline::refuseRowsBeyondCount(*this, shared_.RAM, count) ||
+        alarmline::refuseNumbersOutOfRange(*this, count) || alarmline::refuseBitsOutOfRange(*this, count))
         return std::nullopt;
     return count;
 }
@@ -130,10 +278,11 @@ bool Velkamorin::writeAlarmLines(const OutputFormat& format, const std::function
     return guardedSave(format.what, format.kind, [&](text::FileSystem& fs) {
         save(fs, *path, *count);
         shared_.MELDEANZAHL = *count;
-        const std::string N = std::to_string(*count);
-        const std::string msg = format.done + N + " Meldungen geschrieben";
+        // The lines written: the bits of the count that are no alarm have none.
+        const std::string msg =
+            format.done + std::to_string(alarmline::alarmCount(shared_.RAM, *count)) + " Meldungen geschrieben";
         Feedback_1.text = msg;
-        MeldeAnzahl_Edit.setText(N);
+        MeldeAnzahl_Edit.setText(std::to_string(*count));
         ListBox1.add(msg);
         return true;
     });

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "model/mainfields.h"
+#include "app/mainfields.h"
 #include "model/tables.h"
 #include "platform/files.h"
+#include "stlsource/reader.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
 #include "workbook/workbook.h"
@@ -30,7 +31,7 @@ struct SheetType {
 /// one of older exports.
 const std::vector<SheetType>& sheetTypes();
 
-class Velkamorin : public model::MainFields {
+class Velkamorin : public MainFields {
 public:
     explicit Velkamorin(model::SharedData& shared, text::FileSystem& fs = platform::systemFileSystem());
     Velkamorin(const Velkamorin&) = delete;
@@ -77,8 +78,8 @@ public:
 
     /// The count of alarm lines every use of the list takes (the outputs, the comparison), after
     /// the checks: a count over the table, a name not chosen (`nameChosen`: the import file's
-    /// field), no list read, rows beyond the count, start bits out of range. Nothing when
-    /// refused, with the message reported.
+    /// field), no list read, a count other than the sources', first numbers or start bits out
+    /// of range. Nothing when refused, with the message reported.
     std::optional<std::int32_t> lineCount(bool nameChosen);
 
     /// The names of the sources read since the start.
@@ -103,7 +104,13 @@ private:
     };
     std::vector<NarrowedWidth> narrowedWidths();
 
-    void checkDbNumber(model::EditField& field, const char* fallback);
+    /// An integer, else the fallback; with `blockNames` also the forms that name a data block.
+    void checkDbNumber(model::EditField& field, const char* fallback, bool blockNames);
+    /// The parameters a reading starts from, as the fields hold them now.
+    stlsource::ReadParams readParams() const;
+    /// The block identification, the header's values and the count a reading gave, into the
+    /// fields: yellow, as taken over from the file.
+    void takeHeader(const stlsource::SourceRead& r);
     /// An output of the alarm lines: the run's title line, what a refusal calls it, the kind of
     /// file it is, the start of its success message, and whether its name is the field's
     /// (which must have been chosen) rather than a save dialog's answer.
@@ -130,6 +137,8 @@ private:
     /// The names of the sources read since the start: the list in memory is never cleared,
     /// so each of them may hold part of it.
     std::vector<std::string> sourcesRead_;
+    /// The last reading; its rows of alarms serve the next one.
+    stlsource::SourceRead read_;
 };
 
 }  // namespace app

@@ -37,7 +37,7 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::vecto
         const auto entry =
             std::find_if(known.begin(), known.end(), [name](const OptionRule& s) { return s.name == name; });
         if (entry == known.end()) throw UsageError("unbekannte Option »" + asGiven + "«");
-        GivenOption option{std::string(name), {}};
+        GivenOption option{std::string(name), {}, out.operands.size()};
         if (entry->takesValue) {
             if (assign != std::string::npos) {
                 option.value = word.substr(assign + 1);

@@ -28,6 +28,7 @@ struct OptionRule {
 struct GivenOption {
     std::string name;
     std::string value;
+    std::size_t operandsBefore = 0;  ///< how many operands stand before it
 };
 
 /// The words after the subcommand: operands and options, each in the order given.

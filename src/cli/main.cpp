@@ -12,6 +12,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/errortexts.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "stlsource/reader.h"
 #include "stlsource/writer.h"
 #include "text/encoding.h"
 #include "text/stringc.h"
@@ -313,9 +315,11 @@ struct StoppedOption {
 /// field. The first option whose handler turns the feedback line red stops there: later
 /// options are not applied. Returns the line for standard error then: the option, the
 /// window's message, the values it corrected and how to go on.
-std::optional<StoppedOption> applyFieldOptions(const std::vector<cli::GivenOption>& options, WindowFields& w,
+std::optional<StoppedOption> applyFieldOptions(std::span<const cli::GivenOption> options, WindowFields& w,
                                                model::Form& form) {
-    for (const auto& [name, value] : options) {
+    for (const cli::GivenOption& given : options) {
+        const std::string& name = given.name;
+        const std::string& value = given.value;
         const model::Feedback before = form.Feedback_1;
         std::map<std::string, std::string> textsBefore;
         for (const auto& [option, target] : w.fields) textsBefore[option] = target.field->text();
@@ -394,16 +398,103 @@ int newSource(app::Application& a, const cli::Arguments& args) {
     return w.AWL_Gen_Strt_ButtonClick() ? 0 : ExitError;
 }
 
-/// import and tia-sheet: the sources read in turn, the options, then the writer.
+/// A value an option gave the main window before a source was read, as its handlers left it:
+/// a later reading that changes it (a header block's value, the count a block gives) would
+/// drop it silently.
+struct HeldValue {
+    std::string option;  ///< as given, "--class Warnings"
+    const char* boxName = nullptr;
+    const model::EditField* field = nullptr;
+    const bool* box = nullptr;
+    std::string text;  ///< the field's text
+    bool checked = false;
+    bool block = false;  ///< the DB field: it holds while the block read is the one it names
+};
+
+/// What a reading changed of the values the options gave; nothing when they all hold.
+std::optional<std::string> droppedValue(const std::vector<HeldValue>& held, const std::string& source) {
+    for (const HeldValue& h : held) {
+        std::string now;
+        if (h.box != nullptr) {
+            if (*h.box == h.checked) continue;
+            now = std::string(h.boxName) + (*h.box ? " ein" : " aus");
+        } else if (h.block ? stlsource::namesBlock(h.text, h.field->text()) : h.field->text() == h.text) {
+            continue;
+        } else {
+            now = "»" + h.field->text() + "«";
+        }
+        return h.option + " vor »" + text::shownName(source) + "«: die Quelle setzt " + now +
+               "; die Option nach der Quelle angeben";
+    }
+    return std::nullopt;
+}
+
+/// The sources of import, tia-sheet and compare (operands `first` on) read in turn into the
+/// main window, each after the field options that stand before it; then the options after the
+/// last one. A failed reading, an option a reading overrides and two sources of one language
+/// end the command (exit 1, said on standard error); a stopping option returns its status.
+std::optional<int> readSources(app::Application& a, const cli::Arguments& args, std::size_t first) {
+    auto& w = a.main;
+    WindowFields f = parameterFields(w, w.checks());
+    std::span<const cli::GivenOption> options = args.options;
+    std::vector<HeldValue> held;
+    std::map<std::string, std::string> languages;  // language -> the source read in it
+    for (std::size_t i = first; i <= args.operands.size(); ++i) {
+        // The options that stand before this source (all that are left after the last one).
+        std::size_t n = 0;
+        while (n < options.size() && (i == args.operands.size() || options[n].operandsBefore <= i)) ++n;
+        if (const auto stopped = applyFieldOptions(options.first(n), f, w)) return stoppedBy(*stopped);
+        for (const cli::GivenOption& o : options.first(n)) {
+            HeldValue h;
+            h.option = "--" + o.name + (o.value.empty() ? "" : " " + o.value);
+            if (o.name == "ack-hmi" || o.name == "no-ack-hmi") {
+                h.box = f.ackHmi;
+                h.boxName = "Quittieren aus HMI";
+                h.checked = *f.ackHmi;
+            } else if (o.name == "ack-plc" || o.name == "no-ack-plc") {
+                h.box = f.ackPlc;
+                h.boxName = "Quittieren aus AG";
+                h.checked = *f.ackPlc;
+            } else if (const auto it = f.fields.find(o.name); it != f.fields.end()) {
+                h.field = it->second.field;
+                h.text = h.field->text();
+                h.block = o.name == "db";
+            } else {
+                continue;
+            }
+            std::erase_if(held, [&](const HeldValue& e) { return e.field == h.field && e.box == h.box; });
+            held.push_back(std::move(h));
+        }
+        options = options.subspan(n);
+        if (i == args.operands.size()) break;
+
+        const std::string& source = args.operands[i];
+        w.AWL_Quelle_Name_Edit.setText(source);
+        a.shared.AWL_FINAME_DEFINED = true;
+        if (!w.LeseAWLQuelle_ButtonClick()) {
+            // On standard error already when the output goes to standard output.
+            if (!printer.toStandardError)
+                for (const std::string& line : stoppingMessages(w)) complain(line);
+            return ExitStopped;
+        }
+        if (const auto dropped = droppedValue(held, source)) {
+            complain(*dropped);
+            return ExitStopped;
+        }
+        const std::string& language = w.Sprache_Edit.text();
+        if (const auto [it, fresh] = languages.emplace(language, source); !fresh) {
+            complain("Fehler: »" + text::shownName(source) + "« und »" + text::shownName(it->second) +
+                     "« haben beide die Sprache " + language + ": eine Quelle je Sprache");
+            return ExitStopped;
+        }
+    }
+    return std::nullopt;
+}
+
+/// import and tia-sheet: the sources read in turn with the options among them, then the writer.
 int importSources(app::Application& a, const cli::Arguments& args, bool sheet) {
     auto& w = a.main;
-    for (std::size_t i = 1; i < args.operands.size(); ++i) {
-        w.AWL_Quelle_Name_Edit.setText(args.operands[i]);
-        a.shared.AWL_FINAME_DEFINED = true;
-        if (!w.LeseAWLQuelle_ButtonClick()) return ExitError;
-    }
-    WindowFields f = parameterFields(w, w.checks());
-    if (const auto stopped = applyFieldOptions(args.options, f, w)) return stoppedBy(*stopped);
+    if (const auto status = readSources(a, args, 1)) return *status;
     if (sheet) {
         // The save dialog answers with the name given on the command line and the file type
         // that --tia-header names.
@@ -493,19 +584,9 @@ int exportToSource(app::Application& a, const cli::Arguments& args) {
 /// compare: the list read as the export window reads it, the sources as import reads them,
 /// the options into the main window's fields, then "Abgleich mit AWL-Quellen".
 int compareSources(app::Application& a, const cli::Arguments& args) {
-    auto& w = a.main;
     readExport(a.exportWindow, args.operands[0]);
     if (!a.exportWindow.listRead()) return ExitError;
-    for (std::size_t i = 1; i < args.operands.size(); ++i) {
-        w.AWL_Quelle_Name_Edit.setText(args.operands[i]);
-        a.shared.AWL_FINAME_DEFINED = true;
-        if (!w.LeseAWLQuelle_ButtonClick()) {
-            for (const std::string& line : stoppingMessages(w)) complain(line);
-            return ExitStopped;
-        }
-    }
-    WindowFields f = parameterFields(w, w.checks());
-    if (const auto stopped = applyFieldOptions(args.options, f, w)) return stoppedBy(*stopped);
+    if (const auto status = readSources(a, args, 1)) return *status;
     const std::optional<std::string> report =
         args.count(REPORT_OPTION.name) != 0 ? std::optional(args.value(REPORT_OPTION.name)) : std::nullopt;
     switch (a.Abgleich_ButtonClick(report)) {

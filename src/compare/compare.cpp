@@ -99,6 +99,7 @@ Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alar
     std::vector<bool> paired(list.B.size(), false);
     const std::int32_t N = std::clamp(count, 0, model::DSET_MAX);
     for (std::int32_t I = 1; I <= N; ++I) {
+        if (!alarmline::isAlarm(R, I)) continue;  // a bit that is no alarm has no line
         const alarmline::AlarmLine a = alarmline::lineOf(R, I, p);
         const std::string tag(a.triggerTag);
         const auto found = byBinding.find(bindingKey(a.triggerTag, a.triggerBit));

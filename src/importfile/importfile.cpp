@@ -130,6 +130,7 @@ void saveImportFile(text::FileSystem& fs, const std::string& path, const model::
     std::size_t changed = 0;
     std::int32_t first = 0;
     for (std::int32_t I = 1; I <= count; ++I) {
+        if (!alarmline::isAlarm(R, I)) continue;
         const alarmline::AlarmLine a = alarmline::lineOf(R, I, p);
         if (GEN_WCCF_MELDEZEILE(out, R, a) > inParams && changed++ == 0) first = a.number;
     }

@@ -117,6 +117,9 @@ struct AWL_SET_TYPE {
     std::int32_t BIT_NR = 0;
     std::int32_t MNR = 0;
     std::string TEXT;
+    /// The element's path in its data block ("Band.Stau", "Station_3"), unique within it;
+    /// empty for the program's own flat block.
+    std::string name;
 };
 
 /// One language slot of a row or of the headline. A row's slot holds its own text; the
@@ -148,9 +151,12 @@ struct DSET_TYPE {
     SharedName MELDEKLASSE;
     std::int32_t PROTOKOLLIERT = 0;
     TXT_TYPE SPRACHE;
+    /// The path of the element whose bit this alarm is, as AWL_SET_TYPE has it.
+    std::string name;
 };
 
-/// The alarm list in WinCC flexible terms; Z[I] holds alarm (first number + I - 1).
+/// The alarm list in WinCC flexible terms; Z[I] holds alarm (first number + I - 1). A row
+/// no source filled (MELDENR 0) is a gap: a bit of the trigger tag that is no alarm.
 struct WCC_RAM_TYPE {
     std::int32_t SPRACHE_CNT = 0;
     HEADLINE_TYPE HEADLINE;

@@ -2,6 +2,7 @@
 #include "stlsource/construction.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "alarmline/alarmline.h"
 #include "text/stringc.h"
@@ -9,38 +10,68 @@
 
 namespace stlsource {
 
-bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
+bool AWL_TO_WCC(model::ParameterForm& f, model::SharedData& d, const std::string& language, std::int32_t first) {
     model::WCC_RAM_TYPE& RAM = d.RAM;
-    const std::string& lang = f.Sprache_Edit.text();
-    const std::int32_t MNR_OFFS = text::wrap32(std::int64_t{text::integerValue(f.Edit_Meldenummer.text())} - 1);
+    const std::string& lang = language;
+    const std::int32_t MNR_OFFS = text::wrap32(std::int64_t{first} - 1);
     const auto rowOf = [&](const model::AWL_SET_TYPE& a) { return text::wrap32(std::int64_t{a.MNR} - MNR_OFFS); };
 
-    // A row that holds another alarm from an earlier source (read with another first number)
-    // would carry this source's text under that alarm's number.
-    const model::WCC_RAM_TYPE& rows = RAM;
+    // The sources of one list, one per language, give the same alarms: a row that holds
+    // another alarm (read with another first number) would carry this source's text under
+    // that alarm's number, one of another count would leave alarms of the others without its
+    // language or be cut to its count when written.
+    const model::WCC_RAM_TYPE& rows = RAM;  // looked at only: no row is made
+    std::string differs;
+    std::int32_t reach = 0;
+    std::int32_t newBit = 0;  // an alarm of this source on a bit the list has none on
     for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) {
         const model::AWL_SET_TYPE& a = d.AWL[I];
         const std::int32_t IDX = rowOf(a);
+        reach = std::max(reach, IDX);
         if (IDX < 1 || IDX > model::DSET_MAX) continue;
         const std::int32_t held = rows.Z[IDX].MELDENR;
-        if (held != 0 && held != a.MNR) {
-            f.reportError("Fehler: Meldung " + std::to_string(a.MNR) + " fiele auf die Zeile der Meldung " +
-                          std::to_string(held) +
-                          " einer früher gelesenen Quelle (anderer Meldenummer-Start): nicht übernommen");
-            return false;
+        if (held != 0 && held != a.MNR && differs.empty())
+            differs = "Fehler: Meldung " + std::to_string(a.MNR) + " fiele auf die Zeile der Meldung " +
+                      std::to_string(held) +
+                      " einer früher gelesenen Quelle (anderer Meldenummer-Start): nicht übernommen";
+        if (held == 0 && rows.Z_CNT > 0 && newBit == 0) newBit = a.MNR;
+    }
+    const auto words = [](std::int32_t n) { return (n + 15) / 16 * 16; };
+    if (differs.empty() && rows.Z_CNT > 0 && reach > 0 && words(reach) != words(rows.Z_CNT))
+        differs = "Fehler: die Quelle reicht bis Meldung " + std::to_string(reach + MNR_OFFS) +
+                  ", die zuvor gelesenen Quellen bis " + std::to_string(rows.Z_CNT + MNR_OFFS) +
+                  ": Quellen einer Liste haben gleich viele Meldungen, nicht übernommen";
+    // The same words, but a bit that is an alarm on one side and none on the other.
+    if (differs.empty() && newBit != 0)
+        differs = "Fehler: Meldung " + std::to_string(newBit) +
+                  " ist in dieser Quelle ein BOOL, in den zuvor gelesenen Quellen keiner: Quellen einer Liste haben "
+                  "dieselben Meldungen, nicht übernommen";
+    if (differs.empty() && rows.Z_CNT > 0) {
+        std::int32_t filled = 0;
+        for (std::int32_t IDX = 1; IDX <= rows.Z_CNT; ++IDX)
+            if (rows.Z[IDX].MELDENR != 0) ++filled;
+        if (filled != d.AWL_ANZ) {
+            std::vector<bool> here(static_cast<std::size_t>(rows.Z_CNT) + 1, false);
+            for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) {
+                const std::int32_t IDX = rowOf(d.AWL[I]);
+                if (IDX >= 1 && IDX <= rows.Z_CNT) here[static_cast<std::size_t>(IDX)] = true;
+            }
+            for (std::int32_t IDX = 1; IDX <= rows.Z_CNT && differs.empty(); ++IDX)
+                if (rows.Z[IDX].MELDENR != 0 && !here[static_cast<std::size_t>(IDX)])
+                    differs = "Fehler: Meldung " + std::to_string(rows.Z[IDX].MELDENR) +
+                              " der zuvor gelesenen Quellen ist in dieser Quelle kein BOOL: Quellen einer Liste "
+                              "haben dieselben Meldungen, nicht übernommen";
         }
     }
-
-    // Sources of one list have as many alarms as each other: one of another count would leave
-    // alarms of the others without its language, or be cut to its count when written.
-    std::int32_t reach = 0;
-    for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) reach = std::max(reach, rowOf(d.AWL[I]));
-    const auto words = [](std::int32_t n) { return (n + 15) / 16 * 16; };
-    if (RAM.Z_CNT > 0 && reach > 0 && words(reach) != words(RAM.Z_CNT)) {
-        f.reportError("Fehler: die Quelle reicht bis Meldung " + std::to_string(reach + MNR_OFFS) +
-                      ", die zuvor gelesenen Quellen bis " + std::to_string(RAM.Z_CNT + MNR_OFFS) +
-                      ": Quellen einer Liste haben gleich viele Meldungen, nicht übernommen");
-        return false;
+    if (!differs.empty()) {
+        // A source in the list's only language replaces it: another project is being read.
+        if (RAM.SPRACHE_CNT != 1 || RAM.HEADLINE[1].SPRACHE != lang) {
+            f.reportError(differs);
+            return false;
+        }
+        f.reportLine("Andere Meldungen als die bisherige Liste in " + lang +
+                     ": die Liste beginnt neu mit dieser Quelle");
+        RAM = model::WCC_RAM_TYPE{};
     }
 
     std::int32_t J = 1;
@@ -76,6 +107,7 @@ bool AWL_TO_WCC(model::MainFields& f, model::SharedData& d) {
         z.QUITTIERBITSCHREIBEN_BIT_NR = alarmline::rowBit(K, IDX);
         z.MELDEKLASSE = alarmClass;
         z.SPRACHE[J].TXT = a.TEXT;
+        z.name = a.name;
         if (IDX > highest) highest = IDX;
     }
     if (highest > RAM.Z_CNT) RAM.Z_CNT = highest;

@@ -2,18 +2,22 @@
 #include "stlsource/reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <unordered_set>
 
-#include "stlsource/construction.h"
+#include "stlsource/layout.h"
 #include "text/encoding.h"
 #include "text/stringc.h"
 #include "text/wrap.h"
 
 namespace stlsource {
-
-using model::FieldColour;
 
 void SET_AWL_SET(model::AWL_SET_TYPE& A, std::int32_t BIT, std::int32_t OFFS, std::string_view T) {
     A.BYTE_NR = BIT / 8;
@@ -25,37 +29,37 @@ void SET_AWL_SET(model::AWL_SET_TYPE& A, std::int32_t BIT, std::int32_t OFFS, st
 
 namespace {
 
-enum class Part {
-    Block,
-    Title,
-    Header,
-    Class,
-    Count,
-    Language,
-    FirstNumber,
-    TriggerTag,
-    TriggerBit,
-    ReadAckTag,
-    ReadAckBit,
-    WriteAckBit,
-    EndMarker,
-    Version,
-    Struct,
-    Elements,
-    AfterElements,
-    Complete,
-    Failed,
-};
+using detail::Member;
+using detail::Type;
 
 /// No line of a real source comes near this; a longer one ends the reading.
 constexpr std::size_t LineMax = std::size_t{64} << 10;
 constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
+/// STRUCTs and ARRAYs nested deeper than any block of a PLC are refused, not followed.
+constexpr std::int32_t MaxDepth = 32;
+/// STEP 7 declares arrays of up to six dimensions.
+constexpr std::size_t MaxDimensions = 6;
 
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-bool isWordChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
+enum : unsigned char { BlankClass = 1, LetterClass = 2, DigitClass = 4 };
+/// The class of every byte: blanks and control characters; the letters of a name (ASCII, the
+/// underscore, and every byte of a character beyond ASCII: TIA Portal names its elements in
+/// Unicode); digits. Every line's every byte passes through here.
+constexpr std::array<unsigned char, 256> CHAR_CLASSES = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        if (c <= 32) t[static_cast<std::size_t>(c)] = BlankClass;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80)
+            t[static_cast<std::size_t>(c)] = LetterClass;
+        if (c >= '0' && c <= '9') t[static_cast<std::size_t>(c)] = DigitClass;
+    }
+    return t;
+}();
+unsigned char classOf(char c) { return CHAR_CLASSES[static_cast<unsigned char>(c)]; }
+bool isBlank(char c) { return classOf(c) == BlankClass; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool isDigit(char c) { return classOf(c) == DigitClass; }
+bool isNameStart(char c) { return classOf(c) == LetterClass; }
+bool isNameChar(char c) { return (classOf(c) & (LetterClass | DigitClass)) != 0; }
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -63,22 +67,18 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-/// 1-based position of `word` (upper case) as a whole word in `code`, in any letter case; 0
-/// when absent. STEP 7 reads its keywords in any case.
-std::int32_t findWord(std::string_view code, std::string_view word) {
-    for (std::size_t i = 0; i + word.size() <= code.size(); ++i) {
-        if (upper(code[i]) != word[0] || (i > 0 && isWordChar(code[i - 1]))) continue;
-        std::size_t k = 0;
-        while (k < word.size() && upper(code[i + k]) == word[k]) ++k;
-        if (k < word.size()) continue;
-        if (i + k < code.size() && isWordChar(code[i + k])) continue;
-        return static_cast<std::int32_t>(i) + 1;
-    }
-    return 0;
+bool equalsUpper(std::string_view s, std::string_view upperWord) {
+    if (s.size() != upperWord.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (upper(s[i]) != upperWord[i]) return false;
+    return true;
 }
 
-/// The statement part of a line: everything before its comment.
-std::string_view codeOf(std::string_view s) { return s.substr(0, std::min(s.find("//"), s.size())); }
+std::string upperCase(std::string_view s) {
+    std::string u(s);
+    std::transform(u.begin(), u.end(), u.begin(), upper);
+    return u;
+}
 
 /// A quoted header value: the text between the first double quote at or after `from` (1-based)
 /// and the next single one; a doubled quote inside stands for one quote character, as the
@@ -101,50 +101,6 @@ std::string quotedValue(std::string_view s, std::int32_t from) {
     return {};  // no closing quote
 }
 
-/// The declaration of one element: `name [{attributes}] : TYPE ...`. Returns the type's text
-/// after the colon (blank-trimmed), or nothing when the statement has no declaration colon.
-std::optional<std::string_view> typeOf(std::string_view code) {
-    std::size_t depth = 0;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        const char c = code[i];
-        if (c == '{') ++depth;
-        if (c == '}' && depth > 0) --depth;
-        if (c == ':' && depth == 0 && (i + 1 >= code.size() || code[i + 1] != '=')) return trim(code.substr(i + 1));
-    }
-    return std::nullopt;
-}
-
-/// The leading word of a type text, in upper case.
-std::string leadingWord(std::string_view t) {
-    std::string w;
-    for (const char c : t) {
-        if (!isWordChar(c)) break;
-        w += upper(c);
-    }
-    return w;
-}
-
-/// `ARRAY [a .. b] OF BOOL`: the bounds, or nothing when the text is not such an array.
-std::optional<std::pair<std::int64_t, std::int64_t>> boolArray(std::string_view t) {
-    std::string s;
-    for (const char c : t)
-        if (!isBlank(c)) s += upper(c);
-    if (!s.starts_with("ARRAY[")) return std::nullopt;
-    const std::size_t dots = s.find("..");
-    const std::size_t close = s.find(']');
-    if (dots == std::string::npos || close == std::string::npos || dots > close) return std::nullopt;
-    const auto lo = text::toInteger(std::string_view(s).substr(6, dots - 6));
-    const auto hi = text::toInteger(std::string_view(s).substr(dots + 2, close - dots - 2));
-    const std::string_view rest = std::string_view(s).substr(close + 1);
-    if (!lo || !hi || *hi < *lo ||
-        !(rest.starts_with("OFBOOL") && (rest.size() == 6 || rest[6] == ';' || rest.substr(6, 2) == ":=")))
-        return std::nullopt;
-    return std::pair<std::int64_t, std::int64_t>{*lo, *hi};
-}
-
-/// How the lines of the file are turned into UTF-8: a file in UTF-8 or UTF-16 (given to the
-/// reader as UTF-8) keeps its text; an 8-bit one is Windows-1252. A file whose first bytes are
-/// all ASCII is decided at its first line that is not.
 class LineDecoder {
 public:
     /// `headAscii`: the first bytes held nothing but ASCII, so they decided nothing.
@@ -169,16 +125,17 @@ public:
     }
 
     /// The losses of the whole file, each once with its count and first line.
-    void report(model::Form& f) const {
+    void report(std::vector<ReportedLine>& lines) const {
+        const auto loss = [&](std::string t) { lines.push_back({ReportedLine::Kind::Loss, std::move(t)}); };
         if (badUtf8Lines_ > 0)
-            f.reportLoss(std::to_string(badUtf8Lines_) +
-                         " Zeilen nicht als UTF-8 lesbar, als Windows-1252 gelesen, zuerst Zeile " +
-                         std::to_string(firstBadUtf8_));
+            loss(std::to_string(badUtf8Lines_) +
+                 " Zeilen nicht als UTF-8 lesbar, als Windows-1252 gelesen, zuerst Zeile " +
+                 std::to_string(firstBadUtf8_));
         if (droppedChars_ > 0)
-            f.reportLoss(std::to_string(droppedChars_) +
-                         " Bytes ohne Zeichen in Windows-1252 ausgelassen (0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD), "
-                         "zuerst Zeile " +
-                         std::to_string(firstDropped_));
+            loss(std::to_string(droppedChars_) +
+                 " Bytes ohne Zeichen in Windows-1252 ausgelassen (0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD), "
+                 "zuerst Zeile " +
+                 std::to_string(firstDropped_));
     }
 
 private:
@@ -194,515 +151,1217 @@ private:
     std::int32_t firstDropped_ = 0;
 };
 
+bool allDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+
+/// The block a DB field or a block identification names, in one form: "DB 92" (or "UDT 20",
+/// "FB 1"), or the symbolic name in upper case between its quotes; empty when it names none.
+std::string blockKey(std::string_view s) {
+    s = trim(s);
+    const bool quoted = s.size() >= 2 && s.front() == '"' && s.back() == '"';
+    if (quoted) s = s.substr(1, s.size() - 2);
+    if (s.empty()) return {};
+    if (!quoted) {
+        for (const std::string_view prefix : {"DB", "UDT", "SFB", "FB"}) {
+            if (s.size() <= prefix.size() || !equalsUpper(s.substr(0, prefix.size()), prefix)) continue;
+            const std::string_view number = trim(s.substr(prefix.size()));
+            if (!allDigits(number)) continue;
+            if (const auto n = text::toInteger(number)) return std::string(prefix) + " " + std::to_string(*n);
+        }
+        if (allDigits(s))
+            if (const auto n = text::toInteger(s)) return "DB " + std::to_string(*n);
+    }
+    return "\"" + upperCase(s) + "\"";
+}
+
+/// Thrown once the reading has reported why it stops.
+struct Refused {};
+
+struct Token {
+    enum class Kind { End, Word, Quoted, Number, String, Punct };
+    Kind kind = Kind::End;
+    /// A name or symbol as written; a quoted name or a string without its quotes. A view into
+    /// the line being read: valid until the next token.
+    std::string_view text;
+    std::int32_t line = 0;
+};
+
+/// One DATA_BLOCK of the source as it was declared.
+struct Block {
+    std::string id;  ///< "DB 92" or the symbolic name in its quotes
+    std::int32_t line = 0;
+    bool hasHeader = false;  ///< the program's header block stood in its head
+    HeaderValues header;
+    std::optional<std::int32_t> firstNumber;  ///< the header's
+    bool titleSeen = false;
+    bool versionSeen = false;
+    const Type* type = nullptr;
+    std::int32_t typeLine = 0;  ///< where its STRUCT (or its type) begins
+    std::int32_t endLine = 0;   ///< where its STRUCT ends
+    bool endedAtEof = false;    ///< the file ended inside its STRUCT
+    std::int32_t expected = 0;  ///< the header's alarm count
+    bool optimized = false;
+    std::int32_t optimizedLine = 0;
+    std::string optimizedHow;
+    std::string instanceOf;  ///< the function block an instance DB belongs to
+    // A block with the header block: its alarms, taken as its elements are read. The first
+    // block's go straight into the reading's own rows, whose texts keep their room from one
+    // reading to the next.
+    std::vector<model::AWL_SET_TYPE>* alarms = nullptr;
+    std::vector<model::AWL_SET_TYPE> own;
+    std::int64_t taken = 0;  ///< alarms so far
+    std::int64_t extra = 0;  ///< BOOLs after them
+    std::int32_t firstExtra = 0;
+};
+
+/// A UDT instance or an element of an ARRAY OF STRUCT on the way from the block to a BOOL.
+/// Where its type is used more than once its elements' comments repeat: the alarm's text then
+/// starts with the instance's prefix.
+struct Frame {
+    const Frame* parent = nullptr;
+    std::string prefix;
+    bool repeated = false;
+};
+
 class Reader {
 public:
-    Reader(model::MainFields& f, model::SharedData& d) : f_(f), d_(d) {}
+    Reader(const ReadParams& p, SourceRead& out, text::BufferedReader& in, LineDecoder& decoder, bool empty,
+           text::FileKind kind)
+        : p_(p), out_(out), in_(in), decoder_(decoder), empty_(empty), kind_(kind) {}
 
-    void line(const std::string& s) {
-        ++ZEILE;
-        switch (PART) {
-            case Part::Block:
-                block(s);
-                break;
-            case Part::Title:
-                title(s);
-                break;
-            case Part::Header:
-                header(s);
-                break;
-            case Part::Class:
-                if (const auto P = find(s, "Meldeklasse")) {
-                    quoted(s, P + 9, f_.Meldeklasse_Edit);
-                    PART = Part::Count;
-                }
-                break;
-            case Part::Count:
-                if (const auto P = find(s, "Meldungsanzahl")) {
-                    if (const auto n = number(s, P + 15, "Meldungsanzahl", f_.MeldeAnzahl_Edit)) checkCount(*n);
-                    if (PART != Part::Failed) PART = Part::Language;
-                }
-                break;
-            case Part::Language:
-                if (const auto P = find(s, "Sprache")) quoted(s, P + 8, f_.Sprache_Edit);
-                PART = Part::FirstNumber;
-                break;
-            case Part::FirstNumber:
-                if (const auto P = find(s, "Meldenummer-Start")) {
-                    if (const auto n = number(s, P + 18, "Meldenummer-Start", f_.Edit_Meldenummer)) {
-                        if (*n < 1) return fail(lineError("Meldenummer-Start " + std::to_string(*n) + " unter 1"));
-                        d_.MELDENUMMER_STRT = *n;
-                        keyWithoutNumber_ = 0;
-                        PART = Part::TriggerTag;
-                    } else {
-                        keyWithoutNumber_ = ZEILE;
-                    }
-                }
-                break;
-            case Part::TriggerTag:
-                if (const auto P = find(s, "Trigger_Var_Name")) quoted(s, P + 17, f_.Edit_Triggervariable);
-                PART = Part::TriggerBit;
-                break;
-            case Part::TriggerBit:
-                if (const auto P = find(s, "Triggerbit-Start")) {
-                    if (const auto n = number(s, P + 16, "Triggerbit-Start", f_.TriggerBitNr_Edit)) {
-                        if (*n < 0) return fail(lineError("Triggerbit-Start " + std::to_string(*n) + " unter 0"));
-                        keyWithoutNumber_ = 0;
-                        PART = Part::ReadAckTag;
-                    } else {
-                        keyWithoutNumber_ = ZEILE;
-                    }
-                }
-                break;
-            case Part::ReadAckTag:
-                if (const auto P = find(s, "QuitLesen_Var_Name")) quoted(s, P + 18, f_.QuittiervariableLesen_Edit);
-                PART = Part::ReadAckBit;
-                break;
-            case Part::ReadAckBit:
-                if (const auto P = find(s, "QuitLesen-Start")) {
-                    if (const auto n = number(s, P + 16, "QuitLesen-Start", f_.QuittierbitLesenNr_Edit)) {
-                        if (*n < 0) return fail(lineError("QuitLesen-Start " + std::to_string(*n) + " unter 0"));
-                        f_.Ack_hmi_Checkbox = true;
-                    }
-                }
-                if (PART != Part::Failed) PART = Part::WriteAckBit;
-                break;
-            case Part::WriteAckBit: {
-                const auto P = find(s, "QuitSchreiben-Start");
-                std::optional<std::int32_t> n;
-                if (P) n = number(s, P + 15, "QuitSchreiben-Start", f_.QuittierbitSchreiben_Edit);
-                if (PART == Part::Failed) break;
-                if (n && *n < 0) return fail(lineError("QuitSchreiben-Start " + std::to_string(*n) + " unter 0"));
-                if (n)
-                    f_.Ack_plc_Checkbox = true;
-                else
-                    f_.QuittierbitSchreiben_Edit.setText("0");
-                PART = Part::EndMarker;
-                break;
+    void run() {
+        try {
+            advance();
+            parseFile();
+            finish();
+            out_.ok = true;
+        } catch (const Refused&) {
+            out_.ok = false;
+            out_.alarms.clear();
+            // The rest of the file is read without being examined.
+            std::string_view raw;
+            while (!cut_ && in_.readLine8(raw, spill_)) {
+                if (in_.lineCut()) break;
+                ++ZEILE;
             }
-            case Part::EndMarker:
-                if (find(s, "Velkamorin_END")) PART = Part::Version;
-                break;
-            case Part::Version:
-                if (findWord(codeOf(s), "VERSION")) PART = Part::Struct;
-                break;
-            case Part::Struct:
-                if (findWord(codeOf(s), "STRUCT")) startElements();
-                break;
-            case Part::Elements:
-            case Part::AfterElements:
-                elementLine(s);
-                break;
-            case Part::Complete:
-            case Part::Failed:
-                break;
+            if (in_.lineCut() && !cut_) {
+                ++ZEILE;
+                report(ReportedLine::Kind::Error, cutMessage());
+            }
         }
+        if (nulls_ > 0)
+            report(ReportedLine::Kind::Loss, std::to_string(nulls_) +
+                                                 " NUL-Zeichen (0x00) in Texten ausgelassen, keine Ausgabe kann sie "
+                                                 "halten, zuerst Zeile " +
+                                                 std::to_string(firstNul_));
     }
 
-    /// Whether the state still looks at lines; the rest of the file is read unexamined.
-    bool examining() const { return PART != Part::Complete && PART != Part::Failed; }
-
-    /// The end of the file: whatever is still missing is named, with the line where it was
-    /// expected.
-    void end(bool lineCut, bool empty, text::FileKind kind) {
-        if (lineCut)
-            return fail("Fehler Zeile " + std::to_string(ZEILE) + ": Zeile länger als " +
-                        std::to_string(LineMax / 1024) + " KiB: keine AWL-Quelle");
-        switch (PART) {
-            case Part::Block:
-                if (empty) return fail("Fehler: die Datei ist leer");
-                if (kind == text::FileKind::Workbook)
-                    return fail("Fehler: eine Arbeitsmappe (.xlsx), keine AWL-Quelle");
-                if (kind == text::FileKind::AlarmList) return fail("Fehler: eine Alarmliste, keine AWL-Quelle");
-                return fail("Fehler: DATA_BLOCK fehlt: keine AWL-Quelle");
-            case Part::Title:
-                return fail("Fehler: TITLE fehlt (erwartet nach DATA_BLOCK in Zeile " + std::to_string(blockLine_) +
-                            ")");
-            case Part::Header:
-                return fail("Fehler: VERSION und STRUCT fehlen nach TITLE");
-            case Part::Class:
-                return missingKey("Meldeklasse");
-            case Part::Count:
-                return missingKey("Meldungsanzahl");
-            case Part::FirstNumber:
-                return missingNumber("Meldenummer-Start");
-            case Part::TriggerBit:
-                return missingNumber("Triggerbit-Start");
-            case Part::Language:
-            case Part::TriggerTag:
-            case Part::ReadAckTag:
-            case Part::ReadAckBit:
-            case Part::WriteAckBit:
-            case Part::EndMarker:
-                return fail("Fehler: die AWL-Quelle endet im VELKAMORIN-Kopf (Velkamorin_END fehlt)");
-            case Part::Version:
-                return fail("Fehler: VERSION fehlt nach dem VELKAMORIN-Kopf");
-            case Part::Struct:
-                return fail("Fehler: STRUCT fehlt");
-            case Part::Elements:
-                if (headerless_) return fail("Fehler: END_STRUCT fehlt nach Zeile " + std::to_string(ZEILE));
-                return fail(M_CNT == 0 ? "Fehler: keine Elemente nach STRUCT"
-                                       : "Fehler: gelesen = " + std::to_string(M_CNT) + " erwartet " +
-                                             f_.MeldeAnzahl_Edit.text());
-            case Part::AfterElements:
-                return checkExtra();
-            case Part::Complete:
-            case Part::Failed:
-                return;
-        }
-    }
-
-    bool OK = false;
-    std::int32_t M_CNT = 0;
     std::int32_t ZEILE = 0;
-    /// The number of elements that go into the list.
-    std::int32_t count() const { return M_CNT; }
-    bool headerless() const { return headerless_; }
 
 private:
+    // ----- reporting
+
+    void report(ReportedLine::Kind k, std::string text) { out_.lines.push_back({k, std::move(text)}); }
+    void note(std::string text) { report(ReportedLine::Kind::Line, std::move(text)); }
+    [[noreturn]] void fail(std::string message) {
+        report(ReportedLine::Kind::Error, std::move(message));
+        throw Refused{};
+    }
+    static std::string lineError(std::int32_t line, const std::string& what) {
+        return "Fehler Zeile " + std::to_string(line) + ": " + what;
+    }
+    std::string lineError(const std::string& what) const { return lineError(ZEILE, what); }
+    std::string cutMessage() const {
+        return "Fehler Zeile " + std::to_string(ZEILE) + ": Zeile länger als " + std::to_string(LineMax / 1024) +
+               " KiB: keine AWL-Quelle";
+    }
+
+    /// A text as an output can hold it: NUL, which no output takes, is left out and counted.
+    void dropNul(std::string& t, std::int32_t line) {
+        if (t.find('\0') == std::string::npos) return;
+        const auto n = static_cast<std::size_t>(std::count(t.begin(), t.end(), '\0'));
+        std::erase(t, '\0');
+        if (nulls_ == 0) firstNul_ = line;
+        nulls_ += n;
+    }
+
+    // ----- lines and tokens
+
+    /// The next line to tokenize; lines of the header block go to its keys. False at the end.
+    bool loadLine() {
+        for (;;) {
+            std::string_view raw;
+            if (!in_.readLine8(raw, spill_) || in_.lineCut()) {
+                if (in_.lineCut()) {
+                    ++ZEILE;
+                    cut_ = true;
+                    fail(cutMessage());
+                }
+                if (key_ != Key::None) headerEnds();
+                return false;
+            }
+            ++ZEILE;
+            decoder_.decode(raw, line_, ZEILE);
+            if (key_ != Key::None) {
+                headerLine(line_);
+                continue;
+            }
+            if (watchHeader_ != nullptr && !watchHeader_->hasHeader &&
+                line_.find("//Velkamorin_BEGIN") != std::string::npos) {
+                watchHeader_->hasHeader = true;
+                key_ = Key::Class;
+                continue;
+            }
+            split();
+            return true;
+        }
+    }
+
+    /// The statement part of the line and its comment: "//" outside of quotes starts it.
+    void split() {
+        const std::size_t n = line_.size();
+        // Most lines hold no quote before their comment: then the first "//" starts it.
+        const std::size_t slash = line_.find("//");
+        const std::size_t before = std::min(slash, n);
+        if (std::memchr(line_.data(), '\'', before) == nullptr && std::memchr(line_.data(), '"', before) == nullptr) {
+            codeEnd_ = before;
+            comment_ = slash < n ? trim(std::string_view(line_).substr(slash + 2)) : std::string_view();
+            pos_ = 0;
+            lineLoaded_ = true;
+            return;
+        }
+        std::size_t i = 0;
+        char quote = 0;
+        for (; i < n; ++i) {
+            const char c = line_[i];
+            if (quote != 0) {
+                if (quote == '\'' && c == '$' && i + 1 < n) {
+                    ++i;  // $' is a quote inside a string
+                } else if (c == quote) {
+                    quote = 0;
+                }
+            } else if (c == '\'' || c == '"') {
+                quote = c;
+            } else if (c == '/' && i + 1 < n && line_[i + 1] == '/') {
+                break;
+            }
+        }
+        codeEnd_ = i;
+        comment_ = i < n ? trim(std::string_view(line_).substr(i + 2)) : std::string_view();
+        pos_ = 0;
+        lineLoaded_ = true;
+    }
+
+    void advance() {
+        const char* p = line_.data() + pos_;
+        const char* end = line_.data() + codeEnd_;
+        for (;;) {
+            if (lineLoaded_) {
+                while (p < end && isBlank(*p)) ++p;
+                if (p < end) break;
+            }
+            lineLoaded_ = false;
+            if (!loadLine()) {
+                tok_.kind = Token::Kind::End;
+                tok_.text = {};
+                tok_.line = ZEILE;
+                return;
+            }
+            p = line_.data();
+            end = p + codeEnd_;
+        }
+        const char* const start = p;
+        const char c = *p;
+        tok_.line = ZEILE;
+        if (isNameStart(c)) {
+            while (p < end && isNameChar(*p)) ++p;
+            tok_.kind = Token::Kind::Word;
+        } else if (isDigit(c)) {
+            while (p < end && isDigit(*p)) ++p;
+            tok_.kind = Token::Kind::Number;
+        } else if (c == '"' || c == '\'') {
+            const char* close = p + 1;
+            while (close < end && *close != c) close += (c == '\'' && *close == '$' && close + 1 < end) ? 2 : 1;
+            tok_.kind = c == '"' ? Token::Kind::Quoted : Token::Kind::String;
+            tok_.text = std::string_view(p + 1, static_cast<std::size_t>(close - p - 1));
+            pos_ = static_cast<std::size_t>(std::min(close + 1, end) - line_.data());
+            return;
+        } else {
+            const bool pair = p + 1 < end && ((c == '.' && p[1] == '.') || (c == ':' && p[1] == '='));
+            p += pair ? 2 : 1;
+            tok_.kind = Token::Kind::Punct;
+        }
+        tok_.text = std::string_view(start, static_cast<std::size_t>(p - start));
+        pos_ = static_cast<std::size_t>(p - line_.data());
+    }
+
+    /// Leaves the rest of the line: a TITLE or VERSION takes it whole.
+    void skipLine() {
+        pos_ = codeEnd_;
+        advance();
+    }
+
+    bool isWord(std::string_view upperWord) const {
+        return tok_.kind == Token::Kind::Word && equalsUpper(tok_.text, upperWord);
+    }
+    bool isPunct(std::string_view p) const { return tok_.kind == Token::Kind::Punct && tok_.text == p; }
+    /// The token as a message quotes it.
+    std::string shown() const {
+        switch (tok_.kind) {
+            case Token::Kind::End:
+                return "Dateiende";
+            case Token::Kind::Quoted:
+                return "»\"" + std::string(tok_.text) + "\"«";
+            case Token::Kind::String:
+                return "»'" + std::string(tok_.text) + "'«";
+            default:
+                break;
+        }
+        return "»" + std::string(tok_.text) + "«";
+    }
+    bool atBlockStart() const {
+        return isWord("DATA_BLOCK") || isWord("TYPE") || isWord("FUNCTION_BLOCK") || isWord("FUNCTION") ||
+               isWord("ORGANIZATION_BLOCK");
+    }
+
+    // ----- the program's header block, line by line
+
+    enum class Key {
+        None,
+        Class,
+        Count,
+        Language,
+        FirstNumber,
+        TriggerTag,
+        TriggerBit,
+        ReadAckTag,
+        ReadAckBit,
+        WriteAckBit,
+        EndMarker,
+    };
+
     /// 1-based position of the word in the line, 0 when absent.
     static std::int32_t find(const std::string& s, const char* word) {
         const auto p = s.find(word);
         return p == std::string::npos ? 0 : static_cast<std::int32_t>(p) + 1;
     }
 
-    std::string lineError(const std::string& what) const {
-        return "Fehler Zeile " + std::to_string(ZEILE) + ": " + what;
+    void headerLine(const std::string& s) {
+        HeaderValues& h = watchHeader_->header;
+        switch (key_) {
+            case Key::Class:
+                if (const auto P = find(s, "Meldeklasse")) {
+                    quoted(s, P + 9, h.alarmClass);
+                    key_ = Key::Count;
+                }
+                break;
+            case Key::Count:
+                if (const auto P = find(s, "Meldungsanzahl")) {
+                    if (const auto n = number(s, P + 15, "Meldungsanzahl", h.count)) checkCount(*n, ZEILE);
+                    key_ = Key::Language;
+                }
+                break;
+            case Key::Language:
+                if (const auto P = find(s, "Sprache")) quoted(s, P + 8, h.language);
+                key_ = Key::FirstNumber;
+                break;
+            case Key::FirstNumber:
+                if (const auto P = find(s, "Meldenummer-Start")) {
+                    if (const auto n = number(s, P + 18, "Meldenummer-Start", h.firstNumber)) {
+                        if (*n < 1) fail(lineError("Meldenummer-Start " + std::to_string(*n) + " unter 1"));
+                        watchHeader_->firstNumber = *n;
+                        out_.firstNumber = *n;
+                        keyWithoutNumber_ = 0;
+                        key_ = Key::TriggerTag;
+                    } else {
+                        keyWithoutNumber_ = ZEILE;
+                    }
+                }
+                break;
+            case Key::TriggerTag:
+                if (const auto P = find(s, "Trigger_Var_Name")) quoted(s, P + 17, h.triggerTag);
+                key_ = Key::TriggerBit;
+                break;
+            case Key::TriggerBit:
+                if (const auto P = find(s, "Triggerbit-Start")) {
+                    if (const auto n = number(s, P + 16, "Triggerbit-Start", h.triggerStart)) {
+                        if (*n < 0) fail(lineError("Triggerbit-Start " + std::to_string(*n) + " unter 0"));
+                        keyWithoutNumber_ = 0;
+                        key_ = Key::ReadAckTag;
+                    } else {
+                        keyWithoutNumber_ = ZEILE;
+                    }
+                }
+                break;
+            case Key::ReadAckTag:
+                if (const auto P = find(s, "QuitLesen_Var_Name")) quoted(s, P + 18, h.ackReadTag);
+                key_ = Key::ReadAckBit;
+                break;
+            case Key::ReadAckBit:
+                if (const auto P = find(s, "QuitLesen-Start")) {
+                    if (const auto n = number(s, P + 16, "QuitLesen-Start", h.ackReadStart)) {
+                        if (*n < 0) fail(lineError("QuitLesen-Start " + std::to_string(*n) + " unter 0"));
+                        h.hmiAck = true;
+                    }
+                }
+                key_ = Key::WriteAckBit;
+                break;
+            case Key::WriteAckBit: {
+                const auto P = find(s, "QuitSchreiben-Start");
+                std::optional<std::int32_t> n;
+                if (P) n = number(s, P + 15, "QuitSchreiben-Start", h.ackWriteStart);
+                if (n && *n < 0) fail(lineError("QuitSchreiben-Start " + std::to_string(*n) + " unter 0"));
+                if (n) {
+                    h.plcAck = true;
+                } else {
+                    h.ackWriteStart = "0";
+                    h.ackWriteNone = true;
+                }
+                key_ = Key::EndMarker;
+                break;
+            }
+            case Key::EndMarker:
+                if (find(s, "Velkamorin_END")) key_ = Key::None;
+                break;
+            case Key::None:
+                break;
+        }
     }
 
-    void take(model::EditField& field, std::string value) {
-        field.setText(std::move(value));
-        field.colour = FieldColour::Yellow;
+    /// The file ends inside the header block: what is still missing is named.
+    [[noreturn]] void headerEnds() {
+        switch (key_) {
+            case Key::Class:
+                missingKey("Meldeklasse");
+            case Key::Count:
+                missingKey("Meldungsanzahl");
+            case Key::FirstNumber:
+                missingNumber("Meldenummer-Start");
+            case Key::TriggerBit:
+                missingNumber("Triggerbit-Start");
+            default:
+                break;
+        }
+        fail("Fehler: die AWL-Quelle endet im VELKAMORIN-Kopf (Velkamorin_END fehlt)");
+    }
+    [[noreturn]] void missingKey(const char* key) {
+        fail("Fehler: die AWL-Quelle endet im VELKAMORIN-Kopf: »" + std::string(key) + "« fehlt");
+    }
+    [[noreturn]] void missingNumber(const char* key) {
+        if (keyWithoutNumber_ > 0)
+            fail("Fehler Zeile " + std::to_string(keyWithoutNumber_) + ": »" + key + "« ohne Zahl");
+        missingKey(key);
     }
 
-    void quoted(const std::string& s, std::int32_t from, model::EditField& field) {
+    void quoted(const std::string& s, std::int32_t from, std::optional<std::string>& value) {
         std::string v = quotedValue(s, from);
-        if (!v.empty()) take(field, std::move(v));
+        dropNul(v, ZEILE);
+        if (!v.empty()) value = std::move(v);
     }
 
-    /// The number after a key, into the field; it must be a whole number of 32 bits, else the
-    /// reading fails at this line. Nothing (and no failure) when the line holds no number.
+    /// The number after a key; it must be a whole number of 32 bits, else the reading fails at
+    /// this line. Nothing when the line holds no number.
     std::optional<std::int32_t> number(const std::string& s, std::int32_t from, const char* key,
-                                       model::EditField& field) {
+                                       std::optional<std::string>& taken) {
         std::int32_t pos = 0;
         std::int32_t len = 0;
         if (!text::FIND_NUMBER(s, from, static_cast<std::int32_t>(s.size()), pos, len)) return std::nullopt;
         const std::string_view digits = text::substr1(s, pos, len);
         const auto value = text::toInteger(digits);
-        if (!value) {
+        if (!value)
             fail(lineError(std::string(key) + " " + std::string(digits) + " ist keine ganze Zahl (-2147483648 .. " +
                            std::to_string(Int32Max) + ")"));
-            return std::nullopt;
-        }
-        take(field, std::string(digits));
+        taken = std::string(digits);
         return value;
     }
 
     /// A count the tables can take, in whole words of 16 alarms.
-    void checkCount(std::int32_t n) {
+    void checkCount(std::int32_t n, std::int32_t line) {
         if (n < 16 || n > model::DSET_MAX)
-            fail(lineError("Meldungsanzahl " + std::to_string(n) + " außerhalb 16 .. " +
-                           std::to_string(model::DSET_MAX)));
-        else if (n % 16 != 0)
-            fail(lineError("Meldungsanzahl " + std::to_string(n) + " ist kein Vielfaches von 16"));
+            fail(lineError(
+                line, "Meldungsanzahl " + std::to_string(n) + " außerhalb 16 .. " + std::to_string(model::DSET_MAX)));
+        if (n % 16 != 0) fail(lineError(line, "Meldungsanzahl " + std::to_string(n) + " ist kein Vielfaches von 16"));
     }
 
-    void missingKey(const char* key) {
-        fail("Fehler: die AWL-Quelle endet im VELKAMORIN-Kopf: »" + std::string(key) + "« fehlt");
-    }
-    void missingNumber(const char* key) {
-        if (keyWithoutNumber_ > 0)
-            return fail("Fehler Zeile " + std::to_string(keyWithoutNumber_) + ": »" + key + "« ohne Zahl");
-        missingKey(key);
-    }
-
-    void fail(const std::string& message) {
-        f_.reportError(message);
-        fail();
-    }
-    void fail() {
-        PART = Part::Failed;
-        OK = false;
-        d_.AWL_ANZ = 0;
+    /// A start value that, with `n` alarms, must stay within 32 bits.
+    void fitsRange(const std::string& value, const char* what, std::int32_t low, std::int32_t n, std::int32_t line) {
+        const auto v = text::toInteger(value);
+        if (v && *v >= low && std::int64_t{*v} + n - 1 <= Int32Max) return;
+        fail(lineError(line, std::string(what) + " »" + value + "« mit " + std::to_string(n) + " Meldungen außerhalb " +
+                                 std::to_string(low) + " .. " + std::to_string(Int32Max)));
     }
 
-    void block(const std::string& s) {
-        const std::int32_t P = findWord(codeOf(s), "DATA_BLOCK");
-        if (!P) return;
-        blockLine_ = ZEILE;
-        const std::int32_t afterOpen = text::POSSUCC("\"", s, P + 9);
-        if (afterOpen > 0) {
-            const std::int32_t Q = afterOpen - 1;
-            const std::int32_t afterClose = text::POSSUCC("\"", s, Q + 2);
-            if (afterClose == 0) return;
-            setBlock(std::string(text::substr1(s, Q, afterClose - Q)));
-            PART = Part::Title;
-            return;
+    const std::string& countText(const Block& b) const { return b.header.count ? *b.header.count : p_.count; }
+
+    // ----- the blocks of the source
+
+    void parseFile() {
+        while (tok_.kind != Token::Kind::End) {
+            if (isWord("DATA_BLOCK")) {
+                parseDataBlock();
+            } else if (isWord("TYPE")) {
+                parseTypeBlock();
+            } else if (isWord("FUNCTION_BLOCK")) {
+                parseCodeBlock("END_FUNCTION_BLOCK", true);
+            } else if (isWord("FUNCTION")) {
+                parseCodeBlock("END_FUNCTION", false);
+            } else if (isWord("ORGANIZATION_BLOCK")) {
+                parseCodeBlock("END_ORGANIZATION_BLOCK", false);
+            } else {
+                advance();  // before and between the blocks: passed over
+            }
         }
-        // "db 92" as well as "DB 92": the block's address in any case, like its keyword.
-        std::string code(s);
-        std::transform(code.begin(), code.end(), code.begin(), upper);
-        const std::int32_t afterD = text::POSSUCC("DB", code, P + 9);
-        if (afterD == 0) return;
-        std::int32_t pos = 0;
-        std::int32_t len = 0;
-        if (text::FIND_NUMBER(s, afterD, static_cast<std::int32_t>(s.size()), pos, len)) {
-            setBlock("DB " + std::string(text::substr1(s, pos, len)));
-            PART = Part::Title;
+    }
+
+    /// A block's number or symbolic name after its keyword: "DB 92" or "\"DB_Alarme\""; nothing
+    /// when neither follows.
+    std::optional<std::string> blockId(std::string_view prefix) {
+        if (tok_.kind == Token::Kind::Quoted) {
+            if (tok_.text.empty()) return std::nullopt;
+            std::string id = "\"" + std::string(tok_.text) + "\"";
+            advance();
+            return id;
+        }
+        if (tok_.kind != Token::Kind::Word || tok_.text.size() < prefix.size() ||
+            !equalsUpper(tok_.text.substr(0, prefix.size()), prefix))
+            return std::nullopt;
+        std::string rest(tok_.text.substr(prefix.size()));
+        if (rest.empty()) {
+            advance();
+            if (tok_.kind != Token::Kind::Number) return std::nullopt;
+            rest.assign(tok_.text);
+        } else if (rest.find_first_not_of("0123456789") != std::string::npos) {
+            return std::nullopt;
+        }
+        advance();
+        return std::string(prefix) + " " + rest;
+    }
+
+    void parseDataBlock() {
+        const std::int32_t line = tok_.line;
+        Block& b = blocks_.emplace_back();
+        b.line = line;
+        b.alarms = blocks_.size() == 1 ? &out_.alarms : &b.own;
+        // The header block stands in the block's head, from the line after DATA_BLOCK on.
+        watchHeader_ = &b;
+        advance();
+        const auto id = blockId("DB");
+        if (!id) fail("FEHLER Zeile " + std::to_string(line) + " : keine DB-Nummer");
+        b.id = *id;
+        parseHead(&b);
+
+        b.typeLine = tok_.line;
+        if (isWord("VAR")) {
+            // TIA Portal declares a block with optimized access so; it is refused whatever it
+            // declares, so its declarations are passed over.
+            if (!b.optimized) {
+                b.optimized = true;
+                b.optimizedLine = tok_.line;
+                b.optimizedHow = "VAR … END_VAR";
+            }
+            watchHeader_ = nullptr;
+            advance();
+            while (!isWord("END_VAR")) {
+                if (tok_.kind == Token::Kind::End)
+                    fail("Fehler: END_VAR fehlt zum VAR in Zeile " + std::to_string(b.typeLine));
+                advance();
+            }
+            advance();
+        } else if (isWord("STRUCT")) {
+            startElements(b);
+            watchHeader_ = nullptr;
+            advance();
+            inHeaderBlock_ = &b;
+            b.type = &parseStruct(b.typeLine, &b, {}, b.hasHeader ? &b : nullptr);
+            inHeaderBlock_ = nullptr;
+        } else if (tok_.kind == Token::Kind::End) {
+            headEnds(b);
         } else {
-            fail("FEHLER Zeile " + std::to_string(ZEILE) + " : keine DB-Nummer");
+            // A UDT as the type of the whole block, or the function block of an instance DB.
+            startElements(b);
+            watchHeader_ = nullptr;
+            const std::string given = shown();
+            std::optional<std::string> ref = blockId("UDT");
+            if (!ref) ref = blockId("FB");
+            if (!ref) ref = blockId("SFB");
+            if (!ref)
+                fail(lineError(b.typeLine,
+                               given + " unerwartet im Kopf des Datenbausteins: STRUCT, ein UDT oder ein FB erwartet"));
+            if (const Type* t = udtNamed(*ref)) {
+                b.type = t;
+            } else if (ref->starts_with("FB ") || isInstance(*ref)) {
+                b.instanceOf = *ref;
+            } else {
+                unknownType(*ref, b.typeLine);
+            }
+        }
+        watchHeader_ = nullptr;
+        if (isPunct(";")) advance();
+        if (isWord("BEGIN")) {
+            advance();
+            // The initial values: not the block's layout.
+            while (tok_.kind != Token::Kind::End && !isWord("END_DATA_BLOCK") && !atBlockStart()) advance();
+        }
+        if (isWord("END_DATA_BLOCK")) {
+            advance();
+        } else if (tok_.kind != Token::Kind::End && !atBlockStart()) {
+            fail(lineError(tok_.line, shown() + " nach der Vereinbarung: BEGIN oder END_DATA_BLOCK erwartet"));
         }
     }
 
-    void title(const std::string& s) {
-        const std::string_view code = codeOf(s);
-        if (findWord(code, "TITLE")) {
-            PART = Part::Header;
-            return;
-        }
-        // What comes after the title without it: the title is missing, not just late.
-        if (find(s, "//Velkamorin_BEGIN") || findWord(code, "VERSION") || findWord(code, "STRUCT"))
-            fail(lineError("TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile " + std::to_string(blockLine_) +
-                           " und dieser Zeile)"));
+    /// A name that a FUNCTION_BLOCK of the source, or a system's SFB, carries.
+    bool isInstance(const std::string& id) const {
+        return functionBlocks_.count(blockKey(id)) > 0 || id.starts_with("SFB ");
     }
 
-    void header(const std::string& s) {
-        if (find(s, "//Velkamorin_BEGIN")) {
-            PART = Part::Class;
-            return;
+    /// What may stand between a block's name and its declaration.
+    void parseHead(Block* b) {
+        for (;;) {
+            if (isWord("TITLE") || isWord("VERSION") || isWord("AUTHOR") || isWord("FAMILY") || isWord("NAME")) {
+                if (b != nullptr && isWord("TITLE")) b->titleSeen = true;
+                if (b != nullptr && isWord("VERSION")) b->versionSeen = true;
+                skipLine();
+            } else if (isWord("KNOW_HOW_PROTECT") || isWord("READ_ONLY") || isWord("NON_RETAIN") ||
+                       isWord("UNLINKED")) {
+                advance();
+            } else if (isPunct("{")) {
+                attributes(b);
+            } else if (isPunct(";")) {
+                advance();
+            } else {
+                return;
+            }
         }
-        const std::string_view code = codeOf(s);
-        const bool structHere = findWord(code, "STRUCT") > 0;
-        if (!structHere && !findWord(code, "VERSION")) return;
-        // A data block of an existing project: its elements are read with the parameters the
-        // fields hold, and as many as it has.
-        headerless_ = true;
-        f_.ListBox1.add("Kein VELKAMORIN-Kopf in der AWL-Quelle: gelesen mit den Werten der Felder (Meldenummer ab " +
-                        f_.Edit_Meldenummer.text() + ", Sprache " + f_.Sprache_Edit.text() +
-                        "), Anzahl = gelesene Elemente");
-        if (structHere)
-            startElements();
+    }
+
+    /// The file ends in a block's head.
+    [[noreturn]] void headEnds(const Block& b) {
+        if (b.hasHeader)
+            fail(b.versionSeen ? "Fehler: STRUCT fehlt" : "Fehler: VERSION fehlt nach dem VELKAMORIN-Kopf");
+        if (b.titleSeen) fail("Fehler: VERSION und STRUCT fehlen nach TITLE");
+        fail("Fehler: STRUCT fehlt nach DATA_BLOCK in Zeile " + std::to_string(b.line));
+    }
+
+    /// Where the elements begin: the header's count and start values are checked against each
+    /// other as a whole.
+    void startElements(Block& b) {
+        if (!b.hasHeader) return;
+        const HeaderValues& h = b.header;
+        const std::int32_t line = tok_.line;
+        b.expected = text::integerValue(countText(b));
+        checkCount(b.expected, line);
+        fitsRange(h.firstNumber.value_or(p_.firstNumber), "Meldenummer-Start", 1, b.expected, line);
+        fitsRange(h.triggerStart.value_or(""), "Triggerbit-Start", 0, b.expected, line);
+        if (h.hmiAck) fitsRange(h.ackReadStart.value_or(""), "QuitLesen-Start", 0, b.expected, line);
+        if (h.plcAck) fitsRange(h.ackWriteStart.value_or(""), "QuitSchreiben-Start", 0, b.expected, line);
+    }
+
+    /// `{ name := 'value'; ... }`: passed over, but for the access of a block.
+    void attributes(Block* b) {
+        const std::int32_t open = tok_.line;
+        advance();
+        while (!isPunct("}")) {
+            if (tok_.kind == Token::Kind::End)
+                fail("Fehler: » } « fehlt zur Klammer »{« in Zeile " + std::to_string(open));
+            if (b != nullptr && isWord("S7_OPTIMIZED_ACCESS")) {
+                const std::int32_t line = tok_.line;
+                advance();
+                if (isPunct(":=")) advance();
+                if (tok_.kind == Token::Kind::String && equalsUpper(tok_.text, "TRUE")) {
+                    b->optimized = true;
+                    b->optimizedLine = line;
+                    b->optimizedHow = "S7_Optimized_Access := 'TRUE'";
+                }
+                continue;
+            }
+            advance();
+        }
+        advance();
+    }
+
+    void parseTypeBlock() {
+        const std::int32_t line = tok_.line;
+        advance();
+        const auto id = blockId("UDT");
+        if (!id) fail(lineError(line, "TYPE ohne UDT-Nummer oder Namen"));
+        parseHead(nullptr);
+        if (!isWord("STRUCT")) {
+            if (tok_.kind == Token::Kind::End) fail("Fehler: STRUCT fehlt zum TYPE in Zeile " + std::to_string(line));
+            fail(lineError(tok_.line, shown() + " im TYPE " + *id + ": STRUCT erwartet"));
+        }
+        const std::int32_t structLine = tok_.line;
+        advance();
+        const Type& t = parseStruct(structLine, nullptr, *id);
+        if (isPunct(";")) advance();
+        if (!isWord("END_TYPE")) {
+            if (tok_.kind == Token::Kind::End) fail("Fehler: END_TYPE fehlt zum TYPE in Zeile " + std::to_string(line));
+            fail(lineError(tok_.line, shown() + " nach dem STRUCT des TYPE " + *id + ": END_TYPE erwartet"));
+        }
+        advance();
+        if (!udts_.emplace(blockKey(*id), &t).second)
+            fail(lineError(line, *id + " ist schon früher in der Quelle definiert"));
+    }
+
+    /// A FUNCTION_BLOCK, FUNCTION or ORGANIZATION_BLOCK: code, passed over; a function block's
+    /// name is kept, so that its instance DB is known as one.
+    void parseCodeBlock(std::string_view endWord, bool functionBlock) {
+        const std::int32_t line = tok_.line;
+        advance();
+        if (functionBlock)
+            if (const auto id = blockId("FB")) functionBlocks_.insert(blockKey(*id));
+        while (!isWord(endWord)) {
+            if (tok_.kind == Token::Kind::End) return;
+            if (isWord("TITLE")) {  // a network's title is free text
+                skipLine();
+                continue;
+            }
+            if (atBlockStart())
+                fail(lineError(tok_.line,
+                               std::string(endWord) + " fehlt zum Baustein aus Zeile " + std::to_string(line)));
+            advance();
+        }
+        advance();
+    }
+
+    // ----- declarations
+
+    /// The members up to END_STRUCT, laid out as STEP 7 lays them out; `block`: the data block
+    /// whose own STRUCT this is. `stream`: the block whose header block says how many of its
+    /// elements are alarms; they are taken as they are read, in one pass, and not kept.
+    const Type& parseStruct(std::int32_t open, Block* block, std::string udt = {}, Block* stream = nullptr) {
+        if (++nesting_ > MaxDepth)
+            fail(lineError(open, "STRUCT und ARRAY mehr als " + std::to_string(MaxDepth) + " Ebenen tief ineinander"));
+        detail::StructBuilder members;
+        const std::string unbalanced = "END_STRUCT fehlt zum STRUCT in Zeile " + std::to_string(open);
+        for (;;) {
+            if (tok_.kind == Token::Kind::End) {
+                // A header-block source cut after its elements reads as before: what follows
+                // them was never looked at.
+                if (inHeaderBlock_ != nullptr && inHeaderBlock_->hasHeader) {
+                    inHeaderBlock_->endedAtEof = true;
+                    break;
+                }
+                fail("Fehler: " + unbalanced);
+            }
+            // Only words of these letters end a STRUCT or a block; an element's name rarely starts so.
+            const bool keyword = tok_.kind == Token::Kind::Word &&
+                                 std::string_view("EBDTFO").find(upper(tok_.text.front())) != std::string_view::npos;
+            if (keyword && isWord("END_STRUCT")) {
+                if (block != nullptr) block->endLine = tok_.line;
+                advance();
+                if (isPunct(";")) advance();
+                break;
+            }
+            if (keyword && (isWord("END_VAR") || isWord("END_TYPE") || isWord("END_DATA_BLOCK") || isWord("BEGIN") ||
+                            atBlockStart()))
+                fail(lineError(tok_.line, unbalanced));
+            if (isPunct(";")) {
+                advance();
+                continue;
+            }
+            if (tok_.kind != Token::Kind::Word && tok_.kind != Token::Kind::Quoted)
+                fail(lineError(tok_.line, "Zeile nicht interpretierbar: " + shown() + " statt eines Elementnamens"));
+            if (stream != nullptr) {
+                // After a header block's alarms only their count matters: their comments are no
+                // text. One member at a time, its strings used again for the next one.
+                parseMember(scratch_, stream->taken < stream->expected);
+                members.place(*scratch_.type);
+                headerMember(*stream, scratch_);
+            } else {
+                Member m;
+                parseMember(m, true);
+                members.add(std::move(m));
+            }
+        }
+        --nesting_;
+        return members.finish(types_, open, std::move(udt));
+    }
+
+    /// `name [{ attributes }] : type [:= initial value] ;`
+    void parseMember(Member& m, bool keepComment) {
+        m.line = tok_.line;
+        m.name.assign(tok_.text);
+        m.comment.clear();
+        if (keepComment) m.comment.assign(comment_);
+        advance();
+        if (isPunct("{")) attributes(nullptr);
+        if (!isPunct(":"))
+            fail(lineError(m.line, "Zeile nicht interpretierbar: »:« und der Typ fehlen nach »" + m.name + "«"));
+        advance();
+        m.type = &parseType(m.line);
+        if (isPunct(":=")) initialValue();
+        // A declaration its attributes spread over lines has its comment where it ends.
+        if (keepComment && m.comment.empty() && tok_.line != m.line && m.type->kind != Type::Kind::Struct)
+            m.comment.assign(comment_);
+        if (isPunct(";")) advance();
+    }
+
+    /// An initial value: passed over to the end of the declaration.
+    void initialValue() {
+        std::int32_t depth = 0;
+        advance();
+        while (tok_.kind != Token::Kind::End) {
+            if (depth == 0 && (isPunct(";") || isWord("END_STRUCT") || isWord("END_VAR"))) return;
+            if (isPunct("(") || isPunct("[")) ++depth;
+            if ((isPunct(")") || isPunct("]")) && depth > 0) --depth;
+            advance();
+        }
+    }
+
+    const Type& parseType(std::int32_t line) {
+        // The type of nearly every alarm.
+        static const Type& boolType = *detail::elementary("BOOL");
+        if (isWord("BOOL")) {
+            advance();
+            return boolType;
+        }
+        if (tok_.kind == Token::Kind::End)
+            fail("Fehler: die Datei endet in der Vereinbarung aus Zeile " + std::to_string(line));
+        if (isWord("ARRAY")) return parseArray(line);
+        if (isWord("STRUCT")) {
+            const std::int32_t open = tok_.line;
+            advance();
+            return parseStruct(open, nullptr);
+        }
+        if (isWord("STRING")) {
+            advance();
+            std::int64_t n = 254;
+            if (isPunct("[")) {
+                advance();
+                if (tok_.kind != Token::Kind::Number) fail(lineError(line, "STRING [ ] ohne Länge"));
+                const auto len = text::toInteger(tok_.text);
+                if (!len || *len > 254)
+                    fail(
+                        lineError(line, "STRING [" + std::string(tok_.text) + "]: die Länge liegt außerhalb 0 .. 254"));
+                n = *len;
+                advance();
+                if (!isPunct("]")) fail(lineError(line, "»]« fehlt nach der Länge des STRING"));
+                advance();
+            }
+            return detail::stringType(types_, n);
+        }
+        if (tok_.kind == Token::Kind::Word) {
+            if (const Type* t = detail::elementary(tok_.text)) {
+                advance();
+                return *t;
+            }
+        }
+        const std::string given = shown();
+        const auto udt = blockId("UDT");
+        if (!udt) {
+            if (tok_.kind == Token::Kind::Word) fail(lineError(line, "unbekannter Typ " + given));
+            fail(lineError(line, "Zeile nicht interpretierbar: Typ fehlt, " + given + " gefunden"));
+        }
+        if (const Type* t = udtNamed(*udt)) return *t;
+        if (isInstance(*udt))
+            fail(lineError(line, *udt + " ist ein Funktionsbaustein: in einem Global-DB kein Typ eines Elements"));
+        unknownType(*udt, line);
+    }
+
+    const Type* udtNamed(const std::string& id) const {
+        const auto it = udts_.find(blockKey(id));
+        return it == udts_.end() ? nullptr : it->second;
+    }
+
+    [[noreturn]] void unknownType(const std::string& id, std::int32_t line) {
+        fail(lineError(line, "unbekannter Typ »" + id + "«: seine TYPE-Definition (TYPE " + id +
+                                 " … END_TYPE) vor den Datenbaustein in die Quelle aufnehmen"));
+    }
+
+    const Type& parseArray(std::int32_t line) {
+        advance();
+        if (!isPunct("[")) fail(lineError(line, "»[« fehlt nach ARRAY"));
+        std::vector<std::pair<std::int64_t, std::int64_t>> dims;
+        do {
+            advance();
+            const std::int64_t lo = bound(line);
+            if (!isPunct("..")) fail(lineError(line, "»..« fehlt zwischen den Grenzen des ARRAY"));
+            advance();
+            const std::int64_t hi = bound(line);
+            if (hi < lo)
+                fail(lineError(line, "ARRAY [" + std::to_string(lo) + " .. " + std::to_string(hi) +
+                                         "]: die untere Grenze liegt über der oberen"));
+            dims.emplace_back(lo, hi);
+        } while (isPunct(","));
+        if (!isPunct("]")) fail(lineError(line, "»]« fehlt nach den Grenzen des ARRAY"));
+        if (dims.size() > MaxDimensions)
+            fail(lineError(line, "ARRAY mit " + std::to_string(dims.size()) + " Dimensionen: höchstens " +
+                                     std::to_string(MaxDimensions)));
+        advance();
+        if (!isWord("OF")) fail(lineError(line, "OF fehlt nach den Grenzen des ARRAY"));
+        advance();
+        if (++nesting_ > MaxDepth)
+            fail(lineError(line, "STRUCT und ARRAY mehr als " + std::to_string(MaxDepth) + " Ebenen tief ineinander"));
+        const Type& element = parseType(line);
+        --nesting_;
+        return detail::arrayType(types_, std::move(dims), element, line);
+    }
+
+    /// An array bound: a whole number of 32 bits, as TIA Portal takes it.
+    std::int64_t bound(std::int32_t line) {
+        bool negative = false;
+        if (isPunct("-") || isPunct("+")) {
+            negative = isPunct("-");
+            advance();
+        }
+        if (tok_.kind != Token::Kind::Number) fail(lineError(line, "Feldgrenze " + shown() + " ist keine Zahl"));
+        const std::string digits = (negative ? "-" : "") + std::string(tok_.text);
+        const auto v = text::toInteger(digits);
+        if (!v) fail(lineError(line, "Feldgrenze " + digits + " außerhalb -2147483648 .. " + std::to_string(Int32Max)));
+        advance();
+        return *v;
+    }
+
+    // ----- the block read and its alarms
+
+    void finish() {
+        if (blocks_.empty()) {
+            if (empty_) fail("Fehler: die Datei ist leer");
+            if (kind_ == text::FileKind::Workbook) fail("Fehler: eine Arbeitsmappe (.xlsx), keine AWL-Quelle");
+            if (kind_ == text::FileKind::AlarmList) fail("Fehler: eine Alarmliste, keine AWL-Quelle");
+            fail("Fehler: DATA_BLOCK fehlt: keine AWL-Quelle");
+        }
+        Block* chosen = blocks_.size() == 1 ? &blocks_.front() : nullptr;
+        for (Block& b : blocks_)
+            if (chosen == nullptr && namesBlock(p_.block, b.id)) chosen = &b;
+        if (chosen == nullptr) {
+            // Never silently the first: the user names the block.
+            report(ReportedLine::Kind::Error, "Fehler: " + std::to_string(blocks_.size()) +
+                                                  " Datenbausteine in der Quelle, DB-Nr »" + p_.block +
+                                                  "« nennt keinen davon; einen in DB-Nr angeben:");
+            for (const Block& b : blocks_)
+                report(ReportedLine::Kind::Error,
+                       "  " + b.id + " (Zeile " + std::to_string(b.line) + "): " + kindOf(b));
+            throw Refused{};
+        }
+        Block& b = *chosen;
+        out_.block = b.id;
+        out_.header = b.header;
+        out_.headerless = !b.hasHeader;
+        if (b.firstNumber) out_.firstNumber = b.firstNumber;
+        if (!b.instanceOf.empty())
+            fail(lineError(b.typeLine, b.id + " ist ein Instanz-Datenbaustein des " + b.instanceOf +
+                                           ": seine Daten legt der Funktionsbaustein fest, Meldungen gehören in "
+                                           "einen Global-DB"));
+        if (b.optimized)
+            fail(lineError(b.optimizedLine,
+                           b.id + " hat optimierten Zugriff (" + b.optimizedHow +
+                               "): seine Bits haben keine feste Adresse, eine Triggervariable kann sie nicht "
+                               "angeben. Weiter: im TIA Portal in den Eigenschaften des Bausteins »Optimierter "
+                               "Bausteinzugriff« ausschalten (Standardzugriff) und die Quelle neu erzeugen, oder "
+                               "für die Meldungen ein Word-Array als Triggervariable anlegen"));
+        if (blocks_.size() > 1) {
+            std::string others;
+            for (const Block& o : blocks_)
+                if (&o != &b) others += (others.empty() ? "" : ", ") + o.id;
+            note("Datenbaustein " + b.id + " gelesen, übergangen: " + others);
+        }
+        if (b.hasHeader)
+            headerAlarms(b);
         else
-            PART = Part::Struct;
+            blockAlarms(b);
+        if (noComment_ > 0)
+            note(std::to_string(noComment_) + " Meldungen ohne Kommentar (ohne Text), zuerst Zeile " +
+                 std::to_string(firstNoComment_));
     }
 
-    void setBlock(std::string id) {
-        f_.fillingFromSource = true;
-        f_.TriggerDB_Nr_Edit.setText(std::move(id));
-        f_.fillingFromSource = false;
+    static std::string kindOf(const Block& b) {
+        if (!b.instanceOf.empty()) return "Instanz-DB des " + b.instanceOf;
+        if (b.type == nullptr) return "optimierter Zugriff";
+        std::string s = std::to_string(b.type->bools) + " BOOL";
+        if (b.optimized) s += ", optimierter Zugriff";
+        return s;
     }
 
-    /// A start value of the fields that, with `n` alarms, must stay within 32 bits.
-    bool fitsRange(const model::EditField& field, const char* what, std::int32_t low, std::int32_t n) {
-        const auto v = text::toInteger(field.text());
-        if (v && *v >= low && std::int64_t{*v} + n - 1 <= Int32Max) return true;
-        fail(lineError(std::string(what) + " »" + field.text() + "« mit " + std::to_string(n) +
-                       " Meldungen außerhalb " + std::to_string(low) + " .. " + std::to_string(Int32Max)));
-        return false;
+    /// Alarm number `n` of a reading into `into`: a row left there by an earlier reading is
+    /// used again, its text's room with it.
+    model::AWL_SET_TYPE& alarm(std::vector<model::AWL_SET_TYPE>& into, std::size_t n, std::int64_t pos,
+                               std::string_view text, std::int32_t line, std::int32_t first) {
+        if (text.empty() && noComment_++ == 0) firstNoComment_ = line;
+        model::AWL_SET_TYPE& a = n < into.size() ? into[n] : into.emplace_back();
+        SET_AWL_SET(a, static_cast<std::int32_t>(pos), first, text);
+        a.name.clear();
+        dropNul(a.TEXT, line);
+        return a;
     }
 
-    void startElements() {
-        M_CNT = 0;
-        if (headerless_) {
-            // As many elements as there are; the fields' parameters, checked as the header's are.
-            M_ESTIM = model::DSET_MAX + 1;
-            if (!fitsRange(f_.Edit_Meldenummer, "Meldenummer (Anfang)", 1, 1)) return;
-            d_.MELDENUMMER_STRT = text::integerValue(f_.Edit_Meldenummer.text());
-            PART = Part::Elements;
+    /// The program's own flat block: the header's count of BOOLs from bit 0 on, then as many
+    /// acknowledge bits or none. One element of its STRUCT, in the order declared.
+    void headerMember(Block& b, Member& m) {
+        const Type& t = *m.type;
+        const std::int64_t N = b.expected;
+        const bool boolArray = t.kind == Type::Kind::Array && t.element->kind == Type::Kind::Bool;
+        if (b.taken >= N) {
+            if (t.bools == 0) return;
+            if (boolArray) checkWords(m, b.extra);
+            if (b.extra == 0) b.firstExtra = firstBoolLine(m);
+            b.extra = detail::addCapped(b.extra, t.bools);
             return;
         }
-        M_ESTIM = text::integerValue(f_.MeldeAnzahl_Edit.text());
-        checkCount(M_ESTIM);
-        if (PART == Part::Failed) return;
-        if (!fitsRange(f_.Edit_Meldenummer, "Meldenummer-Start", 1, M_ESTIM) ||
-            !fitsRange(f_.TriggerBitNr_Edit, "Triggerbit-Start", 0, M_ESTIM) ||
-            (f_.Ack_hmi_Checkbox && !fitsRange(f_.QuittierbitLesenNr_Edit, "QuitLesen-Start", 0, M_ESTIM)) ||
-            (f_.Ack_plc_Checkbox && !fitsRange(f_.QuittierbitSchreiben_Edit, "QuitSchreiben-Start", 0, M_ESTIM)))
-            return;
-        PART = Part::Elements;
-    }
-
-    void elementLine(const std::string& s) {
-        const std::size_t slash = s.find("//");
-        const std::string_view code = std::string_view(s).substr(0, std::min(slash, s.size()));
-        const std::string_view comment =
-            slash == std::string::npos ? std::string_view() : trim(std::string_view(s).substr(slash + 2));
-        // Blank lines and comment lines between the elements, as STEP 7 accepts them.
-        if (trim(code).empty()) return;
-        if (findWord(code, "END_STRUCT")) return endStruct();
-
-        const auto type = typeOf(code);
-        const std::string word = type ? leadingWord(*type) : std::string();
-        if (word == "BOOL" || (!type && findWord(code, "BOOL"))) return element(comment);
-        if (word == "ARRAY") {
-            if (const auto bounds = boolArray(*type)) return array(bounds->first, bounds->second, comment);
-            if (findWord(*type, "BOOL"))
-                return fail(lineError("ARRAY OF BOOL mit mehreren Dimensionen oder ohne Grenzen: nicht lesbar"));
-        }
-        if (PART == Part::AfterElements) return;  // after the alarms: other declarations are no concern
-        fail(lineError("Zeile nicht interpretierbar: BOOL fehlt"));
-    }
-
-    /// An ARRAY OF BOOL: one alarm per element, the comment numbered with the index. STEP 7
-    /// starts an array at a word, so only one that begins at a word and fills whole words has
-    /// its bits where the elements before and after expect them.
-    void array(std::int64_t lo, std::int64_t hi, std::string_view comment) {
-        const std::int64_t n = hi - lo + 1;
-        const std::int32_t at = PART == Part::AfterElements ? extra_ : M_CNT;
-        if (at % 16 != 0 || n % 16 != 0)
-            return fail(lineError("ARRAY [" + std::to_string(lo) + " .. " + std::to_string(hi) +
-                                  "] OF BOOL liegt nicht in ganzen Worten ab einer Wortgrenze: Bits der "
-                                  "Meldungen unklar"));
-        if (n > 2 * std::int64_t{model::DSET_MAX})
-            return fail("Fehler: Maximal " + std::to_string(model::DSET_MAX) + " Meldungen zulässig");
-        for (std::int64_t i = lo; i <= hi && examining(); ++i)
-            element(comment.empty() ? std::string() : std::string(comment) + " " + std::to_string(i));
-    }
-
-    void element(std::string_view textOf) {
-        if (PART == Part::AfterElements) {
-            if (extra_++ == 0) firstExtra_ = ZEILE;
-            return;
-        }
-        OK = true;
-        if (M_CNT >= model::DSET_MAX) {
-            return fail("Fehler: Maximal " + std::to_string(model::DSET_MAX) + " Meldungen zulässig");
-        }
-        ++M_CNT;
-        SET_AWL_SET(d_.AWL[M_CNT], M_CNT - 1, d_.MELDENUMMER_STRT, textOf);
-        if (!headerless_ && M_CNT >= M_ESTIM) {
-            d_.AWL_ANZ = M_CNT;
-            PART = Part::AfterElements;
+        if (b.taken == 0) b.alarms->reserve(static_cast<std::size_t>(N));
+        const std::int32_t first = b.firstNumber.value_or(0);
+        const auto take = [&](std::string_view text) {
+            alarm(*b.alarms, static_cast<std::size_t>(b.taken), b.taken, text, m.line, first);
+            ++b.taken;
+        };
+        if (t.kind == Type::Kind::Bool) {
+            take(m.comment);
+        } else if (boolArray) {
+            checkWords(m, b.taken);
+            if (t.count > 2 * std::int64_t{model::DSET_MAX})
+                fail("Fehler: Maximal " + std::to_string(model::DSET_MAX) + " Meldungen zulässig");
+            for (std::int64_t k = 0; k < t.count; ++k) {
+                if (b.taken < N) {
+                    take(m.comment.empty() ? std::string() : m.comment + " " + detail::indexText(t, k, ','));
+                } else if (b.extra++ == 0) {
+                    b.firstExtra = m.line;
+                }
+            }
+        } else {
+            fail(lineError(m.line, "Zeile nicht interpretierbar: BOOL fehlt"));
         }
     }
 
-    void endStruct() {
-        if (PART == Part::AfterElements) return checkExtra();
-        if (headerless_) {
-            if (M_CNT == 0) return fail(lineError("keine BOOL-Elemente zwischen STRUCT und END_STRUCT"));
-            // The list is made of whole words of 16 alarms, as the PLC's bits come.
-            const std::int32_t words = (M_CNT + 15) / 16 * 16;
-            if (!fitsRange(f_.Edit_Meldenummer, "Meldenummer (Anfang)", 1, words)) return;
-            d_.AWL_ANZ = M_CNT;
-            take(f_.MeldeAnzahl_Edit, std::to_string(words));
-            if (words != M_CNT)
-                f_.ListBox1.add(std::to_string(M_CNT) + " Elemente: Anzahl auf " + std::to_string(words) +
-                                " aufgerundet (ganze Worte); die übrigen Bits bleiben ohne Text");
-            PART = Part::Complete;
-            return;
+    /// The block with the header block, once read: as many alarms as it says, then as many
+    /// acknowledge bits or none.
+    void headerAlarms(Block& b) {
+        // A UDT as the block's type: its elements are the block's, in their order.
+        if (!b.type->udt.empty()) {
+            for (Member m : b.type->members) headerMember(b, m);
         }
-        fail("Fehler: gelesen = " + std::to_string(M_CNT) + " erwartet " + f_.MeldeAnzahl_Edit.text());
+        const std::int64_t N = b.expected;
+        if (b.taken < N)
+            fail(b.endedAtEof && b.taken == 0
+                     ? std::string("Fehler: keine Elemente nach STRUCT")
+                     : "Fehler: gelesen = " + std::to_string(b.taken) + " erwartet " + countText(b));
+        // After the alarms only their acknowledge bits may follow, one for each.
+        if (b.extra != 0 && b.extra != N)
+            fail("Fehler Zeile " + std::to_string(b.firstExtra) + ": mehr Elemente als Meldungsanzahl " +
+                 std::to_string(N) + " (" + std::to_string(b.extra) + " weitere, Quittierelemente wären ebenso viele)");
+        if (b.alarms != &out_.alarms) out_.alarms = std::move(*b.alarms);
+        out_.alarms.resize(static_cast<std::size_t>(b.taken));
     }
 
-    /// After the alarms' elements only their acknowledge elements may follow, one for each.
-    void checkExtra() {
-        if (extra_ != 0 && extra_ != M_CNT) {
-            return fail("Fehler Zeile " + std::to_string(firstExtra_) + ": mehr Elemente als Meldungsanzahl " +
-                        std::to_string(M_CNT) + " (" + std::to_string(extra_) +
-                        " weitere, Quittierelemente wären ebenso viele)");
-        }
-        PART = Part::Complete;
+    /// An ARRAY OF BOOL among the program's flat elements: it starts at a word and fills whole
+    /// words, else its bits would not follow the element before it.
+    void checkWords(const Member& m, std::int64_t at) {
+        const Type& t = *m.type;
+        if (at % 16 == 0 && t.count % 16 == 0) return;
+        std::string bounds;
+        for (const auto& [lo, hi] : t.dims)
+            bounds += (bounds.empty() ? "" : ", ") + std::to_string(lo) + " .. " + std::to_string(hi);
+        fail(lineError(m.line, "ARRAY [" + bounds +
+                                   "] OF BOOL liegt nicht in ganzen Worten ab einer Wortgrenze: Bits der Meldungen "
+                                   "unklar"));
     }
 
-    model::MainFields& f_;
-    model::SharedData& d_;
-    Part PART = Part::Block;
-    std::int32_t M_ESTIM = 0;
-    bool headerless_ = false;
-    std::int32_t blockLine_ = 0;
+    static std::int32_t firstBoolLine(const Member& m) {
+        const Type* t = m.type;
+        while (t->kind == Type::Kind::Array) t = t->element;
+        if (t->kind == Type::Kind::Struct)
+            for (const Member& inner : t->members)
+                if (inner.type->bools > 0) return firstBoolLine(inner);
+        return m.line;
+    }
+
+    /// A block without the header block: every BOOL it declares is an alarm, at its address.
+    void blockAlarms(const Block& b) {
+        note("Kein VELKAMORIN-Kopf in der AWL-Quelle: gelesen mit den Werten der Felder (Meldenummer ab " +
+             p_.firstNumber + ", Sprache " + p_.language + "), Anzahl = gelesene Elemente");
+        const Type& top = *b.type;
+        const std::int32_t line = b.typeLine;
+        if (top.bools == 0)
+            fail(lineError(b.endLine > 0 ? b.endLine : line, "keine BOOL-Elemente zwischen STRUCT und END_STRUCT"));
+        if (top.bools > model::DSET_MAX)
+            fail("Fehler: Maximal " + std::to_string(model::DSET_MAX) + " Meldungen zulässig");
+        fitsRange(p_.firstNumber, "Meldenummer (Anfang)", 1, 1, line);
+        first_ = text::integerValue(p_.firstNumber);
+        out_.firstNumber = first_;
+        uses_.assign(types_.size(), 0);
+        if (top.id < uses_.size()) uses_[top.id] = 1;
+        // Types are made after the types they hold: from the last one back, every type has its
+        // uses before it hands them on.
+        for (std::size_t i = types_.size(); i-- > 0;) {
+            const Type& t = types_[i];
+            if (uses_[i] == 0) continue;
+            for (const Member& m : t.members)
+                if (m.type->id < uses_.size()) uses_[m.type->id] = detail::addCapped(uses_[m.type->id], uses_[i]);
+            if (t.element != nullptr && t.element->id < uses_.size())
+                uses_[t.element->id] = detail::addCapped(uses_[t.element->id], detail::mulCapped(uses_[i], t.count));
+        }
+        out_.alarms.reserve(static_cast<std::size_t>(top.bools));
+        walk(top, 0, nullptr);
+        out_.alarms.resize(taken_);
+        const std::int64_t words = (highest_ + 16) / 16 * 16;
+        fitsRange(p_.firstNumber, "Meldenummer (Anfang)", 1, static_cast<std::int32_t>(words), line);
+        out_.count = std::to_string(words);
+        const std::size_t n = taken_;
+        if (static_cast<std::int64_t>(n) != words)
+            note(std::to_string(n) + " Meldungen in " + std::to_string(words) + " Bits (ganze Worte ab 0.0): die " +
+                 std::to_string(words - static_cast<std::int64_t>(n)) +
+                 " übrigen Bits sind keine BOOL-Elemente und bekommen keine Zeile");
+    }
+
+    void walk(const Type& t, std::int64_t base, const Frame* frame) {
+        for (const Member& m : t.members) {
+            if (m.type->bools == 0) continue;
+            const std::size_t mark = path_.size();
+            if (!path_.empty()) path_ += '.';
+            path_ += m.name;
+            place(*m.type, detail::addCapped(base, m.offset), m.name, m.comment, m.line, frame);
+            path_.resize(mark);
+        }
+    }
+
+    /// A value of type t at bit `pos`, declared as `name` with `comment`.
+    void place(const Type& t, std::int64_t pos, const std::string& name, const std::string& comment, std::int32_t line,
+               const Frame* frame) {
+        switch (t.kind) {
+            case Type::Kind::Bool:
+                leaf(pos, comment, line, frame);
+                return;
+            case Type::Kind::Plain:
+                return;
+            case Type::Kind::Struct:
+                if (t.udt.empty()) return walk(t, pos, frame);
+                {
+                    const Frame f{frame, comment.empty() ? name : comment, uses_[t.id] > 1};
+                    return walk(t, pos, &f);
+                }
+            case Type::Kind::Array:
+                break;
+        }
+        const Type& e = *t.element;
+        for (std::int64_t k = 0; k < t.count; ++k) {
+            const std::int64_t at = detail::addCapped(pos, detail::mulCapped(k, t.stride));
+            const std::size_t mark = path_.size();
+            path_ += '_';
+            path_ += detail::indexText(t, k, '_');
+            const std::string index = detail::indexText(t, k, ',');
+            if (e.kind == Type::Kind::Struct) {
+                const Frame f{frame, comment.empty() ? name + "[" + index + "]" : comment + " " + index, true};
+                walk(e, at, &f);
+            } else {
+                place(e, at, name + "[" + index + "]", comment.empty() ? std::string() : comment + " " + index, line,
+                      frame);
+            }
+            path_.resize(mark);
+        }
+    }
+
+    void leaf(std::int64_t pos, const std::string& comment, std::int32_t line, const Frame* frame) {
+        if (pos >= model::DSET_MAX)
+            fail(lineError(line, "BOOL »" + path_ + "« auf Adresse " + std::to_string(pos / 8) + "." +
+                                     std::to_string(pos % 8) + ": die Liste fasst " + std::to_string(model::DSET_MAX) +
+                                     " Bits, Adressen bis " + std::to_string((model::DSET_MAX - 1) / 8) + ".7"));
+        std::string text;
+        if (!comment.empty()) {
+            std::vector<const std::string*> prefixes;
+            for (const Frame* f = frame; f != nullptr; f = f->parent)
+                if (f->repeated) prefixes.push_back(&f->prefix);
+            for (auto it = prefixes.rbegin(); it != prefixes.rend(); ++it) (text += **it) += ' ';
+            text += comment;
+        }
+        alarm(out_.alarms, taken_++, pos, text, line, first_).name = uniqueName();
+        highest_ = std::max(highest_, pos);
+    }
+
+    /// The element's path as the sheet's Name column takes it: letters, digits, "_" and "." (and
+    /// any character beyond ASCII); anything else becomes "_". Unique within the block.
+    std::string uniqueName() {
+        std::string name = path_;
+        for (char& c : name)
+            if (!isNameChar(c) && c != '.') c = '_';
+        if (names_.insert(name).second) return name;
+        for (int k = 2;; ++k) {
+            std::string again = name + "_" + std::to_string(k);
+            if (names_.insert(again).second) return again;
+        }
+    }
+
+    const ReadParams& p_;
+    SourceRead& out_;
+    text::BufferedReader& in_;
+    LineDecoder& decoder_;
+    bool empty_;
+    text::FileKind kind_;
+    std::string spill_;
+    bool cut_ = false;
+
+    std::string line_;
+    std::size_t codeEnd_ = 0;
+    std::size_t pos_ = 0;
+    std::string_view comment_;
+    bool lineLoaded_ = false;
+    Token tok_;
+
+    Key key_ = Key::None;
+    Block* watchHeader_ = nullptr;
+    Block* inHeaderBlock_ = nullptr;
     std::int32_t keyWithoutNumber_ = 0;  ///< the line of a waited-for key that had no number
-    std::int32_t extra_ = 0;
-    std::int32_t firstExtra_ = 0;
+
+    std::deque<Type> types_;
+    std::deque<Block> blocks_;
+    std::map<std::string, const Type*> udts_;
+    std::set<std::string> functionBlocks_;
+    std::int32_t nesting_ = 0;
+    Member scratch_;
+
+    std::vector<std::int64_t> uses_;
+    std::string path_;
+    std::unordered_set<std::string> names_;
+    std::int32_t first_ = 0;
+    std::size_t taken_ = 0;  ///< the alarms of a block without header block so far
+    std::int64_t highest_ = 0;
+    std::size_t noComment_ = 0;
+    std::int32_t firstNoComment_ = 0;
+    std::size_t nulls_ = 0;
+    std::int32_t firstNul_ = 0;
 };
 
 }  // namespace
 
-bool readSource(model::MainFields& f, model::SharedData& d, text::FileSystem& fs) {
-    f.ListBox1.add("---------- AWL-Quelle lesen ------- ");
-    if (!d.AWL_FINAME_DEFINED) {
-        f.Feedback_1.text = "AWL-Quelle: zuerst Datei-Auswahl";
-        f.Feedback_1.colour = FieldColour::Red;
-        f.reportError("Fehler: noch keine Datei ausgewählt : Abbruch");
-        return false;
-    }
-    // A name that cannot be opened (a typing error) leaves the tables and the list read
-    // before untouched: only a reading that opened its file and failed invalidates them.
-    std::unique_ptr<text::InputFile> file = fs.openRead(f.AWL_Quelle_Name_Edit.text());
+bool namesBlock(std::string_view field, std::string_view block) {
+    const std::string key = blockKey(field);
+    return !key.empty() && key == blockKey(block);
+}
 
-    f.Feedback_1.text.clear();
-    d.AWL_ANZ = 0;
-    d.RAM_VALID = false;
-    f.Feedback_1.colour = FieldColour::WindowBackground;
-    f.resetFilledColours();
-    f.Ack_hmi_Checkbox = false;
-    f.Ack_plc_Checkbox = false;
+SourceRead readSource(std::unique_ptr<text::InputFile> file, const ReadParams& params) {
+    SourceRead out;
+    readSource(std::move(file), params, out);
+    return out;
+}
 
-    Reader r(f, d);
-    try {
-        // The encoding from the first bytes: STEP 7 writes Windows-1252, TIA Portal UTF-8 with
-        // a byte-order mark; UTF-16 is read as the UTF-8 it stands for.
-        std::string head = text::readHead(*file, std::size_t{64} << 10);
-        const bool empty = head.empty();
-        const text::FileKind kind = text::sniffKind(head);
-        const text::Sniffed sniffed = text::sniffEncoding(head, false);
-        const bool headAscii = !text::hasNonAscii(head);
-        head.erase(0, sniffed.bom);
-        std::unique_ptr<text::InputFile> rest = std::make_unique<text::HeadFirst>(std::move(head), std::move(file));
-        text::Utf16AsUtf8* utf16 = nullptr;
-        if (sniffed.encoding == text::Encoding::Utf16Le || sniffed.encoding == text::Encoding::Utf16Be) {
-            auto decoded =
-                std::make_unique<text::Utf16AsUtf8>(std::move(rest), sniffed.encoding == text::Encoding::Utf16Be);
-            utf16 = decoded.get();
-            rest = std::move(decoded);
-        }
-        text::BufferedReader in(std::move(rest));
-        in.limitLines(LineMax);
-        LineDecoder decoder(sniffed.encoding, headAscii);
-        std::string spill;
-        std::string_view raw;
-        while (in.readLine8(raw, spill)) {
-            if (in.lineCut()) break;
-            if (r.examining()) {
-                decoder.decode(raw, d.INBUF, r.ZEILE + 1);
-                r.line(d.INBUF);
-            } else {
-                ++r.ZEILE;
-            }
-        }
-        if (in.lineCut()) ++r.ZEILE;
-        r.end(in.lineCut(), empty, kind);
-        decoder.report(f);
-        if (utf16 != nullptr && utf16->replaced() > 0)
-            f.reportLoss(std::to_string(utf16->replaced()) + " UTF-16-Einheiten ohne Zeichen als »?« gelesen");
-    } catch (...) {
-        d.AWL_ANZ = 0;
-        throw;
+void readSource(std::unique_ptr<text::InputFile> file, const ReadParams& params, SourceRead& out) {
+    // Everything but the rows of the alarms, which are used again.
+    std::vector<model::AWL_SET_TYPE> rows = std::move(out.alarms);
+    out = SourceRead{};
+    out.alarms = std::move(rows);
+    // The encoding from the first bytes: STEP 7 writes Windows-1252, TIA Portal UTF-8 with a
+    // byte-order mark; UTF-16 is read as the UTF-8 it stands for.
+    std::string head = text::readHead(*file, std::size_t{64} << 10);
+    const bool empty = head.empty();
+    const text::FileKind kind = text::sniffKind(head);
+    const text::Sniffed sniffed = text::sniffEncoding(head, false);
+    const bool headAscii = !text::hasNonAscii(head);
+    head.erase(0, sniffed.bom);
+    std::unique_ptr<text::InputFile> rest = std::make_unique<text::HeadFirst>(std::move(head), std::move(file));
+    text::Utf16AsUtf8* utf16 = nullptr;
+    if (sniffed.encoding == text::Encoding::Utf16Le || sniffed.encoding == text::Encoding::Utf16Be) {
+        auto decoded =
+            std::make_unique<text::Utf16AsUtf8>(std::move(rest), sniffed.encoding == text::Encoding::Utf16Be);
+        utf16 = decoded.get();
+        rest = std::move(decoded);
     }
-
-    if (r.OK && !AWL_TO_WCC(f, d)) {
-        d.AWL_ANZ = 0;
-        r.OK = false;
-    }
-    if (r.OK && r.headerless()) {
-        // The bits of a last word without an element still carry their alarm number, never 0.
-        const std::int32_t count = text::integerValue(f.MeldeAnzahl_Edit.text());
-        for (std::int32_t IDX = 1; IDX <= count && IDX <= model::DSET_MAX; ++IDX) {
-            model::DSET_TYPE& z = d.RAM.Z[IDX];
-            if (z.MELDENR == 0) z.MELDENR = text::wrap32(std::int64_t{d.MELDENUMMER_STRT} + IDX - 1);
-        }
-        d.RAM.Z_CNT = std::max(d.RAM.Z_CNT, count);
-    }
-    if (r.OK) {
-        d.RAM_VALID = true;
-        const std::string msg = "AWL-Quelle gelesen : " + std::to_string(r.M_CNT) + " Meldungen";
-        f.Feedback_1.text = msg;
-        f.Feedback_1.colour = FieldColour::Aqua;
-        f.ListBox1.add(msg);
-    } else {
-        f.Feedback_1.text = "AWL-Quelle lesen mit Fehler beendet";
-        f.Feedback_1.colour = FieldColour::Red;
-        f.ListBox1.add("AWL-Quelle lesen mit Fehler beendet");
-    }
-    return r.OK;
+    text::BufferedReader in(std::move(rest));
+    in.limitLines(LineMax);
+    LineDecoder decoder(sniffed.encoding, headAscii);
+    Reader r(params, out, in, decoder, empty, kind);
+    r.run();
+    decoder.report(out.lines);
+    if (utf16 != nullptr && utf16->replaced() > 0)
+        out.lines.push_back({ReportedLine::Kind::Loss,
+                             std::to_string(utf16->replaced()) + " UTF-16-Einheiten ohne Zeichen als »?« gelesen"});
+    out.language = out.header.language.value_or(params.language);
 }
 
 }  // namespace stlsource

@@ -170,13 +170,15 @@ std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::
             text(0, h);
         for (std::int32_t J = 1; J <= langs; ++J) text(0, "Info text [" + language(J) + "], Info text");
 
+        lxw_row_t row = 0;
         for (std::int32_t I = 1; I <= N && err == LXW_NO_ERROR; ++I) {
+            if (!alarmline::isAlarm(R, I)) continue;
             const alarmline::AlarmLine a = alarmline::lineOf(R, I, p);
-            const auto row = static_cast<lxw_row_t>(I);
+            ++row;
             col = 0;
             alarm = a.number;
             number(row, a.number);
-            text(row, "Meldung_" + std::to_string(a.number));
+            text(row, a.name.empty() ? "Meldung_" + std::to_string(a.number) : std::string(a.name));
             for (std::int32_t J = 1; J <= langs; ++J) text(row, a.language(J).TXT);
             text(row, "");  // FieldInfo
             text(row, a.alarmClass);

@@ -351,19 +351,131 @@ TEST(MainWindowGui, ReadsATiaPortalSourceInUtf8) {
               std::string::npos);
 }
 
+/// The alarm lines of an import file: number, trigger bit and text of each, in file order.
+std::vector<std::string> importAlarms(const std::string& file) {
+    std::string latin1;
+    for (std::size_t i = 2; i + 1 < file.size(); i += 2) latin1 += file[i];
+    std::vector<std::string> alarms;
+    std::size_t at = 0;
+    while ((at = latin1.find("\r\n\"D\"\t\"", at)) != std::string::npos) {
+        at += 6;  // CR LF, "D", TAB
+        const std::string line = latin1.substr(at, latin1.find("\r\n", at) - at);
+        std::vector<std::string> fields;
+        for (std::size_t p = 0, q; p <= line.size(); p = q + 1) {
+            q = std::min(line.find('\t', p), line.size());
+            fields.push_back(line.substr(p, q - p));
+        }
+        alarms.push_back(fields[0] + " " + fields[3] + " " + text::CP1252TOUTF8STRING(fields[10]));
+    }
+    return alarms;
+}
+
+// A data block as TIA Portal exports it, with a STRUCT holding a WORD among its BOOLs and a UDT
+// used twice: each alarm on the bit STEP 7 gives its BOOL, worked out by hand (Band.Stau 0.0,
+// Band.Riss 4.0, Station 6.0 to 6.2, Pumpe1 8.0 and 8.1, Pumpe2 12.0 and 12.1), written as the
+// import file and as the sheet.
+TEST(MainWindowGui, ReadsATiaBlockWithNestedStructsAndWritesBothOutputs) {
+    testutil::TempDir dir;
+    const std::string tia =
+        "\xEF\xBB\xBF"
+        "TYPE \"UDT_Pumpe\"\r\nVERSION : 0.1\r\n   STRUCT\r\n      Stoerung : Bool;   // St\xC3\xB6rung\r\n"
+        "      Laeuft : Bool;   // l\xC3\xA4uft\r\n      Drehzahl : Int;\r\n   END_STRUCT;\r\n\r\nEND_TYPE\r\n\r\n"
+        "DATA_BLOCK \"DB_Alarme\"\r\n{ S7_Optimized_Access := 'FALSE' }\r\nVERSION : 0.1\r\nNON_RETAIN\r\n   STRUCT \r\n"
+        "      Band : Struct   // F\xC3\xB6rderband\r\n         Stau : Bool;   // Stau am Band\r\n"
+        "         Zaehler : Word;\r\n         Tiefer : Struct\r\n            Riss : Bool;   // Bandriss\r\n"
+        "         END_STRUCT;\r\n      END_STRUCT;\r\n      Station : Array[1..3] of Bool;   // Station\r\n"
+        "      Pumpe1 : \"UDT_Pumpe\";   // Pumpe 1\r\n      Pumpe2 : \"UDT_Pumpe\";\r\n   END_STRUCT;\r\n\r\n\r\n"
+        "BEGIN\r\n\r\nEND_DATA_BLOCK\r\n";
+    const std::string path = dir.file("DB_Alarme.db");
+    testutil::writeFile(path, tia);
+
+    Windows w;
+    readSource(w, path);
+    EXPECT_EQ(w.feedback(), "AWL-Quelle gelesen : 9 Meldungen");
+    EXPECT_EQ(w.feedbackColour(), AQUA);
+    EXPECT_EQ(w.text("MeldeAnzahl_Edit"), "112");
+    EXPECT_EQ(w.base("MeldeAnzahl_Edit"), YELLOW);
+    EXPECT_EQ(w.text("TriggerDB_Nr_Edit"), "\"DB_Alarme\"");
+
+    // Bits 8, 40, 56 to 58, 72, 73, 104, 105 of the trigger tag: the byte.bit with the bytes of
+    // each word swapped; the alarm number one more. No line for the other bits.
+    const std::vector<std::string> expected = {
+        "9 8 de-DE=Stau am Band",    "41 40 de-DE=Bandriss",         "57 56 de-DE=Station 1",
+        "58 57 de-DE=Station 2",     "59 58 de-DE=Station 3",        "73 72 de-DE=Pumpe 1 Störung",
+        "74 73 de-DE=Pumpe 1 läuft", "105 104 de-DE=Pumpe2 Störung", "106 105 de-DE=Pumpe2 läuft"};
+    std::vector<std::string> quoted;
+    for (const std::string& e : expected) {
+        const auto a = e.find(' ');
+        const auto b = e.find(' ', a + 1);
+        quoted.push_back("\"" + e.substr(0, a) + "\" \"" + e.substr(a + 1, b - a - 1) + "\" \"" + e.substr(b + 1) +
+                         "\"");
+    }
+    EXPECT_EQ(importAlarms(writeImport(w, dir.file("DB_Alarme.csv"))), quoted);
+    EXPECT_EQ(w.feedback(), "WinCCflexible Import-Datei: 9 Meldungen geschrieben");
+
+    w.fake.file.answers = {QString::fromStdString(dir.file("DB_Alarme.xlsx"))};
+    w.click("TIA_Tabelle_Button");
+    EXPECT_EQ(w.feedback(), "TIA-Tabelle: 9 Meldungen geschrieben");
+    const testutil::ReadSheet sheet = testutil::readSheet(testutil::readFile(dir.file("DB_Alarme.xlsx")));
+    ASSERT_EQ(sheet.alarms.size(), 9u);
+    EXPECT_EQ(sheet.alarms[1].id, 41);
+    EXPECT_EQ(sheet.alarms[1].triggerBit, 40);
+    EXPECT_EQ(sheet.alarms[8].id, 106);
+    EXPECT_EQ(sheet.alarms[8].texts, std::vector<std::string>{"Pumpe2 läuft"});
+    EXPECT_EQ(testutil::sheetColumn(dir.file("DB_Alarme.xlsx"), 1),
+              (std::vector<std::string>{"Band.Stau", "Band.Tiefer.Riss", "Station_1", "Station_2", "Station_3",
+                                        "Pumpe1.Stoerung", "Pumpe1.Laeuft", "Pumpe2.Stoerung", "Pumpe2.Laeuft"}));
+}
+
+// Another project after the first, in the same run: the list starts anew; the first alarm
+// number typed afterwards renumbers it.
+TEST(MainWindowGui, ASecondProjectAfterTheFirst) {
+    testutil::TempDir dir;
+    const auto source = [&](const std::string& name, const char* count, const char* first) {
+        const std::string path = dir.file(name);
+        stlsource::SourceValues v{"92",   "Alarms", count, "de-DE", first, "PT_Störmeldungen  1", "0", false,
+                                  "NONE", "NONE",   false, "NONE",  false};
+        text::BufferedWriter out(platform::systemFileSystem().create(path));
+        stlsource::writeSource(out, v, stlsource::placeholderComment);
+        out.close();
+        return path;
+    };
+    Windows w;
+    readSource(w, source("Anlage1.AWL", "32", "1"));
+    EXPECT_EQ(w.feedback(), "AWL-Quelle gelesen : 32 Meldungen");
+    EXPECT_EQ(importAlarms(writeImport(w, dir.file("Anlage1.csv"))).size(), 32u);
+
+    w.click("Listbox_Reset");
+    readSource(w, source("Anlage2.AWL", "16", "501"));
+    EXPECT_EQ(w.listLines(), (QStringList{"---------- AWL-Quelle lesen ------- ",
+                                          "Andere Meldungen als die bisherige Liste in de-DE: die Liste beginnt neu "
+                                          "mit dieser Quelle",
+                                          "AWL-Quelle gelesen : 16 Meldungen"}));
+    std::vector<std::string> alarms = importAlarms(writeImport(w, dir.file("Anlage2.csv")));
+    ASSERT_EQ(alarms.size(), 16u);
+    EXPECT_EQ(alarms.front(), "\"501\" \"0\" \"de-DE=stoertext 0501\"");
+    EXPECT_EQ(alarms.back(), "\"516\" \"15\" \"de-DE=stoertext 0516\"");
+
+    w.type("Edit_Meldenummer", "601");
+    EXPECT_EQ(w.base("Edit_Meldenummer"), AQUA);
+    alarms = importAlarms(writeImport(w, dir.file("Anlage2.csv")));
+    ASSERT_EQ(alarms.size(), 16u);
+    EXPECT_EQ(alarms.front(), "\"601\" \"0\" \"de-DE=stoertext 0501\"");
+}
+
 TEST(MainWindowGui, AFailedReadShowsItsCauseBeforeTheSummary) {
     testutil::TempDir dir;
-    std::string noTitle = "DATA_BLOCK DB 100\r\nVERSION : 0.1\r\nSTRUCT\r\n";
-    for (int k = 0; k < 16; ++k) noTitle += "   a" + std::to_string(k) + " : BOOL ; //Text\r\n";
-    noTitle += "END_STRUCT ;\r\n";
-    const std::string path = dir.file("OhneTitel.AWL");
-    testutil::writeFile(path, noTitle);
+    std::string unknown = "DATA_BLOCK DB 100\r\nVERSION : 0.1\r\nSTRUCT\r\n";
+    for (int k = 0; k < 16; ++k) unknown += "   a" + std::to_string(k) + " : BOOL ; //Text\r\n";
+    unknown += "   Pumpe : UDT 7 ; //Pumpe\r\nEND_STRUCT ;\r\n";
+    const std::string path = dir.file("OhneUDT.AWL");
+    testutil::writeFile(path, unknown);
 
     Windows w;
     readSource(w, path);
     EXPECT_EQ(w.listLines(), (QStringList{"---------- AWL-Quelle lesen ------- ",
-                                          "Fehler Zeile 2: TITLE fehlt (erwartet zwischen DATA_BLOCK in Zeile 1 und "
-                                          "dieser Zeile)",
+                                          "Fehler Zeile 20: unbekannter Typ »UDT 7«: seine TYPE-Definition (TYPE UDT "
+                                          "7 … END_TYPE) vor den Datenbaustein in die Quelle aufnehmen",
                                           "AWL-Quelle lesen mit Fehler beendet"}));
     EXPECT_EQ(w.feedback(), "AWL-Quelle lesen mit Fehler beendet");
     EXPECT_EQ(w.feedbackColour(), RED);

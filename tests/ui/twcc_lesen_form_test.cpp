@@ -16,9 +16,9 @@
 #include <QToolTip>
 #include <initializer_list>
 
+#include "app/mainfields.h"
 #include "exportfixture.h"
 #include "guiharness.h"
-#include "model/mainfields.h"
 #include "platform/files.h"
 #include "readsheet.h"
 #include "stlsource/construction.h"
@@ -243,7 +243,7 @@ TEST(ExportWindowGui, ReadsASheetWithEventTextHeadersAndPicksItsSecondLanguage) 
     testutil::TempDir dir;
     // A DiscreteAlarms sheet in the layout of TIA Portal's current help, German and English.
     model::SharedData d;
-    model::MainFields f;
+    app::MainFields f;
     for (const bool english : {false, true}) {
         f.Sprache_Edit.setText(english ? "en-US" : "de-DE");
         d.AWL_ANZ = 16;
@@ -254,12 +254,12 @@ TEST(ExportWindowGui, ReadsASheetWithEventTextHeadersAndPicksItsSecondLanguage) 
                                        "berlast ") +
                             std::to_string(k);
         }
-        ASSERT_TRUE(stlsource::AWL_TO_WCC(f, d));
+        ASSERT_TRUE(stlsource::AWL_TO_WCC(f, d, f.Sprache_Edit.text(), text::integerValue(f.Edit_Meldenummer.text())));
     }
     d.RAM_VALID = true;
     const std::string sheet = dir.file("DiscreteAlarms.xlsx");
     workbook::saveSheet(platform::systemFileSystem(), sheet, d.RAM, 16,
-                        {"Alarms", "AlarmBits", 0, false, "", 0, false, 16}, workbook::TextHeader::Event);
+                        {"Alarms", "AlarmBits", 0, false, "", 0, false, 16, {}}, workbook::TextHeader::Event);
     const testutil::ReadSheet written = testutil::readSheet(testutil::readFile(sheet));
     ASSERT_EQ(written.textHeaders,
               (std::vector<std::string>{"Event text [de-DE], Alarm text", "Event text [en-US], Alarm text"}));
