@@ -423,6 +423,9 @@ std::optional<std::string> droppedValue(const std::vector<HeldValue>& held, cons
         } else {
             now = "»" + h.field->text() + "«";
         }
+        // The block is no value to set afterwards: the source has the one it has.
+        if (h.block)
+            return h.option + ": »" + text::shownName(source) + "« enthält keinen solchen Baustein, gelesen ist " + now;
         return h.option + " vor »" + text::shownName(source) + "«: die Quelle setzt " + now +
                "; die Option nach der Quelle angeben";
     }
@@ -465,8 +468,19 @@ std::optional<int> readSources(app::Application& a, const cli::Arguments& args, 
             std::erase_if(held, [&](const HeldValue& e) { return e.field == h.field && e.box == h.box; });
             held.push_back(std::move(h));
         }
+        if (i == args.operands.size()) {
+            // After the last source its texts stand under the language read: another language
+            // given there would hold nowhere.
+            for (const cli::GivenOption& o : options.first(n)) {
+                if (o.name != "language" || languages.count(w.Sprache_Edit.text()) != 0) continue;
+                complain("--language " + text::shownName(o.value) +
+                         " nach der letzten Quelle wirkt nicht mehr: die Texte sind unter ihrer Sprache gelesen; die "
+                         "Option vor die Quelle stellen");
+                return ExitStopped;
+            }
+            break;
+        }
         options = options.subspan(n);
-        if (i == args.operands.size()) break;
 
         const std::string& source = args.operands[i];
         w.AWL_Quelle_Name_Edit.setText(source);
