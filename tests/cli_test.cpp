@@ -1035,7 +1035,7 @@ TEST_F(Cli, UsageErrorsNameTheMistake) {
         {{"--", "new-source", "a.AWL"}, "Unterbefehl fehlt" + commands, ""},
         {{"frobnicate", "a.AWL"}, "unbekannter Unterbefehl »frobnicate«" + commands, ""},
         {{"--count", "5", "new-source", "a.AWL"}, "unbekannte Option »--count«", ""},
-        {{"--quiet", "new-source", "a.AWL"}, "unbekannte Option »--quiet«", ""},
+        {{"--quiet"}, "Unterbefehl fehlt" + commands, ""},
         {{"new-source"}, "AUSGABE fehlt", "new-source"},
         {{"new-source", "a.AWL", "b.AWL"}, "überzähliges Argument »b.AWL«", "new-source"},
         {{"new-source", "a.AWL", "--colour", "red"}, "unbekannte Option »--colour«", "new-source"},
@@ -2069,6 +2069,9 @@ TEST_F(Cli, QuietSaysOnlyErrorsLossesAndTheFinalLine) {
         EXPECT_EQ(quiet.out, c.out);
         EXPECT_EQ(quiet.err, full.err);  // standard error keeps what it says
     }
+    // Before the command, as scripts put it.
+    EXPECT_EQ(run({"--quiet", "import", "f.csv", "de.AWL"}).out,
+              "WinCCflexible Import-Datei: 16 Meldungen geschrieben\n");
     // Quiet, and the file on standard output: only the final line on standard error.
     const Result r = run({"import", "-", "de.AWL", "--quiet"});
     EXPECT_EQ(r.status, 0);

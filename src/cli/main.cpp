@@ -870,7 +870,14 @@ void takeStreams(const Subcommand& sub, cli::Arguments& args) {
         }
 }
 
-int run(const std::vector<std::string>& words) {
+int run(std::vector<std::string> words) {
+    // --quiet is every command's: it may stand before the command too, as scripts put it.
+    bool quiet = false;
+    while (!words.empty() && words.front() == "--" + std::string(QUIET_OPTION.name)) {
+        quiet = true;
+        words.erase(words.begin());
+    }
+    if (quiet && !words.empty()) words.insert(words.begin() + 1, "--" + std::string(QUIET_OPTION.name));
     if (words.empty()) throw cli::UsageError("Unterbefehl fehlt (" + commandNames() + ")");
     const std::string& command = words[0];
     if (command.size() > 1 && command[0] == '-') return generalOption(command);
