@@ -110,6 +110,17 @@ public:
                                               : Mode::EightBit) {}
 
     void decode(std::string_view raw, std::string& out, std::int32_t line) {
+        // A byte-order mark past the file's start is where another file was joined on (two
+        // exports put one after the other): its text is UTF-8 from there, and the mark stands
+        // for no more than a break between words.
+        if (!raw.empty() && std::memchr(raw.data(), '\xEF', raw.size()) != nullptr &&
+            raw.find(Utf8Bom) != std::string_view::npos) {
+            joined_.assign(raw);
+            for (std::size_t p; (p = joined_.find(Utf8Bom)) != std::string::npos;)
+                joined_.replace(p, Utf8Bom.size(), " ");
+            utf8_ = Mode::Utf8;
+            raw = joined_;
+        }
         if (utf8_ == Mode::Undecided && text::hasNonAscii(raw))
             utf8_ = text::validUtf8Prefix(raw, false) == raw.size() ? Mode::Utf8 : Mode::EightBit;
         if (utf8_ == Mode::Utf8) {
@@ -140,15 +151,66 @@ public:
 
 private:
     enum class Mode { Undecided, Utf8, EightBit };
+    static constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
     static void note(std::size_t& count, std::int32_t& first, std::size_t n, std::int32_t line) {
         if (count == 0) first = line;
         count += n;
     }
     Mode utf8_;
+    std::string joined_;
     std::size_t badUtf8Lines_ = 0;
     std::int32_t firstBadUtf8_ = 0;
     std::size_t droppedChars_ = 0;
     std::int32_t firstDropped_ = 0;
+};
+
+/// Hands a file's bytes on to the line reader and notes the first 0x1A among them, where the
+/// line reader ends the file (as old DOS tools marked its end): what stands after the mark is
+/// then counted, never silently left.
+class EndMarkWatch : public text::InputFile {
+public:
+    explicit EndMarkWatch(std::unique_ptr<text::InputFile> file) : file_(std::move(file)) {}
+
+    std::size_t read(char* buf, std::size_t n) override {
+        const std::size_t got = file_->read(buf, n);
+        if (marked_ || got == 0) return got;
+        const char* mark = static_cast<const char*>(std::memchr(buf, '\x1a', got));
+        if (mark == nullptr) {
+            before_ = static_cast<unsigned char>(buf[got - 1]);
+            return got;
+        }
+        marked_ = true;
+        if (mark != buf) before_ = static_cast<unsigned char>(mark[-1]);
+        tally(mark + 1, buf + got);
+        return got;
+    }
+
+    bool marked() const { return marked_; }
+    /// The mark stands at the start of a line, so it ended no line of its own.
+    bool atLineStart() const { return before_ < 0 || before_ == '\n' || before_ == '\r'; }
+    /// The lines after the mark that hold anything but blanks, the rest of the file read for it.
+    std::size_t linesAfter() {
+        char buf[4096];
+        for (std::size_t got; (got = file_->read(buf, sizeof buf)) > 0;) tally(buf, buf + got);
+        return lines_ + (content_ ? 1 : 0);
+    }
+
+private:
+    void tally(const char* p, const char* end) {
+        for (; p < end; ++p) {
+            if (*p == '\n' || *p == '\r') {
+                lines_ += content_ ? 1 : 0;
+                content_ = false;
+            } else if (!isBlank(*p)) {
+                content_ = true;
+            }
+        }
+    }
+    std::unique_ptr<text::InputFile> file_;
+    bool marked_ = false;
+    int before_ = -1;  ///< the byte before the mark; -1 at the file's start
+    std::size_t lines_ = 0;
+    bool content_ = false;
 };
 
 bool allDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
@@ -224,9 +286,9 @@ struct Frame {
 
 class Reader {
 public:
-    Reader(const ReadParams& p, SourceRead& out, text::BufferedReader& in, LineDecoder& decoder, bool empty,
-           text::FileKind kind)
-        : p_(p), out_(out), in_(in), decoder_(decoder), empty_(empty), kind_(kind) {}
+    Reader(const ReadParams& p, SourceRead& out, text::BufferedReader& in, LineDecoder& decoder, EndMarkWatch& mark,
+           bool empty, text::FileKind kind)
+        : p_(p), out_(out), in_(in), decoder_(decoder), mark_(mark), empty_(empty), kind_(kind) {}
 
     void run() {
         try {
@@ -247,7 +309,13 @@ public:
                 ++ZEILE;
                 report(ReportedLine::Kind::Error, cutMessage());
             }
+            endOfFile();
         }
+        // In a file without any block these say nothing the reason does not.
+        if (blocks_.empty()) return;
+        if (strayLines_ > 0)
+            report(ReportedLine::Kind::Loss,
+                   std::to_string(strayLines_) + " Zeilen außerhalb der Bausteine nicht gelesen, " + firstStray_);
         if (nulls_ > 0)
             report(ReportedLine::Kind::Loss, std::to_string(nulls_) +
                                                  " NUL-Zeichen (0x00) in Texten ausgelassen, keine Ausgabe kann sie "
@@ -275,6 +343,18 @@ private:
                " KiB: keine AWL-Quelle";
     }
 
+    /// The file has ended for the line reader: where a 0x1A ended it, what stood after the
+    /// mark is said, once, before what its absence caused.
+    void endOfFile() {
+        if (endSaid_ || in_.lineCut() || !mark_.marked()) return;
+        endSaid_ = true;
+        if (blocks_.empty()) return;
+        if (const std::size_t after = mark_.linesAfter(); after > 0)
+            report(ReportedLine::Kind::Loss,
+                   std::to_string(after) + " Zeilen nach dem Dateiende-Zeichen 0x1A nicht gelesen, Zeichen in Zeile " +
+                       std::to_string(ZEILE + (mark_.atLineStart() ? 1 : 0)));
+    }
+
     /// A text as an output can hold it: NUL, which no output takes, is left out and counted.
     void dropNul(std::string& t, std::int32_t line) {
         if (t.find('\0') == std::string::npos) return;
@@ -296,6 +376,7 @@ private:
                     cut_ = true;
                     fail(cutMessage());
                 }
+                endOfFile();
                 if (key_ != Key::None) headerEnds();
                 return false;
             }
@@ -607,7 +688,13 @@ private:
             } else if (isWord("ORGANIZATION_BLOCK")) {
                 parseCodeBlock("END_ORGANIZATION_BLOCK", false);
             } else {
-                advance();  // before and between the blocks: passed over
+                // Before, between and after the blocks no tool writes anything but comments: what
+                // stands there (a block keyword misspelt, a block cut off) is said, not skipped.
+                if (!isPunct(";") && tok_.line != lastStray_) {
+                    if (strayLines_++ == 0) firstStray_ = "zuerst Zeile " + std::to_string(tok_.line) + ": " + shown();
+                    lastStray_ = tok_.line;
+                }
+                advance();
             }
         }
     }
@@ -1021,8 +1108,18 @@ private:
             fail("Fehler: DATA_BLOCK fehlt: keine AWL-Quelle");
         }
         Block* chosen = blocks_.size() == 1 ? &blocks_.front() : nullptr;
-        for (Block& b : blocks_)
-            if (chosen == nullptr && namesBlock(p_.block, b.id)) chosen = &b;
+        std::string named;
+        std::size_t times = 0;
+        for (Block& b : blocks_) {
+            if (blocks_.size() == 1 || !namesBlock(p_.block, b.id)) continue;
+            if (times++ == 0) chosen = &b;
+            named += (named.empty() ? "" : ", ") + std::to_string(b.line);
+        }
+        // STEP 7 compiles each of them, the later replacing the earlier: which one the PLC
+        // holds is not the reader's to guess.
+        if (times > 1)
+            fail("Fehler: " + chosen->id + " steht " + std::to_string(times) + "-mal in der Quelle (Zeilen " + named +
+                 "): einen davon aus der Quelle nehmen");
         if (chosen == nullptr) {
             // Never silently the first: the user names the block.
             report(ReportedLine::Kind::Error, "Fehler: " + std::to_string(blocks_.size()) +
@@ -1050,9 +1147,13 @@ private:
                                "Bausteinzugriff« ausschalten (Standardzugriff) und die Quelle neu erzeugen, oder "
                                "für die Meldungen ein Word-Array als Triggervariable anlegen"));
         if (blocks_.size() > 1) {
+            // Named up to a screen's width, the rest counted.
+            constexpr std::size_t Shown = 20;
             std::string others;
+            std::size_t n = 0;
             for (const Block& o : blocks_)
-                if (&o != &b) others += (others.empty() ? "" : ", ") + o.id;
+                if (&o != &b && n++ < Shown) others += (others.empty() ? "" : ", ") + o.id;
+            if (n > Shown) others += " und " + std::to_string(n - Shown) + " weitere";
             note("Datenbaustein " + b.id + " gelesen, übergangen: " + others);
         }
         if (b.hasHeader)
@@ -1282,6 +1383,8 @@ private:
     SourceRead& out_;
     text::BufferedReader& in_;
     LineDecoder& decoder_;
+    EndMarkWatch& mark_;
+    bool endSaid_ = false;
     bool empty_;
     text::FileKind kind_;
     std::string spill_;
@@ -1305,6 +1408,9 @@ private:
     std::set<std::string> functionBlocks_;
     std::int32_t nesting_ = 0;
     Member scratch_;
+    std::size_t strayLines_ = 0;
+    std::int32_t lastStray_ = 0;
+    std::string firstStray_;
 
     std::vector<std::int64_t> uses_;
     std::string path_;
@@ -1352,10 +1458,12 @@ void readSource(std::unique_ptr<text::InputFile> file, const ReadParams& params,
         utf16 = decoded.get();
         rest = std::move(decoded);
     }
-    text::BufferedReader in(std::move(rest));
+    auto watched = std::make_unique<EndMarkWatch>(std::move(rest));
+    EndMarkWatch& mark = *watched;
+    text::BufferedReader in(std::move(watched));
     in.limitLines(LineMax);
     LineDecoder decoder(sniffed.encoding, headAscii);
-    Reader r(params, out, in, decoder, empty, kind);
+    Reader r(params, out, in, decoder, mark, empty, kind);
     r.run();
     decoder.report(out.lines);
     if (utf16 != nullptr && utf16->replaced() > 0)
