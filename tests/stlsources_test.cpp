@@ -278,4 +278,100 @@ TEST(StlSources, NoBlockOfTheFileIsLeftUnsaid) {
     }
 }
 
+// Texts and names as the reader must give them; the addresses from the layout rule by hand.
+TEST(StlSources, CommentsAsSclAndStlWriteThem) {
+    const std::string antrieb =
+        crlf({"TYPE \"Antrieb\"", "  STRUCT", "   Stoer : BOOL ; //Störung", "  END_STRUCT ;", "END_TYPE", ""});
+    const std::string sclBlock =
+        crlf({"FUNCTION_BLOCK \"Motor\"", "{ S7_Optimized_Access := 'TRUE' }", "VERSION : 0.1", "   VAR ",
+              "      Type : Int;", "   END_VAR", "", "BEGIN", "\tREGION Function of the motor",
+              "\t    (* Type selection: see", "\t       FUNCTION_BLOCK \"Antrieb\" *)", "\t    #Type := 1;",
+              "\tEND_REGION", "END_FUNCTION_BLOCK", ""});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<At> alarms;
+    };
+    const Case cases[] = {
+        {"block comments on their own lines, over lines, and after a declaration",
+         dataBlock("DATA_BLOCK DB 10", {"   (* Bereich 1", "      alt : BOOL ; *)", "   a : BOOL ; (* Tür offen *)",
+                                        "   b : BOOL ; (* alt *) // Tor offen", "   (* c *) c : BOOL ;"}),
+         {{0, 0, "a", "Tür offen"}, {0, 1, "b", "Tor offen"}, {0, 2, "c", "c"}}},
+        {"an SCL function block with REGION and a block comment naming blocks, its Type as a name",
+         sclBlock + dataBlock("DATA_BLOCK DB 10", {"   a : BOOL ; //A"}) + "\r\n",
+         {{0, 0, "a", "A"}}},
+        {"an element named Type among the initial values",
+         crlf({"DATA_BLOCK DB 10", "  STRUCT", "   \"Type\" : INT ;", "   a : BOOL ; //A", "  END_STRUCT ;", "BEGIN",
+               "   Type := 3;", "   a := TRUE;", "END_DATA_BLOCK"}),
+         {{2, 0, "a", "A"}}},
+        // An ARRAY OF STRUCT without a comment once took the next element's as its own.
+        {"an ARRAY OF STRUCT without a comment before an element with one",
+         dataBlock("DATA_BLOCK DB 10", {"   St : ARRAY [1 .. 2] OF STRUCT", "    a : BOOL ; //Not-Aus",
+                                        "   END_STRUCT ;", "   n : BOOL ; //Nächster"}),
+         {{0, 0, "St_1.a", "St[1] Not-Aus"}, {2, 0, "St_2.a", "St[2] Not-Aus"}, {4, 0, "n", "Nächster"}}},
+        // Like-named instances in two STRUCTs once gave two alarms one text.
+        {"like-named instances without comments in two sections",
+         antrieb + dataBlock("DATA_BLOCK DB 10", {"   Ein : STRUCT //Einlauf", "    Band : \"Antrieb\" ;",
+                                                  "    St : ARRAY [1 .. 2] OF STRUCT", "     Tuer : BOOL ; //Tür",
+                                                  "    END_STRUCT ;", "   END_STRUCT ;", "   Aus : STRUCT //Auslauf",
+                                                  "    Band : \"Antrieb\" ;", "   END_STRUCT ;"}),
+         {{0, 0, "Ein.Band.Stoer", "Ein.Band Störung"},
+          {2, 0, "Ein.St_1.Tuer", "Ein.St[1] Tür"},
+          {4, 0, "Ein.St_2.Tuer", "Ein.St[2] Tür"},
+          {6, 0, "Aus.Band.Stoer", "Aus.Band Störung"}}},
+        {"an instance without a comment inside a repeated one: its path from there",
+         antrieb +
+             crlf({"TYPE \"Pumpe\"", "  STRUCT", "   M : \"Antrieb\" ;", "   Sec : STRUCT", "    M : \"Antrieb\" ;",
+                   "   END_STRUCT ;", "  END_STRUCT ;", "END_TYPE", ""}) +
+             dataBlock("DATA_BLOCK DB 10", {"   P1 : \"Pumpe\" ; //Pumpe 1", "   P2 : \"Pumpe\" ;"}),
+         {{0, 0, "P1.M.Stoer", "Pumpe 1 M Störung"},
+          {2, 0, "P1.Sec.M.Stoer", "Pumpe 1 Sec.M Störung"},
+          {4, 0, "P2.M.Stoer", "P2 M Störung"},
+          {6, 0, "P2.Sec.M.Stoer", "P2 Sec.M Störung"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const stlsource::SourceRead r = readBytes(c.bytes);
+        EXPECT_TRUE(r.ok) << r.lines.back().text;
+        EXPECT_EQ(r.alarms.size(), c.alarms.size());
+        if (r.alarms.size() != c.alarms.size()) continue;
+        for (std::size_t i = 0; i < c.alarms.size(); ++i) {
+            SCOPED_TRACE(c.alarms[i].name);
+            EXPECT_EQ(r.alarms[i].BYTE_NR, c.alarms[i].byte);
+            EXPECT_EQ(r.alarms[i].BIT_NR, c.alarms[i].bit);
+            EXPECT_EQ(r.alarms[i].name, c.alarms[i].name);
+            EXPECT_EQ(r.alarms[i].TEXT, c.alarms[i].text);
+        }
+    }
+}
+
+TEST(StlSources, RefusalsOfTypesAndCommentsNameTheirCause) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"a UDT that holds itself",
+         crlf({"TYPE UDT 1", "  STRUCT", "   a : BOOL ;", "   selbst : UDT 1 ;", "  END_STRUCT ;", "END_TYPE"}) +
+             dataBlock("DATA_BLOCK DB 10", {"   x : UDT 1 ;"}),
+         "Fehler Zeile 4: TYPE UDT 1 enthält ein Element vom Typ UDT 1: ein Datentyp kann sich nicht selbst enthalten"},
+        {"a UDT that uses one defined after it",
+         crlf({"TYPE UDT 1", "  STRUCT", "   a : UDT 2 ;", "  END_STRUCT ;", "END_TYPE", "TYPE UDT 2", "  STRUCT",
+               "   b : BOOL ;", "  END_STRUCT ;", "END_TYPE"}) +
+             dataBlock("DATA_BLOCK DB 10", {"   x : UDT 1 ;"}),
+         "Fehler Zeile 3: unbekannter Typ »UDT 2«: seine TYPE-Definition (TYPE UDT 2 … END_TYPE) vor den TYPE UDT 1 in "
+         "die Quelle aufnehmen"},
+        {"a block comment that does not end",
+         dataBlock("DATA_BLOCK DB 10", {"   a : BOOL ; //A"}) + "(* alt\r\n" + dataBlock("DATA_BLOCK DB 11", {}),
+         "Fehler: der Kommentar »(*« aus Zeile 10 endet nicht, »*)« fehlt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const stlsource::SourceRead r = readBytes(c.bytes);
+        EXPECT_FALSE(r.ok);
+        ASSERT_FALSE(r.lines.empty());
+        EXPECT_EQ(r.lines.back().text, c.message);
+    }
+}
+
 }  // namespace

@@ -245,6 +245,7 @@ struct Token {
     /// the line being read: valid until the next token.
     std::string_view text;
     std::int32_t line = 0;
+    bool first = false;  ///< the first token of its line
 };
 
 /// One DATA_BLOCK of the source as it was declared.
@@ -282,6 +283,7 @@ struct Frame {
     const Frame* parent = nullptr;
     std::string prefix;
     bool repeated = false;
+    std::size_t labelEnd = 0;  ///< where its part of the element's label ends
 };
 
 class Reader {
@@ -397,24 +399,42 @@ private:
         }
     }
 
-    /// The statement part of the line and its comment: "//" outside of quotes starts it.
+    /// The statement part of the line and its comment: "//" outside of quotes starts it. A
+    /// block comment "(* ... *)", as SCL sources hold them, may run over lines; it counts as
+    /// blanks, and its text is the line's comment where the line has no "//" comment.
     void split() {
         const std::size_t n = line_.size();
-        // Most lines hold no quote before their comment: then the first "//" starts it.
+        pos_ = 0;
+        lineTokens_ = 0;
+        lineLoaded_ = true;
+        // Most lines hold no quote and no block comment before their comment: then the first
+        // "//" starts it.
         const std::size_t slash = line_.find("//");
         const std::size_t before = std::min(slash, n);
-        if (std::memchr(line_.data(), '\'', before) == nullptr && std::memchr(line_.data(), '"', before) == nullptr) {
+        if (!inBlockComment_ && std::memchr(line_.data(), '\'', before) == nullptr &&
+            std::memchr(line_.data(), '"', before) == nullptr && std::memchr(line_.data(), '(', before) == nullptr) {
             codeEnd_ = before;
             comment_ = slash < n ? trim(std::string_view(line_).substr(slash + 2)) : std::string_view();
-            pos_ = 0;
-            lineLoaded_ = true;
             return;
         }
         std::size_t i = 0;
         char quote = 0;
+        // The first block comment that begins on this line: not yet, its text, ended here.
+        enum { None, Taking, Taken } first = None;
+        blockText_.clear();
         for (; i < n; ++i) {
             const char c = line_[i];
-            if (quote != 0) {
+            if (inBlockComment_) {
+                if (c == '*' && i + 1 < n && line_[i + 1] == ')') {
+                    line_[i] = line_[i + 1] = ' ';
+                    ++i;
+                    inBlockComment_ = false;
+                    if (first == Taking) first = Taken;
+                } else {
+                    if (first == Taking) blockText_ += c;
+                    line_[i] = ' ';
+                }
+            } else if (quote != 0) {
                 if (quote == '\'' && c == '$' && i + 1 < n) {
                     ++i;  // $' is a quote inside a string
                 } else if (c == quote) {
@@ -422,14 +442,19 @@ private:
                 }
             } else if (c == '\'' || c == '"') {
                 quote = c;
+            } else if (c == '(' && i + 1 < n && line_[i + 1] == '*') {
+                line_[i] = line_[i + 1] = ' ';
+                ++i;
+                inBlockComment_ = true;
+                blockCommentLine_ = ZEILE;
+                if (first == None) first = Taking;
             } else if (c == '/' && i + 1 < n && line_[i + 1] == '/') {
                 break;
             }
         }
         codeEnd_ = i;
         comment_ = i < n ? trim(std::string_view(line_).substr(i + 2)) : std::string_view();
-        pos_ = 0;
-        lineLoaded_ = true;
+        if (comment_.empty() && first == Taken) comment_ = trim(blockText_);
     }
 
     void advance() {
@@ -442,6 +467,12 @@ private:
             }
             lineLoaded_ = false;
             if (!loadLine()) {
+                if (inBlockComment_) {
+                    // It would take the rest of the file, whatever blocks stand there.
+                    inBlockComment_ = false;
+                    fail("Fehler: der Kommentar »(*« aus Zeile " + std::to_string(blockCommentLine_) +
+                         " endet nicht, »*)« fehlt");
+                }
                 tok_.kind = Token::Kind::End;
                 tok_.text = {};
                 tok_.line = ZEILE;
@@ -453,6 +484,7 @@ private:
         const char* const start = p;
         const char c = *p;
         tok_.line = ZEILE;
+        tok_.first = lineTokens_++ == 0;
         if (isNameStart(c)) {
             while (p < end && isNameChar(*p)) ++p;
             tok_.kind = Token::Kind::Word;
@@ -502,6 +534,14 @@ private:
     bool atBlockStart() const {
         return isWord("DATA_BLOCK") || isWord("TYPE") || isWord("FUNCTION_BLOCK") || isWord("FUNCTION") ||
                isWord("ORGANIZATION_BLOCK");
+    }
+    /// A block's keyword where a block begins: first on its line, a name after it. Inside a
+    /// block the same word may be a name (`Type := 1;` among the initial values, `#Type` in code).
+    bool blockStartsHere() const {
+        if (!tok_.first || !atBlockStart()) return false;
+        std::size_t i = pos_;
+        while (i < codeEnd_ && isBlank(line_[i])) ++i;
+        return i == codeEnd_ || std::string_view(":.[,;=)").find(line_[i]) == std::string_view::npos;
     }
 
     // ----- the program's header block, line by line
@@ -786,7 +826,7 @@ private:
         if (isWord("BEGIN")) {
             advance();
             // The initial values: not the block's layout.
-            while (tok_.kind != Token::Kind::End && !isWord("END_DATA_BLOCK") && !atBlockStart()) advance();
+            while (tok_.kind != Token::Kind::End && !isWord("END_DATA_BLOCK") && !blockStartsHere()) advance();
         }
         if (isWord("END_DATA_BLOCK")) {
             advance();
@@ -877,7 +917,10 @@ private:
         }
         const std::int32_t structLine = tok_.line;
         advance();
+        defining_ = blockKey(*id);
+        definingName_ = *id;
         const Type& t = parseStruct(structLine, nullptr, *id);
+        defining_.clear();
         if (isPunct(";")) advance();
         if (!isWord("END_TYPE")) {
             if (tok_.kind == Token::Kind::End) fail("Fehler: END_TYPE fehlt zum TYPE in Zeile " + std::to_string(line));
@@ -897,11 +940,11 @@ private:
             if (const auto id = blockId("FB")) functionBlocks_.insert(blockKey(*id));
         while (!isWord(endWord)) {
             if (tok_.kind == Token::Kind::End) return;
-            if (isWord("TITLE")) {  // a network's title is free text
+            if (isWord("TITLE") || isWord("REGION")) {  // a network's title, a region's name: free text
                 skipLine();
                 continue;
             }
-            if (atBlockStart())
+            if (blockStartsHere())
                 fail(lineError(tok_.line,
                                std::string(endWord) + " fehlt zum Baustein aus Zeile " + std::to_string(line)));
             advance();
@@ -939,7 +982,7 @@ private:
                 break;
             }
             if (keyword && (isWord("END_VAR") || isWord("END_TYPE") || isWord("END_DATA_BLOCK") || isWord("BEGIN") ||
-                            atBlockStart()))
+                            blockStartsHere()))
                 fail(lineError(tok_.line, unbalanced));
             if (isPunct(";")) {
                 advance();
@@ -976,10 +1019,17 @@ private:
         advance();
         m.type = &parseType(m.line);
         if (isPunct(":=")) initialValue();
-        // A declaration its attributes spread over lines has its comment where it ends.
-        if (keepComment && m.comment.empty() && tok_.line != m.line && m.type->kind != Type::Kind::Struct)
+        // A declaration its attributes spread over lines has its comment where it ends, at its
+        // ";". Not one of a STRUCT: the comments of those lines are its elements'.
+        if (keepComment && m.comment.empty() && isPunct(";") && tok_.line != m.line && !holdsStruct(*m.type))
             m.comment.assign(comment_);
         if (isPunct(";")) advance();
+    }
+
+    static bool holdsStruct(const Type& t) {
+        const Type* e = &t;
+        while (e->kind == Type::Kind::Array) e = e->element;
+        return e->kind == Type::Kind::Struct;
     }
 
     /// An initial value: passed over to the end of the declaration.
@@ -1039,6 +1089,9 @@ private:
             fail(lineError(line, "Zeile nicht interpretierbar: Typ fehlt, " + given + " gefunden"));
         }
         if (const Type* t = udtNamed(*udt)) return *t;
+        if (!defining_.empty() && blockKey(*udt) == defining_)
+            fail(lineError(line, "TYPE " + *udt + " enthält ein Element vom Typ " + *udt +
+                                     ": ein Datentyp kann sich nicht selbst enthalten"));
         if (isInstance(*udt))
             fail(lineError(line, *udt + " ist ein Funktionsbaustein: in einem Global-DB kein Typ eines Elements"));
         unknownType(*udt, line);
@@ -1050,8 +1103,11 @@ private:
     }
 
     [[noreturn]] void unknownType(const std::string& id, std::int32_t line) {
-        fail(lineError(line, "unbekannter Typ »" + id + "«: seine TYPE-Definition (TYPE " + id +
-                                 " … END_TYPE) vor den Datenbaustein in die Quelle aufnehmen"));
+        // STEP 7 takes a type only from a definition before its first use, so a definition
+        // further down counts as none as well.
+        fail(lineError(line, "unbekannter Typ »" + id + "«: seine TYPE-Definition (TYPE " + id + " … END_TYPE) vor " +
+                                 (defining_.empty() ? std::string("den Datenbaustein") : "den TYPE " + definingName_) +
+                                 " in die Quelle aufnehmen"));
     }
 
     const Type& parseArray(std::int32_t line) {
@@ -1306,16 +1362,27 @@ private:
         for (const Member& m : t.members) {
             if (m.type->bools == 0) continue;
             const std::size_t mark = path_.size();
+            const std::size_t labelMark = label_.size();
             if (!path_.empty()) path_ += '.';
             path_ += m.name;
-            place(*m.type, detail::addCapped(base, m.offset), m.name, m.comment, m.line, frame);
+            if (!label_.empty()) label_ += '.';
+            label_ += m.name;
+            place(*m.type, detail::addCapped(base, m.offset), m.comment, m.line, frame);
             path_.resize(mark);
+            label_.resize(labelMark);
         }
     }
 
-    /// A value of type t at bit `pos`, declared as `name` with `comment`.
-    void place(const Type& t, std::int64_t pos, const std::string& name, const std::string& comment, std::int32_t line,
-               const Frame* frame) {
+    /// What an instance without a comment is called in its alarms' texts: its path from the
+    /// instance around it (`P2`, `Einlauf.Band`, `Rest[1]`), so that like-named instances in two
+    /// STRUCTs do not give two alarms one text.
+    std::string unnamed(const Frame* frame) const {
+        const std::size_t from = frame != nullptr ? frame->labelEnd + 1 : 0;
+        return from < label_.size() ? label_.substr(from) : label_;
+    }
+
+    /// A value of type t at bit `pos`, declared with `comment`.
+    void place(const Type& t, std::int64_t pos, const std::string& comment, std::int32_t line, const Frame* frame) {
         switch (t.kind) {
             case Type::Kind::Bool:
                 leaf(pos, comment, line, frame);
@@ -1325,7 +1392,7 @@ private:
             case Type::Kind::Struct:
                 if (t.udt.empty()) return walk(t, pos, frame);
                 {
-                    const Frame f{frame, comment.empty() ? name : comment, uses_[t.id] > 1};
+                    const Frame f{frame, comment.empty() ? unnamed(frame) : comment, uses_[t.id] > 1, label_.size()};
                     return walk(t, pos, &f);
                 }
             case Type::Kind::Array:
@@ -1335,17 +1402,19 @@ private:
         for (std::int64_t k = 0; k < t.count; ++k) {
             const std::int64_t at = detail::addCapped(pos, detail::mulCapped(k, t.stride));
             const std::size_t mark = path_.size();
+            const std::size_t labelMark = label_.size();
             path_ += '_';
             path_ += detail::indexText(t, k, '_');
             const std::string index = detail::indexText(t, k, ',');
+            ((label_ += '[') += index) += ']';
             if (e.kind == Type::Kind::Struct) {
-                const Frame f{frame, comment.empty() ? name + "[" + index + "]" : comment + " " + index, true};
+                const Frame f{frame, comment.empty() ? unnamed(frame) : comment + " " + index, true, label_.size()};
                 walk(e, at, &f);
             } else {
-                place(e, at, name + "[" + index + "]", comment.empty() ? std::string() : comment + " " + index, line,
-                      frame);
+                place(e, at, comment.empty() ? std::string() : comment + " " + index, line, frame);
             }
             path_.resize(mark);
+            label_.resize(labelMark);
         }
     }
 
@@ -1394,6 +1463,10 @@ private:
     std::size_t codeEnd_ = 0;
     std::size_t pos_ = 0;
     std::string_view comment_;
+    bool inBlockComment_ = false;
+    std::int32_t blockCommentLine_ = 0;
+    std::string blockText_;  ///< the text of a block comment that began and ended on this line
+    std::int32_t lineTokens_ = 0;
     bool lineLoaded_ = false;
     Token tok_;
 
@@ -1406,6 +1479,8 @@ private:
     std::deque<Block> blocks_;
     std::map<std::string, const Type*> udts_;
     std::set<std::string> functionBlocks_;
+    std::string defining_;      ///< the UDT whose STRUCT is being read, as blockKey gives it
+    std::string definingName_;  ///< the same as the source names it
     std::int32_t nesting_ = 0;
     Member scratch_;
     std::size_t strayLines_ = 0;
@@ -1414,6 +1489,7 @@ private:
 
     std::vector<std::int64_t> uses_;
     std::string path_;
+    std::string label_;  ///< the same path as texts show it, `Band.Stau`, `Zone[1].Aktiv`
     std::unordered_set<std::string> names_;
     std::int32_t first_ = 0;
     std::size_t taken_ = 0;  ///< the alarms of a block without header block so far
