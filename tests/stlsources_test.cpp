@@ -374,4 +374,35 @@ TEST(StlSources, RefusalsOfTypesAndCommentsNameTheirCause) {
     }
 }
 
+/// A source of `lines` BOOLs in one UDT, written as it is read.
+class ManyDeclarations final : public text::InputFile {
+public:
+    explicit ManyDeclarations(int lines) : left_(lines) { pending_ = "TYPE UDT 1\r\n  STRUCT\r\n"; }
+    std::size_t read(char* buf, std::size_t n) override {
+        while (pending_.size() < n && left_ > 0) pending_ += "   a" + std::to_string(left_--) + " : BOOL ; //x\r\n";
+        const std::size_t k = std::min(n, pending_.size());
+        std::copy_n(pending_.begin(), k, buf);
+        pending_.erase(0, k);
+        return k;
+    }
+
+private:
+    int left_;
+    std::string pending_;
+};
+
+// More declarations than any PLC holds end the reading with their cause, not the memory: a
+// file of gigabytes would otherwise take many times its size.
+TEST(StlSources, DeclarationsBeyondAnyPlcEndTheReading) {
+    constexpr int Lines = 1500000;
+    const stlsource::SourceRead r = stlsource::readSource(std::make_unique<ManyDeclarations>(Lines), {});
+    EXPECT_FALSE(r.ok);
+    ASSERT_FALSE(r.lines.empty());
+    const std::string& m = r.lines.back().text;
+    const std::string tail = ": mehr Vereinbarungen, als eine S7-Steuerung fasst (über 64 MiB): keine AWL-Quelle";
+    ASSERT_TRUE(m.starts_with("Fehler Zeile ") && m.ends_with(tail)) << m;
+    // Long before the file's end.
+    EXPECT_LT(std::stoi(m.substr(13)), Lines / 2);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "stlsource/layout.h"
@@ -37,6 +38,8 @@ constexpr std::size_t LineMax = std::size_t{64} << 10;
 constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
 /// STRUCTs and ARRAYs nested deeper than any block of a PLC are refused, not followed.
 constexpr std::int32_t MaxDepth = 32;
+/// What the declarations of a source may take in memory, see Reader::keep.
+constexpr std::size_t DeclarationsMax = std::size_t{64} << 20;
 /// STEP 7 declares arrays of up to six dimensions.
 constexpr std::size_t MaxDimensions = 6;
 
@@ -765,6 +768,7 @@ private:
 
     void parseDataBlock() {
         const std::int32_t line = tok_.line;
+        keep(sizeof(Block), line);
         Block& b = blocks_.emplace_back();
         b.line = line;
         b.alarms = blocks_.size() == 1 ? &out_.alarms : &b.own;
@@ -927,6 +931,7 @@ private:
             fail(lineError(tok_.line, shown() + " nach dem STRUCT des TYPE " + *id + ": END_TYPE erwartet"));
         }
         advance();
+        keep(sizeof(std::pair<std::string, const Type*>) + id->size(), line);
         if (!udts_.emplace(blockKey(*id), &t).second)
             fail(lineError(line, *id + " ist schon früher in der Quelle definiert"));
     }
@@ -937,7 +942,10 @@ private:
         const std::int32_t line = tok_.line;
         advance();
         if (functionBlock)
-            if (const auto id = blockId("FB")) functionBlocks_.insert(blockKey(*id));
+            if (const auto id = blockId("FB")) {
+                keep(sizeof(std::string) + id->size(), line);
+                functionBlocks_.insert(blockKey(*id));
+            }
         while (!isWord(endWord)) {
             if (tok_.kind == Token::Kind::End) return;
             if (isWord("TITLE") || isWord("REGION")) {  // a network's title, a region's name: free text
@@ -999,10 +1007,12 @@ private:
             } else {
                 Member m;
                 parseMember(m, true);
+                keep(sizeof(Member) + m.name.size() + m.comment.size(), m.line);
                 members.add(std::move(m));
             }
         }
         --nesting_;
+        keep(sizeof(Type), open);
         return members.finish(types_, open, std::move(udt));
     }
 
@@ -1030,6 +1040,16 @@ private:
         const Type* e = &t;
         while (e->kind == Type::Kind::Array) e = e->element;
         return e->kind == Type::Kind::Struct;
+    }
+
+    /// Accounts for what a declaration keeps. A source declares far less than this (a data block
+    /// with standard access holds 64 KiB, a CPU some thousand blocks); one that declares more
+    /// ends the reading rather than the memory.
+    void keep(std::size_t bytes, std::int32_t line) {
+        kept_ += bytes;
+        if (kept_ > DeclarationsMax)
+            fail(lineError(line, "mehr Vereinbarungen, als eine S7-Steuerung fasst (über " +
+                                     std::to_string(DeclarationsMax >> 20) + " MiB): keine AWL-Quelle"));
     }
 
     /// An initial value: passed over to the end of the declaration.
@@ -1074,7 +1094,10 @@ private:
                 if (!isPunct("]")) fail(lineError(line, "»]« fehlt nach der Länge des STRING"));
                 advance();
             }
-            return detail::stringType(types_, n);
+            // One type for every length: STRINGs are many, their lengths few.
+            const Type*& known = strings_[static_cast<std::size_t>(n)];
+            if (known == nullptr) known = &detail::stringType(types_, n);
+            return *known;
         }
         if (tok_.kind == Token::Kind::Word) {
             if (const Type* t = detail::elementary(tok_.text)) {
@@ -1136,6 +1159,7 @@ private:
             fail(lineError(line, "STRUCT und ARRAY mehr als " + std::to_string(MaxDepth) + " Ebenen tief ineinander"));
         const Type& element = parseType(line);
         --nesting_;
+        keep(sizeof(Type), line);
         return detail::arrayType(types_, std::move(dims), element, line);
     }
 
@@ -1442,9 +1466,14 @@ private:
         for (char& c : name)
             if (!isNameChar(c) && c != '.') c = '_';
         if (names_.insert(name).second) return name;
-        for (int k = 2;; ++k) {
+        // Counting on from the last suffix given, so that many like names cost no more than few.
+        int& k = nextSuffix_.try_emplace(name, 2).first->second;
+        for (;; ++k) {
             std::string again = name + "_" + std::to_string(k);
-            if (names_.insert(again).second) return again;
+            if (names_.insert(again).second) {
+                ++k;
+                return again;
+            }
         }
     }
 
@@ -1483,6 +1512,8 @@ private:
     std::string definingName_;  ///< the same as the source names it
     std::int32_t nesting_ = 0;
     Member scratch_;
+    std::array<const Type*, 255> strings_{};  ///< STRING [n] by its length n
+    std::size_t kept_ = 0;                    ///< bytes the declarations read so far take
     std::size_t strayLines_ = 0;
     std::int32_t lastStray_ = 0;
     std::string firstStray_;
@@ -1491,6 +1522,7 @@ private:
     std::string path_;
     std::string label_;  ///< the same path as texts show it, `Band.Stau`, `Zone[1].Aktiv`
     std::unordered_set<std::string> names_;
+    std::unordered_map<std::string, int> nextSuffix_;  ///< per name taken: the suffix to try next
     std::int32_t first_ = 0;
     std::size_t taken_ = 0;  ///< the alarms of a block without header block so far
     std::int64_t highest_ = 0;
