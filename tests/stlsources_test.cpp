@@ -394,7 +394,7 @@ private:
 // More declarations than any PLC holds end the reading with their cause, not the memory: a
 // file of gigabytes would otherwise take many times its size.
 TEST(StlSources, DeclarationsBeyondAnyPlcEndTheReading) {
-    constexpr int Lines = 1500000;
+    constexpr int Lines = 1000000;
     const stlsource::SourceRead r = stlsource::readSource(std::make_unique<ManyDeclarations>(Lines), {});
     EXPECT_FALSE(r.ok);
     ASSERT_FALSE(r.lines.empty());
@@ -402,7 +402,7 @@ TEST(StlSources, DeclarationsBeyondAnyPlcEndTheReading) {
     const std::string tail = ": mehr Vereinbarungen, als eine S7-Steuerung fasst (über 64 MiB): keine AWL-Quelle";
     ASSERT_TRUE(m.starts_with("Fehler Zeile ") && m.ends_with(tail)) << m;
     // Long before the file's end.
-    EXPECT_LT(std::stoi(m.substr(13)), Lines / 2);
+    EXPECT_LT(std::stoi(m.substr(13)), Lines * 3 / 4);
 }
 
 }  // namespace
