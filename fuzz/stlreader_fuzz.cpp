@@ -110,17 +110,28 @@ void checkTables(const app::Velkamorin& w) {
     }
 }
 
-/// The import file: byte-order mark, units up to 0x00FF, the five header lines and one
-/// line per alarm.
+/// The import file: byte-order mark, UTF-16 with every surrogate in its pair (it carries every
+/// character of the texts), the five header lines and one line per alarm.
 void checkImportFile(const app::Velkamorin& w) {
     const model::SharedData& d = shared();
     const std::string& f = files().saved;
     check(f.size() >= 2 && f[0] == '\xFF' && f[1] == '\xFE', "import file starts with the byte-order mark");
     check(f.size() % 2 == 0, "import file is made of 16-bit units");
     std::int32_t lines = 0;
+    const auto unit = [&](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(f[i])) |
+               static_cast<unsigned>(static_cast<unsigned char>(f[i + 1])) << 8;
+    };
     for (std::size_t i = 2; i + 1 < f.size(); i += 2) {
-        check(f[i + 1] == '\0', "every unit of the import file is at most 0x00FF");
-        if (f[i] == '\n' && i >= 4 && f[i - 2] == '\r') ++lines;
+        const unsigned u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00) {
+            check(i + 3 < f.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000,
+                  "every surrogate of the import file is in its pair");
+            i += 2;
+            continue;
+        }
+        check(u < 0xDC00 || u >= 0xE000, "every surrogate of the import file is in its pair");
+        if (u == '\n' && i >= 4 && unit(i - 2) == '\r') ++lines;
     }
     // Texts come from lines of the source, so they hold no line end of their own; a bit that
     // is no alarm has no line.

@@ -224,7 +224,8 @@ std::vector<Row> rows() {
          Reader::Stl,
          "a.AWL",
          withComment(5, "Te\x1Axt"),
-         {STL_TITLE, "Fehler: gelesen = 5 erwartet 16", STL_FAILED},
+         {STL_TITLE, "15 Zeilen nach dem Dateiende-Zeichen 0x1A nicht gelesen, Zeichen in Zeile 26",
+          "Fehler: gelesen = 5 erwartet 16", STL_FAILED},
          STL_FAILED},
         // No output holds a NUL: the sheet would cut the text there, the import file carry U+0000.
         {"NUL in the fifth comment is left out and said",

@@ -662,6 +662,9 @@ TEST_F(Fixture, SubstituteByteEndsTheFile) {
     read(bytes);
     EXPECT_FALSE(shared.RAM_VALID);
     EXPECT_EQ(w.ListBox1.lines().end()[-2], "Fehler: keine Elemente nach STRUCT");
+    // What stood after the mark is said, before what its absence caused.
+    EXPECT_EQ(w.ListBox1.lines().end()[-3],
+              "17 Zeilen nach dem Dateiende-Zeichen 0x1A nicht gelesen, Zeichen in Zeile 22");
 }
 
 TEST_F(Fixture, TwoLanguagesBuildOneList) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "stlsource/layout.h"
@@ -37,6 +38,8 @@ constexpr std::size_t LineMax = std::size_t{64} << 10;
 constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
 /// STRUCTs and ARRAYs nested deeper than any block of a PLC are refused, not followed.
 constexpr std::int32_t MaxDepth = 32;
+/// What the declarations of a source may take in memory, see Reader::keep.
+constexpr std::size_t DeclarationsMax = std::size_t{64} << 20;
 /// STEP 7 declares arrays of up to six dimensions.
 constexpr std::size_t MaxDimensions = 6;
 
@@ -110,6 +113,17 @@ public:
                                               : Mode::EightBit) {}
 
     void decode(std::string_view raw, std::string& out, std::int32_t line) {
+        // A byte-order mark past the file's start is where another file was joined on (two
+        // exports put one after the other): its text is UTF-8 from there, and the mark stands
+        // for no more than a break between words.
+        if (!raw.empty() && std::memchr(raw.data(), '\xEF', raw.size()) != nullptr &&
+            raw.find(Utf8Bom) != std::string_view::npos) {
+            joined_.assign(raw);
+            for (std::size_t p; (p = joined_.find(Utf8Bom)) != std::string::npos;)
+                joined_.replace(p, Utf8Bom.size(), " ");
+            utf8_ = Mode::Utf8;
+            raw = joined_;
+        }
         if (utf8_ == Mode::Undecided && text::hasNonAscii(raw))
             utf8_ = text::validUtf8Prefix(raw, false) == raw.size() ? Mode::Utf8 : Mode::EightBit;
         if (utf8_ == Mode::Utf8) {
@@ -140,15 +154,66 @@ public:
 
 private:
     enum class Mode { Undecided, Utf8, EightBit };
+    static constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
     static void note(std::size_t& count, std::int32_t& first, std::size_t n, std::int32_t line) {
         if (count == 0) first = line;
         count += n;
     }
     Mode utf8_;
+    std::string joined_;
     std::size_t badUtf8Lines_ = 0;
     std::int32_t firstBadUtf8_ = 0;
     std::size_t droppedChars_ = 0;
     std::int32_t firstDropped_ = 0;
+};
+
+/// Hands a file's bytes on to the line reader and notes the first 0x1A among them, where the
+/// line reader ends the file (as old DOS tools marked its end): what stands after the mark is
+/// then counted, never silently left.
+class EndMarkWatch : public text::InputFile {
+public:
+    explicit EndMarkWatch(std::unique_ptr<text::InputFile> file) : file_(std::move(file)) {}
+
+    std::size_t read(char* buf, std::size_t n) override {
+        const std::size_t got = file_->read(buf, n);
+        if (marked_ || got == 0) return got;
+        const char* mark = static_cast<const char*>(std::memchr(buf, '\x1a', got));
+        if (mark == nullptr) {
+            before_ = static_cast<unsigned char>(buf[got - 1]);
+            return got;
+        }
+        marked_ = true;
+        if (mark != buf) before_ = static_cast<unsigned char>(mark[-1]);
+        tally(mark + 1, buf + got);
+        return got;
+    }
+
+    bool marked() const { return marked_; }
+    /// The mark stands at the start of a line, so it ended no line of its own.
+    bool atLineStart() const { return before_ < 0 || before_ == '\n' || before_ == '\r'; }
+    /// The lines after the mark that hold anything but blanks, the rest of the file read for it.
+    std::size_t linesAfter() {
+        char buf[4096];
+        for (std::size_t got; (got = file_->read(buf, sizeof buf)) > 0;) tally(buf, buf + got);
+        return lines_ + (content_ ? 1 : 0);
+    }
+
+private:
+    void tally(const char* p, const char* end) {
+        for (; p < end; ++p) {
+            if (*p == '\n' || *p == '\r') {
+                lines_ += content_ ? 1 : 0;
+                content_ = false;
+            } else if (!isBlank(*p)) {
+                content_ = true;
+            }
+        }
+    }
+    std::unique_ptr<text::InputFile> file_;
+    bool marked_ = false;
+    int before_ = -1;  ///< the byte before the mark; -1 at the file's start
+    std::size_t lines_ = 0;
+    bool content_ = false;
 };
 
 bool allDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
@@ -183,6 +248,7 @@ struct Token {
     /// the line being read: valid until the next token.
     std::string_view text;
     std::int32_t line = 0;
+    bool first = false;  ///< the first token of its line
 };
 
 /// One DATA_BLOCK of the source as it was declared.
@@ -220,13 +286,14 @@ struct Frame {
     const Frame* parent = nullptr;
     std::string prefix;
     bool repeated = false;
+    std::size_t labelEnd = 0;  ///< where its part of the element's label ends
 };
 
 class Reader {
 public:
-    Reader(const ReadParams& p, SourceRead& out, text::BufferedReader& in, LineDecoder& decoder, bool empty,
-           text::FileKind kind)
-        : p_(p), out_(out), in_(in), decoder_(decoder), empty_(empty), kind_(kind) {}
+    Reader(const ReadParams& p, SourceRead& out, text::BufferedReader& in, LineDecoder& decoder, EndMarkWatch& mark,
+           bool empty, text::FileKind kind)
+        : p_(p), out_(out), in_(in), decoder_(decoder), mark_(mark), empty_(empty), kind_(kind) {}
 
     void run() {
         try {
@@ -247,7 +314,13 @@ public:
                 ++ZEILE;
                 report(ReportedLine::Kind::Error, cutMessage());
             }
+            endOfFile();
         }
+        // In a file without any block these say nothing the reason does not.
+        if (blocks_.empty()) return;
+        if (strayLines_ > 0)
+            report(ReportedLine::Kind::Loss,
+                   std::to_string(strayLines_) + " Zeilen außerhalb der Bausteine nicht gelesen, " + firstStray_);
         if (nulls_ > 0)
             report(ReportedLine::Kind::Loss, std::to_string(nulls_) +
                                                  " NUL-Zeichen (0x00) in Texten ausgelassen, keine Ausgabe kann sie "
@@ -275,6 +348,18 @@ private:
                " KiB: keine AWL-Quelle";
     }
 
+    /// The file has ended for the line reader: where a 0x1A ended it, what stood after the
+    /// mark is said, once, before what its absence caused.
+    void endOfFile() {
+        if (endSaid_ || in_.lineCut() || !mark_.marked()) return;
+        endSaid_ = true;
+        if (blocks_.empty()) return;
+        if (const std::size_t after = mark_.linesAfter(); after > 0)
+            report(ReportedLine::Kind::Loss,
+                   std::to_string(after) + " Zeilen nach dem Dateiende-Zeichen 0x1A nicht gelesen, Zeichen in Zeile " +
+                       std::to_string(ZEILE + (mark_.atLineStart() ? 1 : 0)));
+    }
+
     /// A text as an output can hold it: NUL, which no output takes, is left out and counted.
     void dropNul(std::string& t, std::int32_t line) {
         if (t.find('\0') == std::string::npos) return;
@@ -296,6 +381,7 @@ private:
                     cut_ = true;
                     fail(cutMessage());
                 }
+                endOfFile();
                 if (key_ != Key::None) headerEnds();
                 return false;
             }
@@ -316,24 +402,42 @@ private:
         }
     }
 
-    /// The statement part of the line and its comment: "//" outside of quotes starts it.
+    /// The statement part of the line and its comment: "//" outside of quotes starts it. A
+    /// block comment "(* ... *)", as SCL sources hold them, may run over lines; it counts as
+    /// blanks, and its text is the line's comment where the line has no "//" comment.
     void split() {
         const std::size_t n = line_.size();
-        // Most lines hold no quote before their comment: then the first "//" starts it.
+        pos_ = 0;
+        lineTokens_ = 0;
+        lineLoaded_ = true;
+        // Most lines hold no quote and no block comment before their comment: then the first
+        // "//" starts it.
         const std::size_t slash = line_.find("//");
         const std::size_t before = std::min(slash, n);
-        if (std::memchr(line_.data(), '\'', before) == nullptr && std::memchr(line_.data(), '"', before) == nullptr) {
+        if (!inBlockComment_ && std::memchr(line_.data(), '\'', before) == nullptr &&
+            std::memchr(line_.data(), '"', before) == nullptr && std::memchr(line_.data(), '(', before) == nullptr) {
             codeEnd_ = before;
             comment_ = slash < n ? trim(std::string_view(line_).substr(slash + 2)) : std::string_view();
-            pos_ = 0;
-            lineLoaded_ = true;
             return;
         }
         std::size_t i = 0;
         char quote = 0;
+        // The first block comment that begins on this line: not yet, its text, ended here.
+        enum { None, Taking, Taken } first = None;
+        blockText_.clear();
         for (; i < n; ++i) {
             const char c = line_[i];
-            if (quote != 0) {
+            if (inBlockComment_) {
+                if (c == '*' && i + 1 < n && line_[i + 1] == ')') {
+                    line_[i] = line_[i + 1] = ' ';
+                    ++i;
+                    inBlockComment_ = false;
+                    if (first == Taking) first = Taken;
+                } else {
+                    if (first == Taking) blockText_ += c;
+                    line_[i] = ' ';
+                }
+            } else if (quote != 0) {
                 if (quote == '\'' && c == '$' && i + 1 < n) {
                     ++i;  // $' is a quote inside a string
                 } else if (c == quote) {
@@ -341,14 +445,19 @@ private:
                 }
             } else if (c == '\'' || c == '"') {
                 quote = c;
+            } else if (c == '(' && i + 1 < n && line_[i + 1] == '*') {
+                line_[i] = line_[i + 1] = ' ';
+                ++i;
+                inBlockComment_ = true;
+                blockCommentLine_ = ZEILE;
+                if (first == None) first = Taking;
             } else if (c == '/' && i + 1 < n && line_[i + 1] == '/') {
                 break;
             }
         }
         codeEnd_ = i;
         comment_ = i < n ? trim(std::string_view(line_).substr(i + 2)) : std::string_view();
-        pos_ = 0;
-        lineLoaded_ = true;
+        if (comment_.empty() && first == Taken) comment_ = trim(blockText_);
     }
 
     void advance() {
@@ -361,6 +470,12 @@ private:
             }
             lineLoaded_ = false;
             if (!loadLine()) {
+                if (inBlockComment_) {
+                    // It would take the rest of the file, whatever blocks stand there.
+                    inBlockComment_ = false;
+                    fail("Fehler: der Kommentar »(*« aus Zeile " + std::to_string(blockCommentLine_) +
+                         " endet nicht, »*)« fehlt");
+                }
                 tok_.kind = Token::Kind::End;
                 tok_.text = {};
                 tok_.line = ZEILE;
@@ -372,6 +487,7 @@ private:
         const char* const start = p;
         const char c = *p;
         tok_.line = ZEILE;
+        tok_.first = lineTokens_++ == 0;
         if (isNameStart(c)) {
             while (p < end && isNameChar(*p)) ++p;
             tok_.kind = Token::Kind::Word;
@@ -421,6 +537,14 @@ private:
     bool atBlockStart() const {
         return isWord("DATA_BLOCK") || isWord("TYPE") || isWord("FUNCTION_BLOCK") || isWord("FUNCTION") ||
                isWord("ORGANIZATION_BLOCK");
+    }
+    /// A block's keyword where a block begins: first on its line, a name after it. Inside a
+    /// block the same word may be a name (`Type := 1;` among the initial values, `#Type` in code).
+    bool blockStartsHere() const {
+        if (!tok_.first || !atBlockStart()) return false;
+        std::size_t i = pos_;
+        while (i < codeEnd_ && isBlank(line_[i])) ++i;
+        return i == codeEnd_ || std::string_view(":.[,;=)").find(line_[i]) == std::string_view::npos;
     }
 
     // ----- the program's header block, line by line
@@ -607,7 +731,13 @@ private:
             } else if (isWord("ORGANIZATION_BLOCK")) {
                 parseCodeBlock("END_ORGANIZATION_BLOCK", false);
             } else {
-                advance();  // before and between the blocks: passed over
+                // Before, between and after the blocks no tool writes anything but comments: what
+                // stands there (a block keyword misspelt, a block cut off) is said, not skipped.
+                if (!isPunct(";") && tok_.line != lastStray_) {
+                    if (strayLines_++ == 0) firstStray_ = "zuerst Zeile " + std::to_string(tok_.line) + ": " + shown();
+                    lastStray_ = tok_.line;
+                }
+                advance();
             }
         }
     }
@@ -638,6 +768,7 @@ private:
 
     void parseDataBlock() {
         const std::int32_t line = tok_.line;
+        keep(sizeof(Block), line);
         Block& b = blocks_.emplace_back();
         b.line = line;
         b.alarms = blocks_.size() == 1 ? &out_.alarms : &b.own;
@@ -699,7 +830,7 @@ private:
         if (isWord("BEGIN")) {
             advance();
             // The initial values: not the block's layout.
-            while (tok_.kind != Token::Kind::End && !isWord("END_DATA_BLOCK") && !atBlockStart()) advance();
+            while (tok_.kind != Token::Kind::End && !isWord("END_DATA_BLOCK") && !blockStartsHere()) advance();
         }
         if (isWord("END_DATA_BLOCK")) {
             advance();
@@ -790,13 +921,17 @@ private:
         }
         const std::int32_t structLine = tok_.line;
         advance();
+        defining_ = blockKey(*id);
+        definingName_ = *id;
         const Type& t = parseStruct(structLine, nullptr, *id);
+        defining_.clear();
         if (isPunct(";")) advance();
         if (!isWord("END_TYPE")) {
             if (tok_.kind == Token::Kind::End) fail("Fehler: END_TYPE fehlt zum TYPE in Zeile " + std::to_string(line));
             fail(lineError(tok_.line, shown() + " nach dem STRUCT des TYPE " + *id + ": END_TYPE erwartet"));
         }
         advance();
+        keep(sizeof(std::pair<std::string, const Type*>) + id->size(), line);
         if (!udts_.emplace(blockKey(*id), &t).second)
             fail(lineError(line, *id + " ist schon früher in der Quelle definiert"));
     }
@@ -807,14 +942,17 @@ private:
         const std::int32_t line = tok_.line;
         advance();
         if (functionBlock)
-            if (const auto id = blockId("FB")) functionBlocks_.insert(blockKey(*id));
+            if (const auto id = blockId("FB")) {
+                keep(sizeof(std::string) + id->size(), line);
+                functionBlocks_.insert(blockKey(*id));
+            }
         while (!isWord(endWord)) {
             if (tok_.kind == Token::Kind::End) return;
-            if (isWord("TITLE")) {  // a network's title is free text
+            if (isWord("TITLE") || isWord("REGION")) {  // a network's title, a region's name: free text
                 skipLine();
                 continue;
             }
-            if (atBlockStart())
+            if (blockStartsHere())
                 fail(lineError(tok_.line,
                                std::string(endWord) + " fehlt zum Baustein aus Zeile " + std::to_string(line)));
             advance();
@@ -852,7 +990,7 @@ private:
                 break;
             }
             if (keyword && (isWord("END_VAR") || isWord("END_TYPE") || isWord("END_DATA_BLOCK") || isWord("BEGIN") ||
-                            atBlockStart()))
+                            blockStartsHere()))
                 fail(lineError(tok_.line, unbalanced));
             if (isPunct(";")) {
                 advance();
@@ -869,10 +1007,12 @@ private:
             } else {
                 Member m;
                 parseMember(m, true);
+                keep(sizeof(Member) + m.name.size() + m.comment.size(), m.line);
                 members.add(std::move(m));
             }
         }
         --nesting_;
+        keep(sizeof(Type), open);
         return members.finish(types_, open, std::move(udt));
     }
 
@@ -889,10 +1029,27 @@ private:
         advance();
         m.type = &parseType(m.line);
         if (isPunct(":=")) initialValue();
-        // A declaration its attributes spread over lines has its comment where it ends.
-        if (keepComment && m.comment.empty() && tok_.line != m.line && m.type->kind != Type::Kind::Struct)
+        // A declaration its attributes spread over lines has its comment where it ends, at its
+        // ";". Not one of a STRUCT: the comments of those lines are its elements'.
+        if (keepComment && m.comment.empty() && isPunct(";") && tok_.line != m.line && !holdsStruct(*m.type))
             m.comment.assign(comment_);
         if (isPunct(";")) advance();
+    }
+
+    static bool holdsStruct(const Type& t) {
+        const Type* e = &t;
+        while (e->kind == Type::Kind::Array) e = e->element;
+        return e->kind == Type::Kind::Struct;
+    }
+
+    /// Accounts for what a declaration keeps. A source declares far less than this (a data block
+    /// with standard access holds 64 KiB, a CPU some thousand blocks); one that declares more
+    /// ends the reading rather than the memory.
+    void keep(std::size_t bytes, std::int32_t line) {
+        kept_ += bytes;
+        if (kept_ > DeclarationsMax)
+            fail(lineError(line, "mehr Vereinbarungen, als eine S7-Steuerung fasst (über " +
+                                     std::to_string(DeclarationsMax >> 20) + " MiB): keine AWL-Quelle"));
     }
 
     /// An initial value: passed over to the end of the declaration.
@@ -937,7 +1094,10 @@ private:
                 if (!isPunct("]")) fail(lineError(line, "»]« fehlt nach der Länge des STRING"));
                 advance();
             }
-            return detail::stringType(types_, n);
+            // One type for every length: STRINGs are many, their lengths few.
+            const Type*& known = strings_[static_cast<std::size_t>(n)];
+            if (known == nullptr) known = &detail::stringType(types_, n);
+            return *known;
         }
         if (tok_.kind == Token::Kind::Word) {
             if (const Type* t = detail::elementary(tok_.text)) {
@@ -952,6 +1112,9 @@ private:
             fail(lineError(line, "Zeile nicht interpretierbar: Typ fehlt, " + given + " gefunden"));
         }
         if (const Type* t = udtNamed(*udt)) return *t;
+        if (!defining_.empty() && blockKey(*udt) == defining_)
+            fail(lineError(line, "TYPE " + *udt + " enthält ein Element vom Typ " + *udt +
+                                     ": ein Datentyp kann sich nicht selbst enthalten"));
         if (isInstance(*udt))
             fail(lineError(line, *udt + " ist ein Funktionsbaustein: in einem Global-DB kein Typ eines Elements"));
         unknownType(*udt, line);
@@ -963,8 +1126,11 @@ private:
     }
 
     [[noreturn]] void unknownType(const std::string& id, std::int32_t line) {
-        fail(lineError(line, "unbekannter Typ »" + id + "«: seine TYPE-Definition (TYPE " + id +
-                                 " … END_TYPE) vor den Datenbaustein in die Quelle aufnehmen"));
+        // STEP 7 takes a type only from a definition before its first use, so a definition
+        // further down counts as none as well.
+        fail(lineError(line, "unbekannter Typ »" + id + "«: seine TYPE-Definition (TYPE " + id + " … END_TYPE) vor " +
+                                 (defining_.empty() ? std::string("den Datenbaustein") : "den TYPE " + definingName_) +
+                                 " in die Quelle aufnehmen"));
     }
 
     const Type& parseArray(std::int32_t line) {
@@ -993,6 +1159,7 @@ private:
             fail(lineError(line, "STRUCT und ARRAY mehr als " + std::to_string(MaxDepth) + " Ebenen tief ineinander"));
         const Type& element = parseType(line);
         --nesting_;
+        keep(sizeof(Type), line);
         return detail::arrayType(types_, std::move(dims), element, line);
     }
 
@@ -1021,8 +1188,18 @@ private:
             fail("Fehler: DATA_BLOCK fehlt: keine AWL-Quelle");
         }
         Block* chosen = blocks_.size() == 1 ? &blocks_.front() : nullptr;
-        for (Block& b : blocks_)
-            if (chosen == nullptr && namesBlock(p_.block, b.id)) chosen = &b;
+        std::string named;
+        std::size_t times = 0;
+        for (Block& b : blocks_) {
+            if (blocks_.size() == 1 || !namesBlock(p_.block, b.id)) continue;
+            if (times++ == 0) chosen = &b;
+            named += (named.empty() ? "" : ", ") + std::to_string(b.line);
+        }
+        // STEP 7 compiles each of them, the later replacing the earlier: which one the PLC
+        // holds is not the reader's to guess.
+        if (times > 1)
+            fail("Fehler: " + chosen->id + " steht " + std::to_string(times) + "-mal in der Quelle (Zeilen " + named +
+                 "): einen davon aus der Quelle nehmen");
         if (chosen == nullptr) {
             // Never silently the first: the user names the block.
             report(ReportedLine::Kind::Error, "Fehler: " + std::to_string(blocks_.size()) +
@@ -1050,9 +1227,13 @@ private:
                                "Bausteinzugriff« ausschalten (Standardzugriff) und die Quelle neu erzeugen, oder "
                                "für die Meldungen ein Word-Array als Triggervariable anlegen"));
         if (blocks_.size() > 1) {
+            // Named up to a screen's width, the rest counted.
+            constexpr std::size_t Shown = 20;
             std::string others;
+            std::size_t n = 0;
             for (const Block& o : blocks_)
-                if (&o != &b) others += (others.empty() ? "" : ", ") + o.id;
+                if (&o != &b && n++ < Shown) others += (others.empty() ? "" : ", ") + o.id;
+            if (n > Shown) others += " und " + std::to_string(n - Shown) + " weitere";
             note("Datenbaustein " + b.id + " gelesen, übergangen: " + others);
         }
         if (b.hasHeader)
@@ -1205,16 +1386,27 @@ private:
         for (const Member& m : t.members) {
             if (m.type->bools == 0) continue;
             const std::size_t mark = path_.size();
+            const std::size_t labelMark = label_.size();
             if (!path_.empty()) path_ += '.';
             path_ += m.name;
-            place(*m.type, detail::addCapped(base, m.offset), m.name, m.comment, m.line, frame);
+            if (!label_.empty()) label_ += '.';
+            label_ += m.name;
+            place(*m.type, detail::addCapped(base, m.offset), m.comment, m.line, frame);
             path_.resize(mark);
+            label_.resize(labelMark);
         }
     }
 
-    /// A value of type t at bit `pos`, declared as `name` with `comment`.
-    void place(const Type& t, std::int64_t pos, const std::string& name, const std::string& comment, std::int32_t line,
-               const Frame* frame) {
+    /// What an instance without a comment is called in its alarms' texts: its path from the
+    /// instance around it (`P2`, `Einlauf.Band`, `Rest[1]`), so that like-named instances in two
+    /// STRUCTs do not give two alarms one text.
+    std::string unnamed(const Frame* frame) const {
+        const std::size_t from = frame != nullptr ? frame->labelEnd + 1 : 0;
+        return from < label_.size() ? label_.substr(from) : label_;
+    }
+
+    /// A value of type t at bit `pos`, declared with `comment`.
+    void place(const Type& t, std::int64_t pos, const std::string& comment, std::int32_t line, const Frame* frame) {
         switch (t.kind) {
             case Type::Kind::Bool:
                 leaf(pos, comment, line, frame);
@@ -1224,7 +1416,7 @@ private:
             case Type::Kind::Struct:
                 if (t.udt.empty()) return walk(t, pos, frame);
                 {
-                    const Frame f{frame, comment.empty() ? name : comment, uses_[t.id] > 1};
+                    const Frame f{frame, comment.empty() ? unnamed(frame) : comment, uses_[t.id] > 1, label_.size()};
                     return walk(t, pos, &f);
                 }
             case Type::Kind::Array:
@@ -1234,17 +1426,19 @@ private:
         for (std::int64_t k = 0; k < t.count; ++k) {
             const std::int64_t at = detail::addCapped(pos, detail::mulCapped(k, t.stride));
             const std::size_t mark = path_.size();
+            const std::size_t labelMark = label_.size();
             path_ += '_';
             path_ += detail::indexText(t, k, '_');
             const std::string index = detail::indexText(t, k, ',');
+            ((label_ += '[') += index) += ']';
             if (e.kind == Type::Kind::Struct) {
-                const Frame f{frame, comment.empty() ? name + "[" + index + "]" : comment + " " + index, true};
+                const Frame f{frame, comment.empty() ? unnamed(frame) : comment + " " + index, true, label_.size()};
                 walk(e, at, &f);
             } else {
-                place(e, at, name + "[" + index + "]", comment.empty() ? std::string() : comment + " " + index, line,
-                      frame);
+                place(e, at, comment.empty() ? std::string() : comment + " " + index, line, frame);
             }
             path_.resize(mark);
+            label_.resize(labelMark);
         }
     }
 
@@ -1272,9 +1466,14 @@ private:
         for (char& c : name)
             if (!isNameChar(c) && c != '.') c = '_';
         if (names_.insert(name).second) return name;
-        for (int k = 2;; ++k) {
+        // Counting on from the last suffix given, so that many like names cost no more than few.
+        int& k = nextSuffix_.try_emplace(name, 2).first->second;
+        for (;; ++k) {
             std::string again = name + "_" + std::to_string(k);
-            if (names_.insert(again).second) return again;
+            if (names_.insert(again).second) {
+                ++k;
+                return again;
+            }
         }
     }
 
@@ -1282,6 +1481,8 @@ private:
     SourceRead& out_;
     text::BufferedReader& in_;
     LineDecoder& decoder_;
+    EndMarkWatch& mark_;
+    bool endSaid_ = false;
     bool empty_;
     text::FileKind kind_;
     std::string spill_;
@@ -1291,6 +1492,10 @@ private:
     std::size_t codeEnd_ = 0;
     std::size_t pos_ = 0;
     std::string_view comment_;
+    bool inBlockComment_ = false;
+    std::int32_t blockCommentLine_ = 0;
+    std::string blockText_;  ///< the text of a block comment that began and ended on this line
+    std::int32_t lineTokens_ = 0;
     bool lineLoaded_ = false;
     Token tok_;
 
@@ -1303,12 +1508,21 @@ private:
     std::deque<Block> blocks_;
     std::map<std::string, const Type*> udts_;
     std::set<std::string> functionBlocks_;
+    std::string defining_;      ///< the UDT whose STRUCT is being read, as blockKey gives it
+    std::string definingName_;  ///< the same as the source names it
     std::int32_t nesting_ = 0;
     Member scratch_;
+    std::array<const Type*, 255> strings_{};  ///< STRING [n] by its length n
+    std::size_t kept_ = 0;                    ///< bytes the declarations read so far take
+    std::size_t strayLines_ = 0;
+    std::int32_t lastStray_ = 0;
+    std::string firstStray_;
 
     std::vector<std::int64_t> uses_;
     std::string path_;
+    std::string label_;  ///< the same path as texts show it, `Band.Stau`, `Zone[1].Aktiv`
     std::unordered_set<std::string> names_;
+    std::unordered_map<std::string, int> nextSuffix_;  ///< per name taken: the suffix to try next
     std::int32_t first_ = 0;
     std::size_t taken_ = 0;  ///< the alarms of a block without header block so far
     std::int64_t highest_ = 0;
@@ -1352,10 +1566,12 @@ void readSource(std::unique_ptr<text::InputFile> file, const ReadParams& params,
         utf16 = decoded.get();
         rest = std::move(decoded);
     }
-    text::BufferedReader in(std::move(rest));
+    auto watched = std::make_unique<EndMarkWatch>(std::move(rest));
+    EndMarkWatch& mark = *watched;
+    text::BufferedReader in(std::move(watched));
     in.limitLines(LineMax);
     LineDecoder decoder(sniffed.encoding, headAscii);
-    Reader r(params, out, in, decoder, empty, kind);
+    Reader r(params, out, in, decoder, mark, empty, kind);
     r.run();
     decoder.report(out.lines);
     if (utf16 != nullptr && utf16->replaced() > 0)
