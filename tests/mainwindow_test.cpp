@@ -196,12 +196,18 @@ TEST(MainWindow, DbNumberCheck) {
     EXPECT_TRUE(w.ListBox1.lines().empty());
 
     // The trigger DB field names the block to read of several: by number, as "DB n" or by its
-    // symbolic name, each typed a character at a time.
+    // symbolic name, quoted or bare, each typed a character at a time.
     const struct {
         const char* typed;
         const char* kept;
-    } texts[] = {{"DB 11", "DB 11"}, {"db11", "db11"}, {"\"DB_Alarme\"", "\"DB_Alarme\""},
-                 {"DBx", "92"},      {"x", "92"},      {"11a", "92"}};
+    } texts[] = {{"DB 11", "DB 11"},
+                 {"db11", "db11"},
+                 {"\"DB_Alarme\"", "\"DB_Alarme\""},
+                 {"Alarme_Halle2", "Alarme_Halle2"},
+                 {"Störungen", "Störungen"},
+                 {"DB x", "92"},
+                 {"Band-", "92"},
+                 {"11a", "92"}};
     for (const auto& t : texts) {
         SCOPED_TRACE(t.typed);
         // The whole text selected, then typed over.

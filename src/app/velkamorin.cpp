@@ -66,10 +66,16 @@ void Velkamorin::WinFlex_AlarmsName_EditChange() {
 namespace {
 
 /// A text that names a data block, or is on its way to one as it is typed: "D", "DB", "DB 92",
-/// "DB92", or a symbolic name in double quotes.
+/// "DB92", or a symbolic name, in double quotes or bare as TIA Portal shows it (letters, digits
+/// and underscores, not first a digit).
 bool namesBlockAsTyped(const std::string& t) {
     const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     if (!t.empty() && t[0] == '"') return true;
+    const auto nameChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    if (!t.empty() && !(t[0] >= '0' && t[0] <= '9') && std::all_of(t.begin(), t.end(), nameChar)) return true;
     if (t.empty() || upper(t[0]) != 'D') return false;
     if (t.size() == 1) return true;
     if (upper(t[1]) != 'B') return false;
