@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
@@ -319,12 +318,15 @@ private:
     /// The statement part of the line and its comment: "//" outside of quotes starts it.
     void split() {
         const std::size_t n = line_.size();
-        // Most lines hold no quote before their comment: then the first "//" starts it.
-        const std::size_t slash = line_.find("//");
-        const std::size_t before = std::min(slash, n);
-        if (std::memchr(line_.data(), '\'', before) == nullptr && std::memchr(line_.data(), '"', before) == nullptr) {
-            codeEnd_ = before;
-            comment_ = slash < n ? trim(std::string_view(line_).substr(slash + 2)) : std::string_view();
+        // Most lines hold no quote before their comment: then the first "//" starts it. One
+        // scan finds it, or the quote that makes the line take the careful way below.
+        const std::string_view whole(line_);
+        for (std::size_t at = 0;; ++at) {
+            at += text::firstOfThree(whole.substr(at), '/', '\'', '"');
+            if (at < n && line_[at] == '/' && (at + 1 == n || line_[at + 1] != '/')) continue;
+            if (at < n && line_[at] != '/') break;  // a quote
+            codeEnd_ = at;
+            comment_ = at < n ? trim(whole.substr(at + 2)) : std::string_view();
             pos_ = 0;
             lineLoaded_ = true;
             return;
@@ -843,8 +845,11 @@ private:
                 fail("Fehler: " + unbalanced);
             }
             // Only words of these letters end a STRUCT or a block; an element's name rarely starts so.
-            const bool keyword = tok_.kind == Token::Kind::Word &&
-                                 std::string_view("EBDTFO").find(upper(tok_.text.front())) != std::string_view::npos;
+            const auto startsKeyword = [](char c) {
+                c = upper(c);
+                return c == 'E' || c == 'B' || c == 'D' || c == 'T' || c == 'F' || c == 'O';
+            };
+            const bool keyword = tok_.kind == Token::Kind::Word && startsKeyword(tok_.text.front());
             if (keyword && isWord("END_STRUCT")) {
                 if (block != nullptr) block->endLine = tok_.line;
                 advance();
