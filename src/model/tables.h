@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/memory.h"
@@ -70,12 +71,19 @@ private:
         if (rows_.capacity() == 0) {
             if constexpr (Max >= ManyRows) platform::preferLargeHeap();
             rows_.reserve(Max + 1);
-            if constexpr (Exact > 0)
+            if constexpr (Exact > 0) {
                 for (std::size_t k = 0; k < reached_; ++k) rows_.push_back(std::move(inline_[k]));
+                // A small table makes the rest of its rows with them: a row reached later then
+                // costs nothing more (a list read in ten languages reaches a row's slots one
+                // language at a time). They read as fresh rows until reached.
+                rows_.resize(Max + 1);
+            }
         }
-        if (rows_.size() <= ManyRows && i >= ManyRows)
-            platform::preferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
-        rows_.resize(i + 1);
+        if constexpr (Exact == 0) {
+            if (rows_.size() <= ManyRows && i >= ManyRows)
+                platform::preferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
+            rows_.resize(i + 1);
+        }
         reached_ = i + 1;
     }
     static const Row& fresh() {
@@ -120,6 +128,15 @@ struct AWL_SET_TYPE {
     /// The element's path in its data block ("Band.Stau", "Station_3"), unique within it;
     /// empty for the program's own flat block.
     std::string name;
+    /// Member by member: a reading hands its rows over so, thousands at a time, and the texts
+    /// keep their room for the next one.
+    friend void swap(AWL_SET_TYPE& a, AWL_SET_TYPE& b) noexcept {
+        std::swap(a.BYTE_NR, b.BYTE_NR);
+        std::swap(a.BIT_NR, b.BIT_NR);
+        std::swap(a.MNR, b.MNR);
+        a.TEXT.swap(b.TEXT);
+        a.name.swap(b.name);
+    }
 };
 
 /// One language slot of a row or of the headline. A row's slot holds its own text; the
