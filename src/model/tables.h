@@ -3,6 +3,7 @@
 // The alarm tables and the common parameters that the windows share for the whole run.
 // Arrays are indexed from 1 as the alarm numbers and slots are; element 0 is unused.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,12 @@ public:
     Row& operator[](std::int32_t i) { return (*this)[static_cast<std::size_t>(i)]; }
     const Row& operator[](std::int32_t i) const { return (*this)[static_cast<std::size_t>(i)]; }
     static constexpr std::size_t size() { return Max + 1; }
+    /// Fetches the room of row i into the caches ahead of its use, also of a row not made yet
+    /// where room for it is reserved; a hint, no row is made.
+    void prefetch(std::size_t i) const {
+        if (i < reached_ || i < rows_.capacity())
+            platform::prefetch(i < reached_ ? data() + i : rows_.data() + i, sizeof(Row));
+    }
     Row* begin() { return data(); }
     Row* end() { return data() + reached_; }
     const Row* begin() const { return data(); }
@@ -180,6 +187,28 @@ struct WCC_RAM_TYPE {
     std::int32_t Z_CNT = 0;
     RowTable<DSET_TYPE, DSET_MAX> Z;
 };
+
+/// Fetches the bytes of a text of the tables into the caches ahead of their use; a hint.
+inline void prefetchText(const std::string& t) { platform::prefetch(t.data(), t.size()); }
+
+/// Fetches ahead what a walk over R's rows touches of row I (1 .. DSET_MAX) in languages `from`
+/// .. `to`: `what` says how far the row has come into the caches. A row's slots lie apart from
+/// it and its texts apart from them, so each step needs the one before: a walk asks for the
+/// row a few rows ahead, for its slots at a later step and for its texts at the one after.
+enum class Ahead { Row, Slots, Texts };
+inline void prefetchRow(const WCC_RAM_TYPE& R, std::int32_t I, Ahead what, std::int32_t from, std::int32_t to) {
+    if (I < 1 || I > DSET_MAX) return;
+    const auto row = static_cast<std::size_t>(I);
+    if (what == Ahead::Row) return R.Z.prefetch(row);
+    const TXT_TYPE& languages = R.Z[row].SPRACHE;
+    for (std::int32_t J = std::max(from, 1); J <= to && J <= LANG_MAX; ++J) {
+        if (what == Ahead::Slots) {
+            languages.prefetch(static_cast<std::size_t>(J));
+        } else {
+            prefetchText(languages[static_cast<std::size_t>(J)].TXT);
+        }
+    }
+}
 
 /// Everything the windows share: the two tables and the common parameters.
 struct SharedData {
