@@ -110,6 +110,16 @@ void checkPossucc(std::string_view needle, std::string_view hay, std::int32_t ST
     check(hay.compare(static_cast<std::size_t>(r - 2), needle.size(), needle) == 0, "POSSUCC points past a match");
 }
 
+/// firstOfThree against the standard library's search, from every start up to some bytes in.
+void checkFirstOfThree(std::string_view s, char a, char b, char c) {
+    const char set[] = {a, b, c};
+    for (std::size_t from = 0; from <= std::min<std::size_t>(s.size(), 40); ++from) {
+        const std::string_view t = s.substr(from);
+        check(text::firstOfThree(t, a, b, c) == std::min(t.find_first_of(std::string_view(set, 3)), t.size()),
+              "firstOfThree finds the first of the three bytes");
+    }
+}
+
 void checkStrlnullint(std::int32_t I, std::int32_t W) {
     const std::string d = std::to_string(I);
     const std::size_t width = W > 0 ? static_cast<std::size_t>(W) : 0;
@@ -264,5 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     checkFieldScanners(s);
     checkAlarmLine(s);
+    checkFirstOfThree(s, '/', '\'', '"');
+    if (size >= 3) checkFirstOfThree(s.substr(3), s[0], s[1], s[2]);  // any bytes, also beyond ASCII
     return 0;
 }

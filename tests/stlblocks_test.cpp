@@ -188,6 +188,34 @@ TEST(StlBlocks, UdtsByNumberOrNameTheirTextsWhenUsedTwiceAndAsTheBlocksType) {
         {{"Heiss", 0, 0, "heiß"}});
 }
 
+// An element's comment is what follows the first "//" outside quotes, trimmed; slashes and
+// quotes inside it are its text.
+TEST(StlBlocks, TheCommentStartsAtTheFirstDoubleSlashOutsideQuotes) {
+    struct Case {
+        std::string declaration;
+        At alarm;
+    };
+    const std::vector<Case> cases = {
+        {"a : BOOL ; // Text", {"a", 0, 0, "Text"}},
+        {"a : BOOL;//Text//mit//Strichen", {"a", 0, 0, "Text//mit//Strichen"}},
+        {"a : BOOL ; /// drei", {"a", 0, 0, "/ drei"}},
+        {"a : BOOL ; // Text \"mit\" 'Quoten' / und /", {"a", 0, 0, "Text \"mit\" 'Quoten' / und /"}},
+        {"   ein_name_laenger_als_sechzehn_zeichen : BOOL ;   //   lang  ",
+         {"ein_name_laenger_als_sechzehn_zeichen", 0, 0, "lang"}},
+        {"\"a//b\" : BOOL ; // Name mit Strichen", {"a__b", 0, 0, "Name mit Strichen"}},
+        {"\"x'y\" : BOOL ; // Quote im Namen", {"x_y", 0, 0, "Quote im Namen"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        expectAlarms(readBytes(block({c.declaration})), {c.alarm});
+    }
+    // An empty comment is no text.
+    const stlsource::SourceRead r = readBytes(block({"a : BOOL ; //", "b : BOOL ;//   "}));
+    expectAlarms(r, {{"a", 0, 0}, {"b", 0, 1}});
+    EXPECT_EQ(r.alarms[0].TEXT, "");
+    EXPECT_EQ(r.alarms[1].TEXT, "");
+}
+
 // The forms STEP 7 and TIA Portal write, in any letter case.
 TEST(StlBlocks, TheSyntaxAsTheToolsWriteIt) {
     const std::string tia =

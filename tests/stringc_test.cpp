@@ -495,6 +495,37 @@ TEST(ToInteger, WholeTextWithPrefixesAndRange) {
     }
 }
 
+TEST(FirstOfThree, FirstPositionOfAnyOfTheThreeBytes) {
+    // Positions counted by hand; the scan goes 16 bytes at a time, so the cases put the byte
+    // at the edges of such blocks, and beyond ASCII.
+    struct Case {
+        std::string text;
+        std::size_t at;
+    };
+    const std::string sixteen(16, 'x');
+    const std::vector<Case> cases = {
+        {"", 0},
+        {"xyz", 3},
+        {"/", 0},
+        {"ab'cd/ef", 2},
+        {"a\"b", 1},
+        {sixteen, 16},
+        {sixteen + "/", 16},
+        {std::string(15, 'x') + "\"/", 15},
+        {sixteen + std::string(16, 'y') + "'", 32},
+        {sixteen + std::string(15, 'y') + "/'", 31},
+        {std::string(40, 'x'), 40},
+        {"St\xF6rung \xE4\xF6\xFC xxxxxxxxxxxxxxxxxxxxx/", 33},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(firstOfThree(c.text, '/', '\'', '"'), c.at);
+    }
+    // Bytes beyond ASCII are sought as such.
+    EXPECT_EQ(firstOfThree(sixteen + "ab\xFC", '\xFC', '\xE4', '\xF6'), 18u);
+    EXPECT_EQ(firstOfThree("Stau\x00Riss", '\0', '\r', '\n'), 4u);
+}
+
 TEST(Substr1, OneBasedAndClipped) {
     EXPECT_EQ(substr1("abcdef", 2, 3), "bcd");
     EXPECT_EQ(substr1("abcdef", 5, 10), "ef");

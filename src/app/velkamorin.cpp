@@ -224,7 +224,7 @@ bool Velkamorin::LeseAWLQuelle_ButtonClick() {
         // Swapped, not copied: the reading's rows take the earlier rows of AWL, and their texts'
         // room serves the next reading.
         const auto n = static_cast<std::int32_t>(r.alarms.size());
-        for (std::int32_t I = 1; I <= n; ++I) std::swap(shared_.AWL[I], r.alarms[static_cast<std::size_t>(I - 1)]);
+        for (std::int32_t I = 1; I <= n; ++I) swap(shared_.AWL[I], r.alarms[static_cast<std::size_t>(I - 1)]);
         shared_.AWL_ANZ = n;
         if (!stlsource::AWL_TO_WCC(*this, shared_, r.language, *r.firstNumber)) {
             shared_.AWL_ANZ = 0;

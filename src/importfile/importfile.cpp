@@ -129,7 +129,13 @@ void saveImportFile(text::FileSystem& fs, const std::string& path, const model::
                                  (p.hmiAck ? unwritable(p.ackReadTag) : 0);
     std::size_t changed = 0;
     std::int32_t first = 0;
+    const std::int32_t languages = alarmline::languageCount(R);
     for (std::int32_t I = 1; I <= count; ++I) {
+        // Each row's texts lie apart in the heap, ten to a row: asked for ahead, a step at a
+        // time, they are at hand when their line is written.
+        model::prefetchRow(R, I + 6, model::Ahead::Row, 1, languages);
+        model::prefetchRow(R, I + 4, model::Ahead::Slots, 1, languages);
+        model::prefetchRow(R, I + 2, model::Ahead::Texts, 1, languages);
         if (!alarmline::isAlarm(R, I)) continue;
         const alarmline::AlarmLine a = alarmline::lineOf(R, I, p);
         if (GEN_WCCF_MELDEZEILE(out, R, a) > inParams && changed++ == 0) first = a.number;

@@ -3,11 +3,13 @@
 // The alarm tables and the common parameters that the windows share for the whole run.
 // Arrays are indexed from 1 as the alarm numbers and slots are; element 0 is unused.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/memory.h"
@@ -49,6 +51,12 @@ public:
     Row& operator[](std::int32_t i) { return (*this)[static_cast<std::size_t>(i)]; }
     const Row& operator[](std::int32_t i) const { return (*this)[static_cast<std::size_t>(i)]; }
     static constexpr std::size_t size() { return Max + 1; }
+    /// Fetches the room of row i into the caches ahead of its use, also of a row not made yet
+    /// where room for it is reserved; a hint, no row is made.
+    void prefetch(std::size_t i) const {
+        if (i < reached_ || i < rows_.capacity())
+            platform::prefetch(i < reached_ ? data() + i : rows_.data() + i, sizeof(Row));
+    }
     Row* begin() { return data(); }
     Row* end() { return data() + reached_; }
     const Row* begin() const { return data(); }
@@ -70,12 +78,19 @@ private:
         if (rows_.capacity() == 0) {
             if constexpr (Max >= ManyRows) platform::preferLargeHeap();
             rows_.reserve(Max + 1);
-            if constexpr (Exact > 0)
+            if constexpr (Exact > 0) {
                 for (std::size_t k = 0; k < reached_; ++k) rows_.push_back(std::move(inline_[k]));
+                // A small table makes the rest of its rows with them: a row reached later then
+                // costs nothing more (a list read in ten languages reaches a row's slots one
+                // language at a time). They read as fresh rows until reached.
+                rows_.resize(Max + 1);
+            }
         }
-        if (rows_.size() <= ManyRows && i >= ManyRows)
-            platform::preferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
-        rows_.resize(i + 1);
+        if constexpr (Exact == 0) {
+            if (rows_.size() <= ManyRows && i >= ManyRows)
+                platform::preferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
+            rows_.resize(i + 1);
+        }
         reached_ = i + 1;
     }
     static const Row& fresh() {
@@ -120,6 +135,15 @@ struct AWL_SET_TYPE {
     /// The element's path in its data block ("Band.Stau", "Station_3"), unique within it;
     /// empty for the program's own flat block.
     std::string name;
+    /// Member by member: a reading hands its rows over so, thousands at a time, and the texts
+    /// keep their room for the next one.
+    friend void swap(AWL_SET_TYPE& a, AWL_SET_TYPE& b) noexcept {
+        std::swap(a.BYTE_NR, b.BYTE_NR);
+        std::swap(a.BIT_NR, b.BIT_NR);
+        std::swap(a.MNR, b.MNR);
+        a.TEXT.swap(b.TEXT);
+        a.name.swap(b.name);
+    }
 };
 
 /// One language slot of a row or of the headline. A row's slot holds its own text; the
@@ -163,6 +187,28 @@ struct WCC_RAM_TYPE {
     std::int32_t Z_CNT = 0;
     RowTable<DSET_TYPE, DSET_MAX> Z;
 };
+
+/// Fetches the bytes of a text of the tables into the caches ahead of their use; a hint.
+inline void prefetchText(const std::string& t) { platform::prefetch(t.data(), t.size()); }
+
+/// Fetches ahead what a walk over R's rows touches of row I (1 .. DSET_MAX) in languages `from`
+/// .. `to`: `what` says how far the row has come into the caches. A row's slots lie apart from
+/// it and its texts apart from them, so each step needs the one before: a walk asks for the
+/// row a few rows ahead, for its slots at a later step and for its texts at the one after.
+enum class Ahead { Row, Slots, Texts };
+inline void prefetchRow(const WCC_RAM_TYPE& R, std::int32_t I, Ahead what, std::int32_t from, std::int32_t to) {
+    if (I < 1 || I > DSET_MAX) return;
+    const auto row = static_cast<std::size_t>(I);
+    if (what == Ahead::Row) return R.Z.prefetch(row);
+    const TXT_TYPE& languages = R.Z[row].SPRACHE;
+    for (std::int32_t J = std::max(from, 1); J <= to && J <= LANG_MAX; ++J) {
+        if (what == Ahead::Slots) {
+            languages.prefetch(static_cast<std::size_t>(J));
+        } else {
+            prefetchText(languages[static_cast<std::size_t>(J)].TXT);
+        }
+    }
+}
 
 /// Everything the windows share: the two tables and the common parameters.
 struct SharedData {

@@ -16,4 +16,19 @@ void preferLargePages(void* p, std::size_t bytes);
 /// that fills none keeps the small pages that suit it.
 void preferLargeHeap();
 
+/// Asks the processor to bring [p, p + bytes) into its caches ahead of use: a walk over the
+/// tables meets their rows, slots and texts spread through the heap, and would otherwise wait
+/// for each in turn. A hint only; it never faults, whatever p is.
+inline void prefetch(const void* p, std::size_t bytes) {
+#if defined(__GNUC__)
+    constexpr std::size_t Line = 64;
+    const auto* b = static_cast<const char*>(p);
+    for (std::size_t k = 0; k < bytes; k += Line) __builtin_prefetch(b + k);
+    if (bytes > 0) __builtin_prefetch(b + bytes - 1);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include "stlsource/construction.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "alarmline/alarmline.h"
@@ -91,7 +92,15 @@ bool AWL_TO_WCC(model::ParameterForm& f, model::SharedData& d, const std::string
     const model::SharedName ackRead(f.QuittiervariableLesen_Edit.text());
     const model::SharedName alarmClass(f.Meldeklasse_Edit.text());
     std::int32_t highest = 0;
+    const auto& read = std::as_const(d.AWL);  // looked at ahead only: no row is made
     for (std::int32_t I = 1; I <= d.AWL_ANZ; ++I) {
+        // The rows of the list and their slots lie apart from the alarms read, each row's slots
+        // apart from it: asked for ahead, a step at a time, they are at hand when filled.
+        if (I + 8 <= d.AWL_ANZ) model::prefetchRow(RAM, rowOf(read[I + 8]), model::Ahead::Row, J, J);
+        if (I + 4 <= d.AWL_ANZ) {
+            model::prefetchRow(RAM, rowOf(read[I + 4]), model::Ahead::Slots, J, J);
+            model::prefetchText(read[I + 4].TEXT);
+        }
         const model::AWL_SET_TYPE& a = d.AWL[I];
         const std::int32_t IDX = rowOf(a);
         // The reader sets the first-number field and the alarm numbers from the same header

@@ -411,13 +411,16 @@ private:
         lineTokens_ = 0;
         lineLoaded_ = true;
         // Most lines hold no quote and no block comment before their comment: then the first
-        // "//" starts it.
-        const std::size_t slash = line_.find("//");
-        const std::size_t before = std::min(slash, n);
-        if (!inBlockComment_ && std::memchr(line_.data(), '\'', before) == nullptr &&
-            std::memchr(line_.data(), '"', before) == nullptr && std::memchr(line_.data(), '(', before) == nullptr) {
-            codeEnd_ = before;
-            comment_ = slash < n ? trim(std::string_view(line_).substr(slash + 2)) : std::string_view();
+        // "//" starts it. One scan finds it, or the quote or bracket that makes the line take the
+        // careful way below.
+        const std::string_view whole(line_);
+        for (std::size_t at = 0; !inBlockComment_; ++at) {
+            at += text::firstOfThree(whole.substr(at), '/', '\'', '"');
+            if (at < n && line_[at] == '/' && (at + 1 == n || line_[at + 1] != '/')) continue;
+            if (at < n && line_[at] != '/') break;                     // a quote
+            if (std::memchr(line_.data(), '(', at) != nullptr) break;  // perhaps a block comment
+            codeEnd_ = at;
+            comment_ = at < n ? trim(whole.substr(at + 2)) : std::string_view();
             return;
         }
         std::size_t i = 0;
@@ -981,8 +984,11 @@ private:
                 fail("Fehler: " + unbalanced);
             }
             // Only words of these letters end a STRUCT or a block; an element's name rarely starts so.
-            const bool keyword = tok_.kind == Token::Kind::Word &&
-                                 std::string_view("EBDTFO").find(upper(tok_.text.front())) != std::string_view::npos;
+            const auto startsKeyword = [](char c) {
+                c = upper(c);
+                return c == 'E' || c == 'B' || c == 'D' || c == 'T' || c == 'F' || c == 'O';
+            };
+            const bool keyword = tok_.kind == Token::Kind::Word && startsKeyword(tok_.text.front());
             if (keyword && isWord("END_STRUCT")) {
                 if (block != nullptr) block->endLine = tok_.line;
                 advance();

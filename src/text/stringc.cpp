@@ -729,6 +729,27 @@ std::optional<std::int32_t> decimalValue(std::string_view s) {
 
 std::int32_t integerValue(std::string_view s) { return toInteger(s).value_or(0); }
 
+std::size_t firstOfThree(std::string_view s, char a, char b, char c) {
+    const char* const start = s.data();
+    const char* p = start;
+    const char* const end = p + s.size();
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    const __m128i vc = _mm_set1_epi8(c);
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc));
+        if (const auto m = static_cast<unsigned>(_mm_movemask_epi8(hit)))
+            return static_cast<std::size_t>(p - start) + static_cast<std::size_t>(std::countr_zero(m));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == a || *p == b || *p == c) break;
+    return static_cast<std::size_t>(p - start);
+}
+
 std::string_view substr1(std::string_view s, std::int32_t pos, std::int32_t len) {
     if (pos < 1 || len <= 0 || static_cast<std::size_t>(pos) > s.size()) return {};
     return s.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(len));

@@ -92,6 +92,11 @@ std::int32_t integerValue(std::string_view s);
 /// "0x3", "$A", "1e3").
 std::optional<std::int32_t> decimalValue(std::string_view s);
 
+/// The 0-based position of the first byte of s that is a, b or c; s.size() when none is. The
+/// STL reader finds every line's comment through here, so it passes 16 bytes at a time where
+/// SSE2 is (every x86-64).
+std::size_t firstOfThree(std::string_view s, char a, char b, char c);
+
 /// 1-based substring of at most len bytes; positions outside the text give what remains.
 std::string_view substr1(std::string_view s, std::int32_t pos, std::int32_t len);
 
