@@ -601,7 +601,7 @@ TEST(FaultInjection, SheetWriter) {
     ASSERT_TRUE(readNewSource(a, dir.file("quelle.AWL")));
     const std::string target = dir.file("Alarme.xlsx");
     const auto click = [&] {
-        a.main.TIA_Tabelle_ButtonClick([&](const std::string&, const std::vector<std::string>&) {
+        a.main.TIA_Tabelle_ButtonClick([&](const std::string&, const std::vector<model::SaveType>&) {
             return std::optional<model::SaveChoice>(model::SaveChoice{target, 0});
         });
     };

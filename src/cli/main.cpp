@@ -499,7 +499,7 @@ int importSources(app::Application& a, const cli::Arguments& args, bool sheet) {
         // The save dialog answers with the name given on the command line and the file type
         // that --tia-header names.
         const model::SaveChoice choice{args.operands[0], sheetType(args)};
-        const auto named = [&](const std::string&, const std::vector<std::string>&) {
+        const auto named = [&](const std::string&, const std::vector<model::SaveType>&) {
             return std::optional<model::SaveChoice>(choice);
         };
         return w.TIA_Tabelle_ButtonClick(named) ? 0 : ExitError;

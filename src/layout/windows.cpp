@@ -331,9 +331,10 @@ const Window& mainWindow() {
         c.push_back(button(
             "TIA_Tabelle_Button", "TIA-Tabelle schreiben", 'T', {706, 262, 148, 24},
             [](model::Form& f, Host& host) {
-                as<M>(f).TIA_Tabelle_ButtonClick([&host](const std::string& p, const std::vector<std::string>& types) {
-                    return host.saveWorkbook(p, types);
-                });
+                as<M>(f).TIA_Tabelle_ButtonClick(
+                    [&host](const std::string& p, const std::vector<model::SaveType>& types) {
+                        return host.saveFile(p, types);
+                    });
             },
             MoveRight));
 
