@@ -122,13 +122,14 @@ struct AWL_SET_TYPE {
     std::string name;
 };
 
-/// One language slot of a row or of the headline. A row's slot holds its own text; the
-/// other three are names shared (or empty) across rows, kept small since every row has ten.
+/// One language slot of a row or of the headline: the language, shared across rows, and the
+/// row's own texts. Field info and help text are empty unless an update took them from a
+/// panel's list.
 struct TextSlot {
     SharedName SPRACHE;
     std::string TXT;
-    SharedName FELDINFO;
-    SharedName HILFETEXT;
+    std::string FELDINFO;
+    std::string HILFETEXT;
 };
 
 /// Slots 1..LANG_MAX (0 unused), made as reached: a row that carries one language holds two
@@ -151,8 +152,18 @@ struct DSET_TYPE {
     SharedName MELDEKLASSE;
     std::int32_t PROTOKOLLIERT = 0;
     TXT_TYPE SPRACHE;
-    /// The path of the element whose bit this alarm is, as AWL_SET_TYPE has it.
+    /// The path of the element whose bit this alarm is, as AWL_SET_TYPE has it; after an
+    /// update the name the panel's list gives the alarm (a TIA sheet's "Name").
     std::string name;
+
+    // What a panel's list carries for the alarm besides the PLC's part, taken over by an
+    // update; empty for an alarm only the sources gave, which the writers write as before.
+    SharedName ownClass;    ///< the alarm's own class; empty: the window's
+    SharedName group;       ///< "Meldegruppe", "Group"
+    SharedName logging;     ///< "Protokolliert", "Report" as the list writes it; empty: PROTOKOLLIERT
+    std::string fieldInfo;  ///< the field info of all languages at once, as a TIA sheet has one
+    /// The values of the list's further columns (WCC_RAM_TYPE::further), by their place there.
+    std::vector<std::string> further;
 };
 
 /// The alarm list in WinCC flexible terms; Z[I] holds alarm (first number + I - 1). A row
@@ -162,6 +173,9 @@ struct WCC_RAM_TYPE {
     HEADLINE_TYPE HEADLINE;
     std::int32_t Z_CNT = 0;
     RowTable<DSET_TYPE, DSET_MAX> Z;
+    /// The headers of the further sheet columns (WinCC Unified's "Priority", …) the rows
+    /// carry from a panel's list, in its order; none unless an update took them.
+    std::vector<std::string> further;
 };
 
 /// Everything the windows share: the two tables and the common parameters.
