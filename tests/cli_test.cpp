@@ -1728,12 +1728,11 @@ TEST_F(Cli, CompareFindsEachKindOfDifference) {
     const std::string text3 = rows[third][11].substr(7, rows[third][11].size() - 8);
     const std::string at = " (" + tag + " Bit 2)";
     using Rows = std::vector<std::vector<std::string>>;
-    const auto summary = [](int source, int list, int texts, int fields, int languages, int both) {
-        return "Abgleich: " + std::to_string(source) + " nur in den AWL-Quellen, " + std::to_string(list) +
-               " nur in der Alarmliste, " + std::to_string(texts) + " Texte verschieden, " + std::to_string(fields) +
-               " Meldenummer, Klasse oder Quittierung verschieden, " + std::to_string(languages) +
-               " Sprachen nur auf einer Seite (" + std::to_string(both) + " Meldungen auf beiden Seiten)";
-    };
+    // The summary names only the groups that differ.
+    const std::string fields =
+        "Abgleich: 1 Meldenummer, Klasse oder Quittierung verschieden (16 Meldungen auf beiden "
+        "Seiten)";
+    const std::string language = "Abgleich: 1 Sprache nur auf einer Seite (16 Meldungen auf beiden Seiten)";
     const struct {
         const char* what;
         std::function<void(Rows&)> edit;
@@ -1743,37 +1742,54 @@ TEST_F(Cli, CompareFindsEachKindOfDifference) {
     } cases[] = {
         {"in step", [](Rows&) {}, 0, "Abgleich: in Übereinstimmung (16 Meldungen)\n"},
         {"a text", [&](Rows& r) { r[third][11] = "\"de-DE=Motor warm\""; }, 1,
-         summary(0, 0, 1, 0, 0, 16) + "\nText verschieden (1):\n  Meldung 3" + at + ", de-DE: AWL »" + text3 +
-             "« / Alarmliste »Motor warm«\n"},
+         std::string("Abgleich: 1 Text verschieden (16 Meldungen auf beiden Seiten)") +
+             "\nText verschieden (1):\n  Meldung 3" + at + ", de-DE: AWL »" + text3 + "« / Alarmliste »Motor warm«\n"},
         {"a bit moved", [&](Rows& r) { r[third][4] = "\"20\""; }, 1,
-         summary(1, 1, 0, 0, 0, 15) + "\nNur in den AWL-Quellen (1):\n  Meldung 3: " + tag +
+         std::string("Abgleich: 1 nur in den AWL-Quellen, 1 nur in der Alarmliste (15 Meldungen auf beiden Seiten)") +
+             "\nNur in den AWL-Quellen (1):\n  Meldung 3: " + tag +
              " Bit 2\nNur in der Alarmliste (1):\n  Meldung 3: " + tag + " Bit 20\n"},
         {"an alarm deleted", [&](Rows& r) { r.erase(r.begin() + third); }, 1,
-         summary(1, 0, 0, 0, 0, 15) + "\nNur in den AWL-Quellen (1):\n  Meldung 3: " + tag + " Bit 2\n"},
+         std::string("Abgleich: 1 nur in den AWL-Quellen (15 Meldungen auf beiden Seiten)") +
+             "\nNur in den AWL-Quellen (1):\n  Meldung 3: " + tag + " Bit 2\n"},
         {"the number", [&](Rows& r) { r[third][1] = "\"300\""; }, 1,
-         summary(0, 0, 0, 1, 0, 16) + "\nMeldenummer, Klasse oder Quittierung verschieden (1):\n  " + tag +
+         fields + "\nMeldenummer, Klasse oder Quittierung verschieden (1):\n  " + tag +
              " Bit 2, Meldenummer: AWL 3 / Alarmliste 300\n"},
-        {"the class", [&](Rows& r) { r[third][2] = "\"Warnings\""; }, 1,
-         summary(0, 0, 0, 1, 0, 16) + "\nMeldenummer, Klasse oder Quittierung verschieden (1):\n  Meldung 3" + at +
-             ", Meldeklasse: AWL »Alarms« / Alarmliste »Warnings«\n"},
+        // The source carries its block's class, the class of the tag's first alarm; another
+        // alarm's class of its own is the panel's.
+        {"the block's class",
+         [&](Rows& r) {
+             for (std::size_t k = 5; k < r.size(); ++k) r[k][2] = "\"Warnings\"";
+         },
+         1,
+         [&] {
+             std::string lines =
+                 "Abgleich: 16 Meldenummer, Klasse oder Quittierung verschieden (16 Meldungen auf beiden Seiten)\n"
+                 "Meldenummer, Klasse oder Quittierung verschieden (16):\n";
+             for (int n = 1; n <= 16; ++n)
+                 lines += "  Meldung " + std::to_string(n) + " (" + tag + " Bit " + std::to_string(n - 1) +
+                          "), Meldeklasse: AWL »Alarms« / Alarmliste »Warnings«\n";
+             return lines;
+         }()},
+        {"an alarm's own class", [&](Rows& r) { r[third][2] = "\"Warnings\""; }, 0,
+         "Abgleich: in Übereinstimmung (16 Meldungen)\n"},
         {"an acknowledgement",
          [&](Rows& r) {
              r[third][5] = "\"Quitt\"";
              r[third][6] = "\"2\"";
          },
          1,
-         summary(0, 0, 0, 1, 0, 16) + "\nMeldenummer, Klasse oder Quittierung verschieden (1):\n  Meldung 3" + at +
+         fields + "\nMeldenummer, Klasse oder Quittierung verschieden (1):\n  Meldung 3" + at +
              ", Quittiervariable lesen: AWL keine / Alarmliste »Quitt Bit 2«\n"},
         {"a language only in the list",
          [&](Rows& r) {
              r[4].push_back("Text[fr-FR]");
              r[third].push_back("\"fr-FR=Moteur\"");
          },
-         1, summary(0, 0, 0, 0, 1, 16) + "\nSprachen nur auf einer Seite (1):\n  fr-FR: nur in der Alarmliste\n"},
+         1, language + "\nSprachen nur auf einer Seite (1):\n  fr-FR: nur in der Alarmliste\n"},
         {"a language only in the sources",
          [](Rows&) {},
          1,
-         summary(0, 0, 0, 0, 1, 16) + "\nSprachen nur auf einer Seite (1):\n  en-US: nur in den AWL-Quellen\n",
+         language + "\nSprachen nur auf einer Seite (1):\n  en-US: nur in den AWL-Quellen\n",
          {"de.AWL", "en.AWL"}},
     };
     for (const auto& c : cases) {
@@ -1822,21 +1838,37 @@ TEST_F(Cli, CompareReportsAsATableAndRefusesWhatItCannotCompare) {
         EXPECT_EQ(file(target), before);
     }
 
-    // Two alarms of the list on one bit: no panel's own list, reported as such.
+    // What cannot be compared is exit 2, as diff and cmp have it, with the reason on
+    // standard error: two alarms of the list on one bit (no panel's own list), nothing read
+    // on one side, a list read in part, a usage error.
     rows[6][4] = rows[5][4];
     testutil::writeFile(dir.file("twice.txt"), joined(rows));
-    r = run({"compare", "twice.txt", "de.AWL"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "velkamorin-cli: Alarmliste: 1 Meldungen auf Triggervariable und Bit einer früheren Meldung, zuerst "
-              "Meldung 2: kein Abgleich\n");
-    // Nothing read on one side: the message says which.
-    r = run({"compare", "de.AWL", "de.AWL"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("keine Alarmliste"), std::string::npos) << r.err;
-    r = run({"compare", "panel.txt"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("QUELLE fehlt"), std::string::npos) << r.err;
+    testutil::writeFile(dir.file("empty.AWL"), "DATA_BLOCK DB 92\r\nSTRUCT\r\nx : INT ;\r\nEND_STRUCT ;\r\n");
+    rows = importRows(file("list.csv"));
+    rows[5][1] = "\"0\"";
+    testutil::writeFile(dir.file("part.txt"), joined(rows));
+    const struct {
+        std::vector<std::string> args;
+        std::string said;  ///< a line of standard error
+    } notCompared[] = {
+        {{"twice.txt", "de.AWL"},
+         "velkamorin-cli: Alarmliste: 1 Meldungen auf Triggervariable und Bit einer früheren Meldung, zuerst "
+         "Meldung 2: kein Abgleich\n"},
+        {{"de.AWL", "de.AWL"}, "velkamorin-cli: Keine Alarmliste: "},
+        {{"panel.txt", "empty.AWL"}, "velkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n"},
+        {{"part.txt", "de.AWL"},
+         "velkamorin-cli: Abgleich unvollständig, Export-Datei nicht vollständig gelesen: 1 Alarmzeilen mit "
+         "Meldenummer außerhalb 1 .. 2147483647 nicht gelesen, zuerst Zeile 6\n"},
+        {{"panel.txt"}, "velkamorin-cli: QUELLE fehlt\n"},
+    };
+    for (const auto& c : notCompared) {
+        SCOPED_TRACE(c.args.front());
+        std::vector<std::string> args = {"compare"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
 }
 
 // The round trip through the TIA sheet: written from the sources, read back as the panel's
@@ -1997,6 +2029,18 @@ TEST_F(Cli, DashAsTheOutputWritesToStandardOutput) {
                           "Art;Triggervariable;"))
         << r.out;
     EXPECT_NE(r.err.find("velkamorin-cli: Abgleich: in Übereinstimmung (16 Meldungen)\n"), std::string::npos) << r.err;
+    // With a difference, its summary is said on standard error once.
+    std::string changed = file("ref.csv");
+    const std::string third = text::UTF8TOMS16STRING("de-DE=stoertext 0003\"");
+    ASSERT_NE(changed.find(third), std::string::npos);
+    changed.replace(changed.find(third), third.size(), text::UTF8TOMS16STRING("de-DE=Lüfter\""));
+    testutil::writeFile(dir.file("changed.csv"), changed);
+    r = run({"compare", "changed.csv", "de.AWL", "--report", "-"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string summary = "velkamorin-cli: Abgleich: 1 Text verschieden (16 Meldungen auf beiden Seiten)\n";
+    ASSERT_NE(r.err.find(summary), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(summary, r.err.find(summary) + 1), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Text;"), std::string::npos) << r.out;
 
     // A failed operation writes nothing there; its cause is said once.
     testutil::writeFile(dir.file("bad.AWL"), "DATA_BLOCK DB 92\r\nVERSION : 0.1\r\nSTRUCT\r\n");
@@ -2008,7 +2052,7 @@ TEST_F(Cli, DashAsTheOutputWritesToStandardOutput) {
               "velkamorin-cli: Fehler: END_STRUCT fehlt zum STRUCT in Zeile 3\n"
               "velkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n");
     EXPECT_FALSE(exists("-"));
-    EXPECT_EQ(testutil::countEntries(dir.path()), entries + 3);  // ref.AWL, from-output.xlsx, bad.AWL
+    EXPECT_EQ(testutil::countEntries(dir.path()), entries + 4);  // ref.AWL, from-output.xlsx, changed.csv, bad.AWL
 }
 
 TEST_F(Cli, AFullStandardOutputFailsTheSaveOnce) {

@@ -581,25 +581,35 @@ int exportToSource(app::Application& a, const cli::Arguments& args) {
     return w.AWL_Gen_Strt_ButtonClick() ? 0 : ExitError;
 }
 
+/// Exit status of a comparison that could not be made, as diff and cmp have it; the lines
+/// that say why go to standard error (the main window's, where its reading stopped).
+constexpr int ExitNotCompared = 2;
+
 /// compare: the list read as the export window reads it, the sources as import reads them,
-/// the options into the main window's fields, then "Abgleich mit AWL-Quellen".
+/// the options into the main window's fields, then "Abgleich mit AWL-Quellen". Exit 0 in
+/// step, 1 with differences, 2 when there was nothing to compare or it could not be made.
 int compareSources(app::Application& a, const cli::Arguments& args) {
     readExport(a.exportWindow, args.operands[0]);
-    if (!a.exportWindow.listRead()) return ExitError;
-    if (const auto status = readSources(a, args, 1)) return *status;
+    const auto notCompared = [](const model::Form& window) {
+        if (!printer.toStandardError)
+            for (const std::string& line : stoppingMessages(window)) complain(line);
+        return ExitNotCompared;
+    };
+    if (!a.exportWindow.listRead()) return notCompared(a.exportWindow);
+    if (readSources(a, args, 1)) return ExitNotCompared;
     const std::optional<std::string> report =
         args.count(REPORT_OPTION.name) != 0 ? std::optional(args.value(REPORT_OPTION.name)) : std::nullopt;
     switch (a.Abgleich_ButtonClick(report)) {
         case app::Comparison::InStep:
             return 0;
         case app::Comparison::Differs:
-            // Not an error: the summary says what differs.
-            complain(a.exportWindow.Feedback_1.text);
+            // Not an error: the summary says what differs, on standard error once.
+            if (!printer.toStandardError) complain(a.exportWindow.Feedback_1.text);
             return ExitStopped;
         case app::Comparison::Failed:
             break;
     }
-    return ExitError;
+    return notCompared(a.exportWindow);
 }
 
 int analyse(app::Application& a, const cli::Arguments& args) {
@@ -690,8 +700,10 @@ const Subcommand SUBCOMMANDS[] = {
      compareSources,
      "gleicht eine Alarmliste (Exportdatei oder TIA-Tabelle) mit AWL-Quellen ab",
      "Gleicht die Alarmliste LISTE (wie export-to-source gelesen) mit den AWL-Quellen (wie import\n"
-     "gelesen) ab, Meldung für Meldung über Triggervariable und Bit. Exit 0 in Übereinstimmung, 1 mit\n"
-     "Unterschieden."},
+     "gelesen) ab, Meldung für Meldung über Triggervariable und Bit. Feldinfo, Hilfetexte, Meldegruppen\n"
+     "und Protokollierung der Liste sind kein Unterschied. Exit 0 in Übereinstimmung, 1 mit\n"
+     "Unterschieden, 2 wenn kein Abgleich möglich war (keine Liste, keine Meldung, zwei Meldungen auf\n"
+     "einem Triggerbit, Aufruf- oder Dateifehler), wie diff und cmp."},
 };
 
 /// The subcommand being run, once it is known: a usage error points to its help.

@@ -394,8 +394,8 @@ TEST(ExportWindowGui, AbgleichComparesTheListWithTheSourcesOfTheMainWindow) {
     w.click("WinFlex_lesen");
     w.click("Abgleich_Button");
     EXPECT_EQ(w.feedbackColour(), YELLOW);
-    EXPECT_TRUE(w.feedback().startsWith("Abgleich: 0 nur in den AWL-Quellen, 0 nur in der Alarmliste, 1 Texte"))
-        << w.feedback().toStdString();
+    // The summary names only what differs: short enough for the feedback line.
+    EXPECT_EQ(w.feedback(), "Abgleich: 1 Text verschieden (16 Meldungen auf beiden Seiten)");
     EXPECT_EQ(w.listLines().mid(w.listLines().size() - 2),
               (QStringList{"Text verschieden (1):",
                            QString::fromUtf8("  Meldung 3 (PT_Störmeldungen  1 Bit 2), de-DE: AWL »stoertext 0003« / "
