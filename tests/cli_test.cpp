@@ -862,10 +862,11 @@ TEST_F(Cli, ListsOfOtherToolsAndTheirLosses) {
          "erfasst, zuerst Meldung 101\n"
          "velkamorin-cli: Export-Datei nicht vollständig gelesen: Zu viele Triggervariablen: maximal 100 erfasst; 525 "
          "weitere mit 525 Meldungen nicht erfasst, zuerst Meldung 101\n"},
-        {"two classes in the block", exportfixture::utf16File(exportfixture::exportLines(classes, {"de-DE"})), 1,
-         "AWL-Quelle erzeugt\n",
-         "velkamorin-cli: 4 Meldungen mit anderer Meldeklasse als »Alarms«: die Quelle trägt eine Meldeklasse, "
-         "zuerst Meldung 13\n"},
+        // The source carries the block's class; the others stay in the list, said in one note.
+        {"two classes in the block", exportfixture::utf16File(exportfixture::exportLines(classes, {"de-DE"})), 0,
+         "AWL-Quelle erzeugt\nOhne Platz in der AWL-Quelle, bleibt in der Alarmliste (»Liste aktualisieren« behält "
+         "es): eigene Meldeklasse (die Quelle trägt »Alarms«) bei 4 Meldungen, zuerst Meldung 13\n",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

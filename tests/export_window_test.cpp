@@ -904,16 +904,19 @@ TEST_F(ExportWindow, BitsAtTheEndOfTheRangeGiveNoSource) {
 
 namespace {
 
-TEST_F(ExportWindow, RowsOfOtherClassesInTheBlockAreReported) {
+// What the source has no place for stays in the list: one note, no loss. The update keeps it.
+TEST_F(ExportWindow, WhatTheSourceHasNoPlaceForIsOneNote) {
     std::vector<Alarm> alarms = sixteenAlarms();
     alarms[4].cls = "Alarms";
     alarms[9].cls = "Alarms";
     read(alarms);
     ASSERT_EQ(w.Meldeklasse_Edit.text(), "Warnung");
     EXPECT_TRUE(generate());
-    EXPECT_FALSE(w.AWL_Gen_Strt_ButtonClick());
-    EXPECT_EQ(w.Feedback_1.text,
-              "2 Meldungen mit anderer Meldeklasse als »Warnung«: die Quelle trägt eine Meldeklasse, zuerst Meldung 5");
+    EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle erzeugt");
+    EXPECT_EQ(w.ListBox1.lines().back(),
+              "Ohne Platz in der AWL-Quelle, bleibt in der Alarmliste (»Liste aktualisieren« behält es): eigene "
+              "Meldeklasse (die Quelle trägt »Warnung«) bei 2 Meldungen, zuerst Meldung 5");
+    EXPECT_TRUE(w.losses.empty());
 }
 
 }  // namespace

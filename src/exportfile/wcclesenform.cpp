@@ -131,6 +131,65 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
 
 void WccLesenForm::Kodierung_ComboBox_OnCloseUp() { stlsource::encodingChosen(*this, Kodierung_ComboBox); }
 
+void WccLesenForm::noteWhatStaysInTheList(const std::vector<const TWCCIN_ROW*>& placed, const std::string& blockClass) {
+    std::vector<exportlist::ColumnKind> kinds;
+    for (const exportlist::Column& c : winccin_.kept) kinds.push_back(c.kind);
+    struct Kind {
+        std::string what;
+        std::int32_t n = 0;
+    };
+    Kind fieldInfo{"Feldinfo"}, help{"Hilfe- oder Infotext"}, group{"Meldegruppe"}, logging{"Protokollierung"},
+        ownClass{"eigene Meldeklasse (die Quelle trägt »" + blockClass + "«)"}, name{"Name (TIA)"},
+        further{"weitere Spalten"};
+    std::int32_t first = 0;
+    for (const TWCCIN_ROW* r : placed) {
+        if (!r) continue;
+        bool any = false;
+        const auto count = [&any](Kind& k, bool has) {
+            if (!has) return;
+            ++k.n;
+            any = true;
+        };
+        bool hasFieldInfo = false, hasHelp = false, hasName = false, hasFurther = false;
+        for (const exportlist::KeptValue& v : r->kept) {
+            switch (kinds[static_cast<std::size_t>(v.column)]) {
+                case exportlist::ColumnKind::FieldInfo:
+                    hasFieldInfo = true;
+                    break;
+                case exportlist::ColumnKind::HelpText:
+                case exportlist::ColumnKind::InfoText:
+                    hasHelp = true;
+                    break;
+                case exportlist::ColumnKind::Name:
+                    // The name the sheet writer gives an alarm of a flat block is no one's work.
+                    hasName = v.value != "Meldung_" + num(r->ALARM_NR);
+                    break;
+                case exportlist::ColumnKind::Text:
+                case exportlist::ColumnKind::Other:
+                    hasFurther = true;
+                    break;
+            }
+        }
+        count(fieldInfo, hasFieldInfo);
+        count(help, hasHelp);
+        count(group, !r->ALARM_GROUP_STR.empty());
+        // Every alarm is logged or not; only where it is on is there something to keep.
+        const std::string& l = r->REPORTED_STR;
+        count(logging, !l.empty() && l != "0" && l != "False" && l != "false");
+        count(ownClass, r->ALARM_CLASS_STR != blockClass);
+        count(name, hasName);
+        count(further, hasFurther);
+        if (any && (first == 0 || r->ALARM_NR < first)) first = r->ALARM_NR;
+    }
+    std::string said;
+    for (const Kind* k : {&fieldInfo, &help, &group, &logging, &ownClass, &name, &further})
+        if (k->n > 0) said += (said.empty() ? "" : ", ") + k->what + " bei " + num(k->n);
+    if (said.empty()) return;
+    // Not lost: the panel's list keeps them, and "Liste aktualisieren" writes them back.
+    reportLine("Ohne Platz in der AWL-Quelle, bleibt in der Alarmliste (»Liste aktualisieren« behält es): " + said +
+               " Meldungen, zuerst Meldung " + num(first));
+}
+
 bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
     if (!stlsource::beginGeneration(*this, AWL_DEFINED)) return false;
     if (SELECTED_TRIGGER < 1) {
@@ -184,7 +243,7 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
             if (n++ == 0) first = nr;
         }
     };
-    Count otherTag, outside, sameBit, renumbered, otherClass, broken;
+    Count otherTag, outside, sameBit, renumbered, broken;
     std::int32_t renumberedTo = 0;
     const std::string* blockClass = nullptr;
     const bool textsKnown = L <= static_cast<std::size_t>(model::LANG_MAX);
@@ -207,7 +266,6 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
         if (E != r.ALARM_NR) renumbered.add(r.ALARM_NR);
         // The source carries one class: the block's first (the one the suggestion shows).
         if (!blockClass) blockClass = &r.ALARM_CLASS_STR;
-        if (r.ALARM_CLASS_STR != *blockClass) otherClass.add(r.ALARM_NR);
     }
     std::unordered_map<std::int32_t, std::string> byElement;
     byElement.reserve(static_cast<std::size_t>(N));
@@ -256,8 +314,7 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
     }
     lost(outside, " Meldungen mit Bit außerhalb der Quelle nicht übernommen, zuerst Meldung ");
     lost(sameBit, " Meldungen auf schon belegtem Bit: der frühere Text ersetzt, zuerst Meldung ");
-    lost(otherClass, " Meldungen mit anderer Meldeklasse als »" + (blockClass ? *blockClass : v.alarmClass) +
-                         "«: die Quelle trägt eine Meldeklasse, zuerst Meldung ");
+    noteWhatStaysInTheList(atPosition, blockClass ? *blockClass : v.alarmClass);
     if (readLosses_ > 0) {
         ERROR_MSG("Export-Datei nicht vollständig gelesen: " + firstLoss_);
         whole = false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "exportfile/wccin.h"
 #include "exportlist/list.h"
@@ -107,6 +108,10 @@ private:
     };
     ReadingReport reading_{*this};
     void lossMessage(const std::string& S);
+    /// One line naming what the placed alarms carry that an STL source has no place for (field
+    /// info, help texts, groups, logging, classes other than the block's, names, further
+    /// columns), each with its count, and the first such alarm; nothing when there is none.
+    void noteWhatStaysInTheList(const std::vector<const TWCCIN_ROW*>& placed, const std::string& blockClass);
 
     model::SharedData& shared_;
     text::FileSystem& fs_;
