@@ -1115,6 +1115,7 @@ TEST_F(Cli, HelpAndVersion) {
                                  "[--pick-language CODE|N]",
                                  "  velkamorin-cli analyse EXPORT\n",
                                  "  velkamorin-cli compare LISTE QUELLE [QUELLE ...] [--report DATEI]",
+                                 "  velkamorin-cli update AUSGABE LISTE QUELLE [QUELLE ...] [Feldoptionen]\n",
                                  "  velkamorin-cli BEFEHL --help\n"})
             EXPECT_NE(r.out.find(line), std::string::npos) << line;
         for (const char* option : {"--ack-write-bit TEXT", "--no-ack-plc", "--pick-language CODE|N", "--report DATEI",
@@ -1153,8 +1154,12 @@ TEST_F(Cli, HelpAndVersion) {
          {"--first", "--pick-trigger", "Feldoptionen"}},
         {{"compare", "--help"},
          "Aufruf: velkamorin-cli compare LISTE QUELLE [QUELLE ...] [--report DATEI]",
-         {"\n  --report DATEI ", "\n  --ack-hmi "},
+         {"\n  --report DATEI ", "\n  --ack-hmi ", "2 wenn kein Abgleich möglich war"},
          {"--pick-trigger", "--tia-header"}},
+        {{"update", "--help"},
+         "Aufruf: velkamorin-cli update AUSGABE LISTE QUELLE [QUELLE ...] [Feldoptionen]\n",
+         {"\n  --class TEXT ", "Meldeklasse (außer mit --class)", "wenn AUSGABE auf .xlsx endet"},
+         {"--pick-trigger", "--tia-header", "--report"}},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.args.front() + " " + c.args.back());
@@ -1886,6 +1891,152 @@ TEST_F(Cli, CompareWithTheSheetMadeFromTheSources) {
     r = run({"compare", "book.xlsx", "de.AWL", "en.AWL", "--ack-hmi", "--no-ack-plc"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("16 Meldenummer, Klasse oder Quittierung verschieden"), std::string::npos) << r.out;
+}
+
+/// The rows of the sheet DiscreteAlarms as openpyxl reads them, each cell's repr() between "|".
+std::vector<std::string> sheetDump(const std::string& path) {
+    const std::string out = path + ".dump.txt";
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import sys, openpyxl\n"
+        "for row in openpyxl.load_workbook(sys.argv[1])['DiscreteAlarms'].iter_rows(values_only="
+        "True): print('|'.join(repr(v) for v in row))\" '" +
+        path + "' > '" + out + "'";
+    if (std::system(cmd.c_str()) != 0) return {"python3-openpyxl fehlt oder scheitert"};
+    std::vector<std::string> rows;
+    std::istringstream in(testutil::readFile(out));
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    std::remove(out.c_str());
+    return rows;
+}
+
+// The round trip that loses nothing: a panel's list with field info, help texts in two
+// languages, groups, logging and classes of their own; a source per language made from it; the
+// list updated from those sources is in step with them and holds every field of the first
+// list, byte for byte as an import file and cell for cell (as openpyxl reads it) as a sheet,
+// and once more from that sheet.
+TEST_F(Cli, UpdateFromTheSourcesMadeOfAListGivesTheListBack) {
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    ASSERT_EQ(run({"new-source", "en.AWL", "--language", "en-US"}).status, 0);
+    ASSERT_EQ(run({"import", "made.csv", "de.AWL", "en.AWL"}).status, 0);
+    auto rows = importRows(file("made.csv"));
+    ASSERT_EQ(rows[4].size(), 17u);
+    ASSERT_EQ(rows.size(), 5u + 16u);
+    for (std::size_t k = 5; k < rows.size(); ++k) {
+        const std::string n = std::to_string(k - 4);
+        rows[k][9] = "\"Halle " + std::to_string(k % 3) + "\"";
+        rows[k][10] = k % 2 ? "\"1\"" : "\"0\"";
+        rows[k][12] = rows[k][15] = "\"@1%s@\"";
+        rows[k][13] = "\"de-DE=Hilfe " + n + "\"";
+        rows[k][16] = "\"en-US=help " + n + "\"";
+        if (n == "3" || n == "12") rows[k][2] = "\"Warnings\"";
+    }
+    const std::string panel = text::UTF8TOMS16BOM() + text::UTF8TOMS16STRING(joined(rows));
+    testutil::writeFile(dir.file("panel.csv"), panel);
+
+    const auto sourcesOf = [&](const std::string& list, const std::string& suffix) {
+        for (const char* language : {"de-DE", "en-US"}) {
+            SCOPED_TRACE(language);
+            const Result r =
+                run({"export-to-source", std::string(language) + suffix + ".AWL", list, "--pick-language", language});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.out.find("AWL-Quelle erzeugt\nOhne Platz in der AWL-Quelle, bleibt in der Alarmliste "
+                                 "(»Liste aktualisieren« behält es): Feldinfo bei 16, Hilfe- oder Infotext bei 16, "
+                                 "Meldegruppe bei 16, Protokollierung bei 8, eigene Meldeklasse (die Quelle trägt "
+                                 "»Alarms«) bei 2 Meldungen, zuerst Meldung 1\n"),
+                      std::string::npos)
+                << r.out;
+        }
+    };
+    const auto updated = [&](const std::string& out, const std::string& list, const std::string& suffix) {
+        Result r = run({"update", out, list, "de-DE" + suffix + ".AWL", "en-US" + suffix + ".AWL"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(
+            r.out.ends_with("Alarmliste aktualisiert: 16 Meldungen geschrieben (0 neu, 0 geändert, 16 "
+                            "unverändert)\n"))
+            << r.out;
+        EXPECT_EQ(r.err, "");
+        r = run({"compare", out, "de-DE" + suffix + ".AWL", "en-US" + suffix + ".AWL"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out.ends_with("Abgleich: in Übereinstimmung (16 Meldungen)\n")) << r.out;
+    };
+    sourcesOf("panel.csv", "");
+    updated("back.csv", "panel.csv", "");
+    EXPECT_TRUE(file("back.csv") == panel);
+
+    updated("back.xlsx", "panel.csv", "");
+    const std::vector<std::string> sheet = sheetDump(dir.file("back.xlsx"));
+    ASSERT_EQ(sheet.size(), 17u) << sheet.front();
+    EXPECT_EQ(sheet[0],
+              "'ID'|'Name'|'Event text [de-DE], Alarm text'|'Event text [en-US], Alarm text'|'FieldInfo [Alarm "
+              "text]'|'Class'|'Trigger tag'|'Trigger bit'|'Acknowledgement tag'|'Acknowledgement bit'|'PLC "
+              "acknowledgement tag'|'PLC acknowledgement bit'|'Group'|'Report'|'Info text [de-DE], Info text'|'Info "
+              "text [en-US], Info text'");
+    EXPECT_EQ(sheet[3],
+              "3|'Meldung_3'|'stoertext 0003'|'stoertext 0003'|'@1%s@'|'Warnings'|'PT_Störmeldungen  1'|2|'<No "
+              "value>'|0|'<No value>'|0|'Halle 1'|'True'|'Hilfe 3'|'help 3'");
+    EXPECT_EQ(sheet[4],
+              "4|'Meldung_4'|'stoertext 0004'|'stoertext 0004'|'@1%s@'|'Alarms'|'PT_Störmeldungen  1'|3|'<No "
+              "value>'|0|'<No value>'|0|'Halle 2'|'False'|'Hilfe 4'|'help 4'");
+    sourcesOf("back.xlsx", "-sheet");
+    updated("again.xlsx", "back.xlsx", "-sheet");
+    EXPECT_EQ(sheetDump(dir.file("again.xlsx")), sheet);
+}
+
+// The update's counts and its refusals on the command line: new alarms, a class given for
+// every alarm, an output over one of its inputs or another kind of file, a list that is none.
+TEST_F(Cli, UpdateCountsWhatChangedAndRefusesItsInputs) {
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    ASSERT_EQ(run({"new-source", "more.AWL", "--ack-write-bit", "32", "--count", "32"}).status, 0);
+    ASSERT_EQ(run({"import", "list.csv", "de.AWL"}).status, 0);
+    const std::string tag = "PT_Störmeldungen  1";
+
+    Result r = run({"update", "out.csv", "list.csv", "more.AWL"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("---------- Liste aktualisieren ------- \nNeu: 16 Meldungen, zuerst Meldung 17 (" + tag +
+                         " Bit 16)\nAlarmliste aktualisiert: 32 Meldungen geschrieben (16 neu, 0 geändert, 16 "
+                         "unverändert)\n"),
+              std::string::npos)
+        << r.out;
+    // --class gives every alarm the class; --quiet says the final line only.
+    r = run({"update", "out.csv", "list.csv", "de.AWL", "--class", "Warnings", "--quiet"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Alarmliste aktualisiert: 16 Meldungen geschrieben (0 neu, 16 geändert, 0 unverändert)\n");
+    EXPECT_NE(file("out.csv").find(text::UTF8TOMS16STRING("\"D\"\t\"1\"\t\"Warnings\"")), std::string::npos);
+    // "-" writes to standard output; the messages go to standard error.
+    r = run({"update", "-", "list.csv", "de.AWL", "--quiet"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == file("list.csv"));
+    EXPECT_EQ(r.err,
+              "velkamorin-cli: Alarmliste aktualisiert: 16 Meldungen geschrieben (0 neu, 0 geändert, 16 "
+              "unverändert)\n");
+
+    ASSERT_EQ(run({"tia-sheet", "book.xlsx", "de.AWL"}).status, 0);
+    const std::string before = file("list.csv");
+    const std::string book = file("book.xlsx");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  ///< how standard error starts
+    } refused[] = {
+        {{"list.csv", "list.csv", "de.AWL"}, 2, "velkamorin-cli: Ausgabe »list.csv« ist zugleich eine Eingabe"},
+        {{"de.AWL", "list.csv", "de.AWL"}, 2, "velkamorin-cli: Ausgabe »de.AWL« ist zugleich eine Eingabe"},
+        {{"more.AWL", "list.csv", "de.AWL"}, 2, "velkamorin-cli: Ausgabe »more.AWL« ist eine AWL-Quelle"},
+        {{"book.xlsx", "book.xlsx", "de.AWL"}, 2, "velkamorin-cli: Ausgabe »book.xlsx« ist zugleich eine Eingabe"},
+        {{"out.xlsx", "more.AWL", "de.AWL"}, 1, "velkamorin-cli: Keine Alarmliste: "},
+        {{"out.csv", "list.csv"}, 2, "velkamorin-cli: QUELLE fehlt\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        std::remove(dir.file("out.xlsx").c_str());
+        std::vector<std::string> args = {"update"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        r = run(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+        EXPECT_FALSE(exists("out.xlsx"));
+    }
+    EXPECT_EQ(file("list.csv"), before);
+    EXPECT_TRUE(file("book.xlsx") == book);
 }
 
 namespace {

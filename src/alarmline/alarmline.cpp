@@ -49,6 +49,8 @@ std::string_view sheetLogging(std::string_view logging) {
     return logging;
 }
 
+std::string defaultName(std::int32_t number) { return "Meldung_" + std::to_string(number); }
+
 std::int32_t alarmCount(const model::WCC_RAM_TYPE& R, std::int32_t count) {
     std::int32_t n = 0;
     for (std::int32_t I = 1; I <= std::min(count, model::DSET_MAX); ++I)

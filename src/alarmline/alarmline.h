@@ -100,6 +100,10 @@ std::string_view importLogging(std::string_view logging);
 /// value as it stands.
 std::string_view sheetLogging(std::string_view logging);
 
+/// The name a sheet gives an alarm without one of its own (of a flat block): "Meldung_101".
+/// Being no one's work, it is nothing to keep.
+std::string defaultName(std::int32_t number);
+
 /// Row I holds an alarm: a source filled it. A row none filled is a bit that is no alarm
 /// (another element's, or padding): no output has a line for it.
 inline bool isAlarm(const model::WCC_RAM_TYPE& R, std::int32_t I) { return R.Z[I].MELDENR != 0; }

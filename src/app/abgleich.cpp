@@ -42,9 +42,7 @@ Comparison Application::compareWith(const exportlist::List* L, const std::option
     if (!whole) w.ERROR_MSG("Abgleich unvollständig, Export-Datei nicht vollständig gelesen: " + L->firstLoss());
     if (reportPath) {
         // The report replaces no input and none of this program's files.
-        std::vector<std::string> inputs = main.sourcesRead();
-        inputs.push_back(L->path);
-        OutputGuard guard(fs_, text::FileKind::Other, &inputs);
+        OutputGuard guard(fs_, text::FileKind::Other, &main.sourcesRead(), &L->path);
         try {
             compare::saveReport(guard, *reportPath, r);
         } catch (const RefusedOutput& refused) {

@@ -612,6 +612,20 @@ int compareSources(app::Application& a, const cli::Arguments& args) {
     return notCompared(a.exportWindow);
 }
 
+/// update: the list and the sources read as compare reads them, then "Liste aktualisieren",
+/// whose save dialog answers with OUTPUT, an import file or (ending in .xlsx) a sheet.
+int updateList(app::Application& a, const cli::Arguments& args) {
+    readExport(a.exportWindow, args.operands[1]);
+    if (!a.exportWindow.listRead()) return ExitError;
+    if (const auto status = readSources(a, args, 2)) return *status;
+    const std::string& output = args.operands[0];
+    const auto named = [&](const std::string&, const std::vector<model::SaveType>& types) {
+        return std::optional<model::SaveChoice>(model::SaveChoice{output, app::saveTypeOfName(types, output)});
+    };
+    // A class given on the command line is every alarm's; without it each keeps the list's.
+    return a.Aktualisieren_ButtonClick(named, args.count("class") != 0) ? 0 : ExitError;
+}
+
 int analyse(app::Application& a, const cli::Arguments& args) {
     // Exit 0 only for a list read whole: what was not read has been reported.
     return readExport(a.exportWindow, args.operands[0]) && a.exportWindow.readLosses() == 0 ? 0 : ExitError;
@@ -704,6 +718,22 @@ const Subcommand SUBCOMMANDS[] = {
      "und Protokollierung der Liste sind kein Unterschied. Exit 0 in Übereinstimmung, 1 mit\n"
      "Unterschieden, 2 wenn kein Abgleich möglich war (keine Liste, keine Meldung, zwei Meldungen auf\n"
      "einem Triggerbit, Aufruf- oder Dateifehler), wie diff und cmp."},
+    {"update",
+     {"AUSGABE", "LISTE", "QUELLE"},
+     true,
+     true,
+     false,
+     {},
+     text::FileKind::AlarmList,
+     exportWindow,
+     updateList,
+     "schreibt eine Alarmliste neu aus AWL-Quellen und behält, was nur das Panel hat",
+     "Liest die Alarmliste LISTE und die AWL-Quellen wie compare und schreibt AUSGABE aus den Quellen:\n"
+     "eine Importdatei, oder die TIA-Tabelle DiscreteAlarms, wenn AUSGABE auf .xlsx endet (\"Liste\n"
+     "aktualisieren\"). Jede Meldung auf derselben Triggervariablen und demselben Bit behält Feldinfo,\n"
+     "Hilfe- und Infotexte, Meldegruppe, Protokollierung, Meldeklasse (außer mit --class), ID, Name,\n"
+     "weitere Spalten und die Texte der Sprachen ohne Quelle. Meldet, wie viele Meldungen neu,\n"
+     "geändert, unverändert und nur in der Liste sind (nicht geschrieben, die erste genannt)."},
 };
 
 /// The subcommand being run, once it is known: a usage error points to its help.
@@ -906,13 +936,16 @@ int run(const std::vector<std::string>& words) {
     } else if (args.count(REPORT_OPTION.name) != 0) {
         output = args.value(REPORT_OPTION.name);
     }
+    // update writes a sheet when its name says so, else an import file.
+    const text::FileKind writes =
+        sub->name == "update" && output && app::namesWorkbook(*output) ? text::FileKind::Workbook : sub->writes;
     if (output && *output != cli::standardOutputName()) {
         for (std::size_t i = firstInput; i < args.operands.size(); ++i)
             if (files().sameFile(*output, args.operands[i])) {
                 complain("Ausgabe »" + text::shownName(*output) + "« ist zugleich eine Eingabe: Abbruch");
                 return ExitUsage;
             }
-        if (const auto other = app::otherKind(files(), *output, sub->writes)) {
+        if (const auto other = app::otherKind(files(), *output, writes)) {
             complain("Ausgabe »" + text::shownName(*output) + "« ist " + *other + ": Abbruch");
             return ExitUsage;
         }

@@ -5,6 +5,7 @@ namespace exportfile {
 
 void storeRows(const workbook::Sheet& s, exportlist::List& L, exportlist::ReadTally* tally) {
     L.languages = s.languages;
+    L.textHeaders = s.textHeaders;
     L.kept.clear();
     for (const workbook::FurtherColumn& c : s.further) L.kept.push_back(exportlist::columnOfHeader(c.header, c.column));
     const auto langs = static_cast<std::int32_t>(s.languages.size());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "alarmline/alarmline.h"
 #include "exportfile/analyse.h"
 #include "exportfile/sheetrows.h"
 #include "exportlist/reader.h"
@@ -161,8 +162,7 @@ void WccLesenForm::noteWhatStaysInTheList(const std::vector<const TWCCIN_ROW*>& 
                     hasHelp = true;
                     break;
                 case exportlist::ColumnKind::Name:
-                    // The name the sheet writer gives an alarm of a flat block is no one's work.
-                    hasName = v.value != "Meldung_" + num(r->ALARM_NR);
+                    hasName = v.value != alarmline::defaultName(r->ALARM_NR);
                     break;
                 case exportlist::ColumnKind::Text:
                 case exportlist::ColumnKind::Other:

@@ -81,6 +81,14 @@ public:
     }
     std::function<void(const exportlist::List*)> compareWithSources;
 
+    /// "Liste aktualisieren": the list read here written anew from the sources read in the
+    /// main window, keeping what only the panel has; `ask` is the save dialog. The program
+    /// sets `updateWithSources` as it sets compareWithSources. True when it was written.
+    bool Aktualisieren_ButtonClick(const model::SaveAsker& ask) {
+        return updateWithSources && updateWithSources(list(), ask);
+    }
+    std::function<bool(const exportlist::List*, const model::SaveAsker&)> updateWithSources;
+
     /// True when the last reading gave alarms (winccin() holds them), read from listName().
     bool listRead() const { return listRead_; }
     const std::string& listName() const { return exportRead_; }

@@ -75,6 +75,7 @@ const std::string& List::firstLoss() const {
 void List::clear() {
     B.clear();
     languages.clear();
+    textHeaders.clear();
     kept.clear();
     path.clear();
     alarmLines = 0;

@@ -113,6 +113,9 @@ struct List {
     /// The languages of the text columns the list names, in column order; empty for a list
     /// without a column line (its rows then name their languages themselves).
     std::vector<std::string> languages;
+    /// The headers of the text columns as a sheet writes them ("Alarm text [de-DE], Alarm
+    /// text"), in column order; empty for a text list.
+    std::vector<std::string> textHeaders;
     /// The columns whose values the rows keep (TWCCIN_ROW::kept), in the list's order.
     std::vector<Column> kept;
     std::string path;             ///< the file the list was read from

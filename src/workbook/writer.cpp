@@ -181,7 +181,7 @@ std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::
             col = 0;
             alarm = a.number;
             number(row, a.number);
-            text(row, a.name.empty() ? "Meldung_" + std::to_string(a.number) : std::string(a.name));
+            text(row, a.name.empty() ? alarmline::defaultName(a.number) : std::string(a.name));
             for (std::int32_t J = 1; J <= langs; ++J) text(row, a.language(J).TXT);
             text(row, a.fieldInfo);
             text(row, a.alarmClass);
