@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "exportfixture.h"
+#include "readsheet.h"
 #include "sourcefixture.h"
 #include "testutil.h"
 
@@ -265,6 +266,85 @@ TEST_F(Abgleich, UpdateKeepsWhatOnlyThePanelHas) {
     EXPECT_EQ(report(UPDATE_TITLE).at(1),
               "Geändert: 2 Meldungen (1 Text, 1 Meldeklasse), zuerst Meldung 5 (" + TAG + " Bit 4)");
     EXPECT_NE(testutil::readFile(out).find(latin1Units("\"D\"\t\"7\"\t\"Alarms\"")), std::string::npos);
+}
+
+// A TIA sheet's list updated as a sheet keeps its names, its field info, info texts and further
+// columns in the layout of its text columns; as an import file, what that has no place for is
+// said once per kind.
+TEST_F(Abgleich, UpdateOfASheetKeepsItsNamesAndFurtherColumns) {
+    readSource();
+    exportlist::List list;
+    list.path = dir.file("TIA.xlsx");
+    list.outcome = exportlist::List::Outcome::Read;
+    list.languages = {"de-DE"};
+    list.textHeaders = {"Alarm text [de-DE], Alarm text"};
+    list.kept = {{exportlist::ColumnKind::Name, "Name", "", 2},
+                 {exportlist::ColumnKind::FieldInfo, "FieldInfo [Alarm text]", "", 4},
+                 {exportlist::ColumnKind::InfoText, "Info text [de-DE], Info text", "de-DE", 14},
+                 {exportlist::ColumnKind::Other, "Priority", "", 15}};
+    for (int n = 1; n <= 16; ++n) {
+        bool made = false;
+        exportlist::TWCCIN_ROW& r = list.B.take(n, made);
+        r.ALARM_NR = n;
+        r.ALARM_CLASS_STR = "Alarms";
+        r.TRIGGER_STR = TAG;
+        r.TRIGGER_NR = n - 1;
+        r.REPORTED_STR = "True";
+        r.LAND_CNT = 1;
+        r.TXT[1] = {"de-DE", "Text " + std::to_string(n)};
+        r.kept = {{0, "Motor_" + std::to_string(n)},
+                  {1, "<field ref=\"0\" />"},
+                  {2, "Info " + std::to_string(n)},
+                  {3, std::to_string(n % 3)}};
+    }
+    std::string target = dir.file("neu.xlsx");
+    std::size_t type = 0;
+    std::vector<std::string> offered;
+    const auto ask = [&](const std::string&, const std::vector<model::SaveType>& types) {
+        offered.clear();
+        for (const model::SaveType& t : types) offered.push_back(t.name);
+        return std::optional<model::SaveChoice>(model::SaveChoice{target, type});
+    };
+    ASSERT_TRUE(a.updateWith(&list, ask, false));
+    // The sheet's own layout first, the import file last.
+    EXPECT_EQ(offered,
+              (std::vector<std::string>{"TIA-Tabelle bis V15.1, Spalten »Alarm text«",
+                                        "TIA-Tabelle, Spalten »Event text«", "Importdatei für WinCC flexible"}));
+    EXPECT_TRUE(a.exportWindow.losses.empty());
+    const testutil::ReadSheet back = testutil::readSheet(testutil::readFile(target));
+    EXPECT_EQ(back.textHeaders, std::vector<std::string>{"Alarm text [de-DE], Alarm text"});
+    const struct {
+        int column;  ///< from 0: ID, Name, the text, FieldInfo, Class, … Group, Report, the info text, Priority
+        std::string first;
+        std::string last;
+    } columns[] = {{1, "Motor_1", "Motor_16"},
+                   {3, "<field ref=\"0\" />", "<field ref=\"0\" />"},
+                   {12, "True", "True"},
+                   {13, "Info 1", "Info 16"},
+                   {14, "1", "1"}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.column);
+        const std::vector<std::string> values = testutil::sheetColumn(target, c.column);
+        ASSERT_EQ(values.size(), 16u) << values.front();
+        EXPECT_EQ(values.front(), c.first);
+        EXPECT_EQ(values.back(), c.last);
+    }
+
+    target = dir.file("neu.csv");
+    type = 2;
+    a.exportWindow.ListBox1.clear();
+    ASSERT_TRUE(a.updateWith(&list, ask, false));
+    const std::vector<std::string> lost = {
+        "16 Namen (TIA-Tabelle) ohne Spalte in der Importdatei nicht geschrieben, zuerst Meldung 1 (" + TAG + " Bit 0)",
+        "16 Werte weiterer Spalten (Priority) ohne Spalte in der Importdatei nicht geschrieben, zuerst Meldung 1 (" +
+            TAG + " Bit 0)"};
+    EXPECT_EQ(a.exportWindow.losses, lost);
+    EXPECT_EQ(a.exportWindow.Feedback_1.colour, FieldColour::Yellow);
+    // The field info stands in its language's column, the info text is the help text, "True" is 1.
+    EXPECT_NE(
+        testutil::readFile(target).find(latin1Units("\"1\"\t\"de-DE=Text 1\"\t\"<field ref=\"0\" />\"\t\"de-DE=Info "
+                                                    "1\"\r\n")),
+        std::string::npos);
 }
 
 TEST_F(Abgleich, UpdateRefusesWhatWouldLoseThePanelsWork) {

@@ -112,8 +112,10 @@ Update updateList(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarml
     std::vector<Placement> placed = placements(list, u.R.further);
     const std::string lost = target == Target::Sheet ? " ohne Platz in der TIA-Tabelle nicht geschrieben"
                                                      : " ohne Spalte in der Importdatei nicht geschrieben";
+    std::string furtherHeaders;
+    for (const std::string& h : u.R.further) furtherHeaders += (furtherHeaders.empty() ? "" : ", ") + h;
     Unplaced names{{}, " Namen (TIA-Tabelle)" + lost};
-    Unplaced further{{}, " Werte weiterer Spalten" + lost};
+    Unplaced further{{}, " Werte weiterer Spalten (" + furtherHeaders + ")" + lost};
     Unplaced unknownLanguage{{}, " Feldinfo- oder Hilfetexte einer Sprache ohne Textspalte nicht geschrieben"};
     Unplaced overCapacity{{}, " Texte von Sprachen über " + num(model::LANG_MAX) + " nicht geschrieben"};
     Unplaced fieldInfos{{}, " Meldungen mit verschiedenen Feldinfos je Sprache: in der TIA-Tabelle nur die erste"};
