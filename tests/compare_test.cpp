@@ -291,7 +291,7 @@ TEST_F(Abgleich, UpdateOfASheetKeepsItsNamesAndFurtherColumns) {
         r.TRIGGER_NR = n - 1;
         r.REPORTED_STR = "True";
         r.LAND_CNT = 1;
-        r.TXT[1] = {"de-DE", "Text " + std::to_string(n)};
+        r.TXT[1] = {model::SharedName("de-DE"), "Text " + std::to_string(n)};
         r.kept = {{0, "Motor_" + std::to_string(n)},
                   {1, "<field ref=\"0\" />"},
                   {2, "Info " + std::to_string(n)},

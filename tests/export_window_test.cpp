@@ -165,7 +165,7 @@ TEST_F(ExportWindow, ASecondReadKeepsNothingOfTheFirst) {
     const auto& W = w.winccin();
     EXPECT_EQ(std::count_if(W.B.begin(), W.B.end(), [](const auto& r) { return r.ALARM_NR >= 0; }), 1);
     EXPECT_EQ(W.B[1].TXT[1].TXT, "Eins");
-    EXPECT_EQ(W.B[9].TXT[1].TXT + W.B[17].TXT[2].TXT + W.B[17].TRIGGER_STR + W.B[17].ACK_HMI_STR, "");
+    EXPECT_EQ(W.B[9].TXT[1].TXT + W.B[17].TXT[2].TXT + W.B[17].TRIGGER_STR.str() + W.B[17].ACK_HMI_STR.str(), "");
     EXPECT_EQ(W.LANG_CNT, 1);
     EXPECT_EQ(W.LANG[2].NAME, "");
     EXPECT_EQ(W.TRIGGER.CNT, 1);

@@ -830,7 +830,7 @@ TEST(Workbook, AListAsTiaPortalExportsItIsReadWhole) {
     const exportlist::TWCCIN_ROW& a = L.B[20001];
     EXPECT_EQ(a.TXT[1].TXT, "Motor 1");
     EXPECT_EQ(a.ALARM_CLASS_STR, "Errors");
-    EXPECT_EQ(a.ACK_HMI_STR + a.ACK_PLC_STR + a.ALARM_GROUP_STR, "");
+    EXPECT_EQ(a.ACK_HMI_STR.str() + a.ACK_PLC_STR.str() + a.ALARM_GROUP_STR.str(), "");
     EXPECT_EQ(a.REPORTED_STR, "False");
     EXPECT_EQ(a.keptValue(0), "Alarm_1");
     EXPECT_EQ(a.keptValue(1), "");

@@ -87,7 +87,7 @@ inline AlarmLine lineOf(const model::WCC_RAM_TYPE& R, std::int32_t I, const RowP
     a.logged = z.PROTOKOLLIERT;
     a.logging = z.logging.str();
     a.group = z.group.str();
-    a.fieldInfo = z.fieldInfo;
+    a.fieldInfo = z.fieldInfo.str();
     a.name = z.name;
     a.row = &z;
     return a;

@@ -731,9 +731,10 @@ const Subcommand SUBCOMMANDS[] = {
      "Liest die Alarmliste LISTE und die AWL-Quellen wie compare und schreibt AUSGABE aus den Quellen:\n"
      "eine Importdatei, oder die TIA-Tabelle DiscreteAlarms, wenn AUSGABE auf .xlsx endet (\"Liste\n"
      "aktualisieren\"). Jede Meldung auf derselben Triggervariablen und demselben Bit behält Feldinfo,\n"
-     "Hilfe- und Infotexte, Meldegruppe, Protokollierung, Meldeklasse (außer mit --class), ID, Name,\n"
-     "weitere Spalten und die Texte der Sprachen ohne Quelle. Meldet, wie viele Meldungen neu,\n"
-     "geändert, unverändert und nur in der Liste sind (nicht geschrieben, die erste genannt)."},
+     "Hilfe- und Infotexte, Meldegruppe, Protokollierung, Meldeklasse (außer mit --class), Name,\n"
+     "weitere Spalten und die Texte der Sprachen ohne Quelle; die ID ist ihre Meldenummer. Meldet, wie\n"
+     "viele Meldungen neu, geändert, unverändert und nur in der Liste sind (nicht geschrieben, die\n"
+     "erste genannt). Exit 0, wenn alles geschrieben wurde."},
 };
 
 /// The subcommand being run, once it is known: a usage error points to its help.

@@ -50,7 +50,7 @@ Bindings::Bindings(const exportlist::List& list) {
     byBinding_.reserve(list.B.size());
     std::size_t at = 0;
     for (const exportlist::TWCCIN_ROW& r : list.B) {
-        if (!byBinding_.emplace(bindingKey(r.TRIGGER_STR, r.TRIGGER_NR), at++).second && duplicates++ == 0)
+        if (!byBinding_.emplace(bindingKey(r.TRIGGER_STR.str(), r.TRIGGER_NR), at++).second && duplicates++ == 0)
             firstDuplicate = r.ALARM_NR;
         blockClass_.emplace(r.TRIGGER_STR, r.ALARM_CLASS_STR);
         for (std::int32_t k = 1; k <= r.LAND_CNT && k <= model::LANG_MAX; ++k) {
@@ -143,9 +143,9 @@ Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alar
         if (r.ALARM_CLASS_STR == bindings.blockClass(r.TRIGGER_STR))
             field(Kind::Class, std::string(a.alarmClass), r.ALARM_CLASS_STR);
         field(Kind::AckRead, acknowledgement(a.ackReadTag, a.ackReadBit),
-              acknowledgement(r.ACK_HMI_STR, r.ACK_HMI_BIT));
+              acknowledgement(r.ACK_HMI_STR.str(), r.ACK_HMI_BIT));
         field(Kind::AckWrite, acknowledgement(a.ackWriteTag, a.ackWriteBit),
-              acknowledgement(r.ACK_PLC_STR, r.ACK_PLC_BIT));
+              acknowledgement(r.ACK_PLC_STR.str(), r.ACK_PLC_BIT));
     }
     std::size_t at = 0;
     for (const exportlist::TWCCIN_ROW& r : list.B)

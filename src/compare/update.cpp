@@ -163,8 +163,8 @@ Update updateList(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarml
         const bool numberDiffers = a.number != r.ALARM_NR;
         const bool classDiffers = !keepClasses && a.alarmClass != r.ALARM_CLASS_STR;
         const bool ackDiffers =
-            acknowledgement(a.ackReadTag, a.ackReadBit) != acknowledgement(r.ACK_HMI_STR, r.ACK_HMI_BIT) ||
-            acknowledgement(a.ackWriteTag, a.ackWriteBit) != acknowledgement(r.ACK_PLC_STR, r.ACK_PLC_BIT);
+            acknowledgement(a.ackReadTag, a.ackReadBit) != acknowledgement(r.ACK_HMI_STR.str(), r.ACK_HMI_BIT) ||
+            acknowledgement(a.ackWriteTag, a.ackWriteBit) != acknowledgement(r.ACK_PLC_STR.str(), r.ACK_PLC_BIT);
         u.textChanged += textDiffers;
         u.numberChanged += numberDiffers;
         u.classChanged += classDiffers;
@@ -175,9 +175,12 @@ Update updateList(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarml
             u.unchanged.add(a.number, at);
 
         // What only the panel has.
-        if (keepClasses) z.ownClass = r.ALARM_CLASS_STR;
-        z.group = r.ALARM_GROUP_STR;
-        z.logging = r.REPORTED_STR;
+        // Into the update's own pool: the list's names live as long as the list.
+        model::NamePool& pool = *u.names;
+        enum Place : std::size_t { Class, Group, Logging, FieldInfo, Slots };
+        if (keepClasses) z.ownClass = pool.name(Class, r.ALARM_CLASS_STR.str());
+        z.group = pool.name(Group, r.ALARM_GROUP_STR.str());
+        z.logging = pool.name(Logging, r.REPORTED_STR.str());
         for (std::int32_t J = sourceLanguages + 1; J <= languages; ++J)
             if (const std::string* t = listText(r, u.R.HEADLINE[J].SPRACHE.str())) z.SPRACHE[J].TXT = *t;
         for (const std::string& L : overLanguages)
@@ -203,7 +206,7 @@ Update updateList(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarml
                 case Placement::Kind::HelpText: {
                     const bool help = where.kind == Placement::Kind::HelpText;
                     if (!help && where.language.empty()) {
-                        z.fieldInfo = v.value;
+                        z.fieldInfo = pool.name(FieldInfo, v.value);
                         break;
                     }
                     const std::int32_t J = slotOf(u.R, languages, where.language);
@@ -215,7 +218,8 @@ Update updateList(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarml
                             unknownLanguage.tally.add(a.number, at);
                         break;
                     }
-                    (help ? z.SPRACHE[J].HILFETEXT : z.SPRACHE[J].FELDINFO) = v.value;
+                    const std::size_t place = Slots + 2 * static_cast<std::size_t>(J) + (help ? 1 : 0);
+                    (help ? z.SPRACHE[J].HILFETEXT : z.SPRACHE[J].FELDINFO) = pool.name(place, v.value);
                     break;
                 }
             }
@@ -237,7 +241,7 @@ Update updateList(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarml
     }
     std::size_t k = 0;
     for (const exportlist::TWCCIN_ROW& r : list.B)
-        if (!paired[k++]) u.onlyInList.add(r.ALARM_NR, r.TRIGGER_STR + " Bit " + num(r.TRIGGER_NR));
+        if (!paired[k++]) u.onlyInList.add(r.ALARM_NR, r.TRIGGER_STR.str() + " Bit " + num(r.TRIGGER_NR));
 
     for (const Unplaced* kind : {&names, &further, &unknownLanguage, &overCapacity, &fieldInfos})
         if (kind->tally.count > 0)

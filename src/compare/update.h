@@ -6,6 +6,7 @@
 // its class, its name, further sheet columns and the texts of languages no source carries.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct Tally {
 };
 
 struct Update {
+    /// Where the names R takes from the list are kept (help texts, groups, …): as long as R.
+    std::unique_ptr<model::NamePool> names = std::make_unique<model::NamePool>();
     /// Rows 1..count of the sources with what the list keeps, and the languages of both.
     model::WCC_RAM_TYPE R;
     Tally fresh;       ///< alarms of the sources the list does not have

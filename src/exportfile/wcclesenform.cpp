@@ -2,7 +2,9 @@
 #include "exportfile/wcclesenform.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <deque>
+#include <utility>
+#include <vector>
 
 #include "alarmline/alarmline.h"
 #include "exportfile/analyse.h"
@@ -265,25 +267,32 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
         if (E != r.ALARM_NR && renumbered.n == 0) renumberedTo = E;
         if (E != r.ALARM_NR) renumbered.add(r.ALARM_NR);
         // The source carries one class: the block's first (the one the suggestion shows).
-        if (!blockClass) blockClass = &r.ALARM_CLASS_STR;
+        if (!blockClass) blockClass = &r.ALARM_CLASS_STR.str();
     }
-    std::unordered_map<std::int32_t, std::string> byElement;
+    // The texts by element number, where they stand in the list: no copy of ten thousand texts.
+    // Only a text that must be mended is copied.
+    std::vector<std::pair<std::int32_t, const std::string*>> byElement;
     byElement.reserve(static_cast<std::size_t>(N));
+    std::deque<std::string> mended;
     for (std::int32_t k = 0; k < N; ++k) {
         const TWCCIN_ROW* r = atPosition[static_cast<std::size_t>(k)];
         if (!r || !textsKnown || r->TXT[L].TXT.empty()) continue;
-        std::string t = r->TXT[L].TXT;
+        const std::string* t = &r->TXT[L].TXT;
         // One element per line, and the import file made from the source is TAB-separated.
-        if (t.find_first_of("\t\r\n") != std::string::npos) {
+        if (t->find_first_of("\t\r\n") != std::string::npos) {
+            std::string& m = mended.emplace_back(*t);
             std::replace_if(
-                t.begin(), t.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+                m.begin(), m.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
             broken.add(r->ALARM_NR);
+            t = &m;
         }
-        byElement[stlsource::elementNumber(S, k)] = std::move(t);
+        byElement.emplace_back(stlsource::elementNumber(S, k), t);
     }
+    std::sort(byElement.begin(), byElement.end());
     const auto comment = [&byElement](std::int32_t E) -> std::string {
-        const auto it = byElement.find(E);
-        return it != byElement.end() ? it->second : "stoertext " + text::STRLNULLINT(E, 4);
+        const auto it = std::lower_bound(byElement.begin(), byElement.end(), E,
+                                         [](const auto& e, std::int32_t nr) { return e.first < nr; });
+        return it != byElement.end() && it->first == E ? *it->second : "stoertext " + text::STRLNULLINT(E, 4);
     };
     if (!stlsource::writeSourceFile(*this, fs_, AWL_Name_Edit.text(), v, comment, MELDEANZAHL)) return false;
     Feedback_1.colour = FieldColour::Aqua;

@@ -110,14 +110,14 @@ std::size_t GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_T
         languageText(L, t.TXT);
         line += '\t';
         // A field info of all languages (a sheet's) stands in every language's column.
-        const std::string_view fieldInfo = t.FELDINFO.empty() ? a.fieldInfo : std::string_view(t.FELDINFO);
+        const std::string_view fieldInfo = t.FELDINFO.empty() ? a.fieldInfo : std::string_view(t.FELDINFO.str());
         if (!fieldInfo.empty()) {
             open();
             line += fieldInfo;
             line += '"';
         }
         line += '\t';
-        languageText(L, t.HILFETEXT);
+        languageText(L, t.HILFETEXT.str());
     }
     line += "\r\n";
     std::size_t missing = 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,9 +88,12 @@ private:
     [[no_unique_address]] std::array<Row, Exact> inline_{};
 };
 
+class NamePool;
+
 /// A name that many rows carry (tag, alarm class, language): the rows hold a pointer to one
-/// copy of the text, kept for the whole run. A run meets a handful of distinct names, so
-/// keeping them costs nothing, and a row's names cost a pointer each.
+/// copy of the text, kept for the whole run, or for as long as the pool of a list read lives
+/// (NamePool). A run meets a handful of distinct names, so keeping them costs nothing, and a
+/// row's names cost a pointer each.
 class SharedName {
 public:
     SharedName() = default;
@@ -99,16 +103,36 @@ public:
     operator const std::string&() const { return str(); }
     bool empty() const { return text_ == nullptr; }
     friend bool operator==(const SharedName& a, std::string_view b) { return a.str() == b; }
-    friend bool operator==(const SharedName& a, const SharedName& b) { return a.text_ == b.text_; }
+    /// The same copy, or the same text kept in another pool.
+    friend bool operator==(const SharedName& a, const SharedName& b) {
+        return a.text_ == b.text_ || a.str() == b.str();
+    }
 
 private:
-    /// The one copy of s, made at its first use.
+    friend class NamePool;
+    /// The run's one copy of s, made at its first use.
     static const std::string* kept(std::string_view s);
     static const std::string& none() {
         static const std::string empty;
         return empty;
     }
     const std::string* text_ = nullptr;
+};
+
+/// The names of one list read: kept as long as the list lives, so that the names a reading
+/// meets in a hostile file are not kept for the whole run. The rows of a list name the same
+/// few names in the same places, so a place's last name is taken again without a look-up.
+class NamePool {
+public:
+    NamePool() = default;
+    NamePool(const NamePool&) = delete;
+    NamePool& operator=(const NamePool&) = delete;
+    /// s as a name of this pool, for the place `at` (a field of a row, a language slot).
+    SharedName name(std::size_t at, std::string_view s);
+
+private:
+    std::set<std::string, std::less<>> names_;
+    std::vector<const std::string*> last_;
 };
 
 /// One trigger bit read from an STL alarm source.
@@ -122,14 +146,15 @@ struct AWL_SET_TYPE {
     std::string name;
 };
 
-/// One language slot of a row or of the headline: the language, shared across rows, and the
-/// row's own texts. Field info and help text are empty unless an update took them from a
-/// panel's list.
+/// One language slot of a row or of the headline. A row's slot holds its own text; the
+/// other three are names shared (or empty) across rows, kept small since every row has ten.
+/// Field info and help text are empty unless an update took them from a panel's list, into a
+/// pool of the update's own (NamePool).
 struct TextSlot {
     SharedName SPRACHE;
     std::string TXT;
-    std::string FELDINFO;
-    std::string HILFETEXT;
+    SharedName FELDINFO;
+    SharedName HILFETEXT;
 };
 
 /// Slots 1..LANG_MAX (0 unused), made as reached: a row that carries one language holds two
@@ -158,10 +183,10 @@ struct DSET_TYPE {
 
     // What a panel's list carries for the alarm besides the PLC's part, taken over by an
     // update; empty for an alarm only the sources gave, which the writers write as before.
-    SharedName ownClass;    ///< the alarm's own class; empty: the window's
-    SharedName group;       ///< "Meldegruppe", "Group"
-    SharedName logging;     ///< "Protokolliert", "Report" as the list writes it; empty: PROTOKOLLIERT
-    std::string fieldInfo;  ///< the field info of all languages at once, as a TIA sheet has one
+    SharedName ownClass;   ///< the alarm's own class; empty: the window's
+    SharedName group;      ///< "Meldegruppe", "Group"
+    SharedName logging;    ///< "Protokolliert", "Report" as the list writes it; empty: PROTOKOLLIERT
+    SharedName fieldInfo;  ///< the field info of all languages at once, as a TIA sheet has one
     /// The values of the list's further columns (WCC_RAM_TYPE::further), by their place there.
     std::vector<std::string> further;
 };

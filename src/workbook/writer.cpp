@@ -193,7 +193,7 @@ std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::
             number(row, a.ackWriteBit);
             text(row, a.group.empty() ? NO_VALUE : a.group);
             text(row, a.logging.empty() ? (a.logged != 0 ? "True" : "False") : alarmline::sheetLogging(a.logging));
-            for (std::int32_t J = 1; J <= langs; ++J) text(row, a.language(J).HILFETEXT);
+            for (std::int32_t J = 1; J <= langs; ++J) text(row, a.language(J).HILFETEXT.str());
             const std::vector<std::string>& further = a.row->further;
             for (std::size_t k = 0; k < R.further.size(); ++k) text(row, k < further.size() ? further[k] : "");
         }
