@@ -71,14 +71,7 @@ std::size_t saveTypeOfName(const std::vector<model::SaveType>& types, const std:
 bool Application::updateWith(const exportlist::List* L, const model::SaveAsker& ask, bool classGiven) {
     exportfile::WccLesenForm& w = exportWindow;
     w.ListBox1.add("---------- Liste aktualisieren ------- ");
-    const bool list = L != nullptr;
-    const bool sources = shared.RAM_VALID;
-    if (!list || !sources) {
-        w.ERROR_MSG(!list && !sources ? "Aktualisieren: zuerst Export-Datei lesen und im Hauptfenster AWL-Quellen lesen"
-                    : !list           ? "Aktualisieren: zuerst Export-Datei lesen"
-                                      : "Aktualisieren: zuerst im Hauptfenster AWL-Quellen lesen");
-        return false;
-    }
+    if (refuseWithout("Aktualisieren", L)) return false;
     // What the reading left out would be lost from the panel's list: nothing is written.
     if (!L->whole()) {
         w.ERROR_MSG("Aktualisieren nicht möglich, Export-Datei nicht vollständig gelesen: " + L->firstLoss());

@@ -64,6 +64,9 @@ struct Application {
     bool updateWith(const exportlist::List* list, const model::SaveAsker& ask, bool classGiven);
 
 private:
+    /// Refuses, with the message of `what` ("Abgleich"), when no list or no source was read.
+    bool refuseWithout(const std::string& what, const exportlist::List* L);
+
     text::FileSystem& fs_;
 
 public:

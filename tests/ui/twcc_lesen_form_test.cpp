@@ -332,6 +332,15 @@ TEST(ExportWindowGui, LanguageButtonDoesNothingBeforeARead) {
 
 namespace {
 
+/// A generated source of sixteen alarms, the new-source window's defaults, with `comment`.
+void writeSixteen(const std::string& path, const stlsource::CommentRule& comment) {
+    stlsource::SourceValues v{"92", "Alarms", "16",  "de-DE", "1",  "PT_Störmeldungen  1", "0", false,
+                              "",   "0",      false, "0",     false};
+    text::BufferedWriter out(platform::systemFileSystem().create(path));
+    stlsource::writeSource(out, v, comment);
+    out.close();
+}
+
 /// The bytes of `text` in UTF-16LE, as an import file holds them (ASCII only).
 std::string utf16(const std::string& text) {
     std::string out;
@@ -350,13 +359,7 @@ std::string utf16(const std::string& text) {
 TEST(ExportWindowGui, AbgleichComparesTheListWithTheSourcesOfTheMainWindow) {
     testutil::TempDir dir;
     const std::string src = dir.file("Alarme.AWL");
-    {
-        stlsource::SourceValues v{"92", "Alarms", "16",  "de-DE", "1",  "PT_Störmeldungen  1", "0", false,
-                                  "",   "0",      false, "0",     false};
-        text::BufferedWriter out(platform::systemFileSystem().create(src));
-        stlsource::writeSource(out, v, stlsource::placeholderComment);
-        out.close();
-    }
+    writeSixteen(src, stlsource::placeholderComment);
     const std::string list = dir.file("Alarme.csv");
 
     Window w;
@@ -408,15 +411,8 @@ TEST(ExportWindowGui, AbgleichComparesTheListWithTheSourcesOfTheMainWindow) {
 TEST(ExportWindowGui, AktualisierenKeepsTheHelpTextsAndTakesTheNewText) {
     testutil::TempDir dir;
     const std::string src = dir.file("Alarme.AWL");
-    {
-        stlsource::SourceValues v{"92", "Alarms", "16",  "de-DE", "1",  "PT_Störmeldungen  1", "0", false,
-                                  "",   "0",      false, "0",     false};
-        text::BufferedWriter out(platform::systemFileSystem().create(src));
-        stlsource::writeSource(out, v, [](std::int32_t E) {
-            return E == 3 ? std::string(" Motor warm") : stlsource::placeholderComment(E);
-        });
-        out.close();
-    }
+    writeSixteen(src,
+                 [](std::int32_t E) { return E == 3 ? std::string(" Motor warm") : stlsource::placeholderComment(E); });
     std::vector<std::string> lines = {
         "//Meldetyp\tMeldenummer\tMeldeklasse\tTrigger-Variable\tBitnummer Trigger-Variable\tQuittiervariable "
         "Lesen\tBit Quittiervariable Lesen\tQuittiervariable Schreiben\tBit Quittiervariable "
