@@ -175,12 +175,10 @@ Update updateList(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarml
             u.unchanged.add(a.number, at);
 
         // What only the panel has.
-        // Into the update's own pool: the list's names live as long as the list.
-        model::NamePool& pool = *u.names;
-        enum Place : std::size_t { Class, Group, Logging, FieldInfo, Slots };
-        if (keepClasses) z.ownClass = pool.name(Class, r.ALARM_CLASS_STR.str());
-        z.group = pool.name(Group, r.ALARM_GROUP_STR.str());
-        z.logging = pool.name(Logging, r.REPORTED_STR.str());
+        // Named where the list keeps them, no copy: the rows are written while the list lives.
+        if (keepClasses) z.ownClass = r.ALARM_CLASS_STR;
+        z.group = r.ALARM_GROUP_STR;
+        z.logging = r.REPORTED_STR;
         for (std::int32_t J = sourceLanguages + 1; J <= languages; ++J)
             if (const std::string* t = listText(r, u.R.HEADLINE[J].SPRACHE.str())) z.SPRACHE[J].TXT = *t;
         for (const std::string& L : overLanguages)
@@ -206,7 +204,7 @@ Update updateList(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarml
                 case Placement::Kind::HelpText: {
                     const bool help = where.kind == Placement::Kind::HelpText;
                     if (!help && where.language.empty()) {
-                        z.fieldInfo = pool.name(FieldInfo, v.value);
+                        z.fieldInfo = model::SharedName::of(v.value);
                         break;
                     }
                     const std::int32_t J = slotOf(u.R, languages, where.language);
@@ -218,8 +216,7 @@ Update updateList(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarml
                             unknownLanguage.tally.add(a.number, at);
                         break;
                     }
-                    const std::size_t place = Slots + 2 * static_cast<std::size_t>(J) + (help ? 1 : 0);
-                    (help ? z.SPRACHE[J].HILFETEXT : z.SPRACHE[J].FELDINFO) = pool.name(place, v.value);
+                    (help ? z.SPRACHE[J].HILFETEXT : z.SPRACHE[J].FELDINFO) = model::SharedName::of(v.value);
                     break;
                 }
             }

@@ -6,7 +6,6 @@
 // its class, its name, further sheet columns and the texts of languages no source carries.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,9 +32,9 @@ struct Tally {
 };
 
 struct Update {
-    /// Where the names R takes from the list are kept (help texts, groups, …): as long as R.
-    std::unique_ptr<model::NamePool> names = std::make_unique<model::NamePool>();
-    /// Rows 1..count of the sources with what the list keeps, and the languages of both.
+    /// Rows 1..count of the sources with what the list keeps, and the languages of both. What
+    /// it takes from the list (help texts, groups, …) it names where the list keeps it: R is
+    /// written while the list lives.
     model::WCC_RAM_TYPE R;
     Tally fresh;       ///< alarms of the sources the list does not have
     Tally changed;     ///< paired alarms with another text, number, class or acknowledgement

@@ -102,6 +102,12 @@ public:
     const std::string& str() const { return text_ ? *text_ : none(); }
     operator const std::string&() const { return str(); }
     bool empty() const { return text_ == nullptr; }
+    /// The name of a text kept elsewhere that outlives the name: no copy is made.
+    static SharedName of(const std::string& kept) {
+        SharedName n;
+        if (!kept.empty()) n.text_ = &kept;
+        return n;
+    }
     friend bool operator==(const SharedName& a, std::string_view b) { return a.str() == b; }
     /// The same copy, or the same text kept in another pool.
     friend bool operator==(const SharedName& a, const SharedName& b) {
@@ -148,8 +154,8 @@ struct AWL_SET_TYPE {
 
 /// One language slot of a row or of the headline. A row's slot holds its own text; the
 /// other three are names shared (or empty) across rows, kept small since every row has ten.
-/// Field info and help text are empty unless an update took them from a panel's list, into a
-/// pool of the update's own (NamePool).
+/// Field info and help text are empty unless an update took them from a panel's list, named
+/// where the list keeps them.
 struct TextSlot {
     SharedName SPRACHE;
     std::string TXT;
