@@ -3,7 +3,9 @@
 # Times each road of velkamorin-cli at capacity as a whole process against a streaming
 # iconv(3) program (bench/baseline.c) that reads the same bytes in 64 KiB blocks and writes
 # an output of the product's size, the two taking turns in rounds of hyperfine runs; prints
-# CPU time (user + sys, the median of the rounds), the ratio, and peak memory.
+# CPU time (user + sys, the median of the rounds), the ratio, and peak memory against the
+# streaming floor's and against the floor of a program that holds its whole input (converted
+# to UTF-8) before it writes, as every road must whose output depends on all of its input.
 #   bench/roads.sh [--runs N] [--save DIR] [--compare DIR] [BUILD_DIR]
 # --save keeps every output, standard output, standard error and exit status of the
 # roads in DIR; --compare checks them byte for byte against a DIR saved earlier.
@@ -42,10 +44,14 @@ roads=(
     # Both sides at capacity and in step, so every pair is compared whole; the floor reads
     # both inputs alone, each in its own encoding.
     "compare|compare $in/Export.txt ${sources[*]} --trigger-tag PT_Störmeldungen --ack-hmi --ack-read-tag PT_Quittierung --ack-plc --ack-write-bit 10000|stdout|UTF-16LE UTF-8|$in/Export.txt from=CP1252 ${sources[*]}"
+    # The list with every column WinCC flexible exports, written anew from the ten sources:
+    # every alarm paired and unchanged, its field info, help texts and group kept. The floor
+    # reads both inputs and writes an import file's size in UTF-16.
+    "update|update OUTPUT $in/Export_Hilfe.txt ${sources[*]} --trigger-tag PT_Störmeldungen --ack-hmi --ack-read-tag PT_Quittierung --ack-plc --ack-write-bit 10000|file|UTF-16LE UTF-16LE|$in/Export_Hilfe.txt from=CP1252 ${sources[*]}"
 )
 
 failed=0
-printf '%-18s %10s %10s %7s %10s %10s %7s\n' road product baseline ratio "peak RSS" baseline ratio
+printf '%-18s %10s %10s %7s %10s %10s %7s %10s %7s\n' road product baseline ratio "peak RSS" baseline ratio whole ratio
 for road in "${roads[@]}"; do
     IFS='|' read -r name args kind codes inputs <<<"$road"
     output=$out/$name.out
@@ -80,11 +86,16 @@ for road in "${roads[@]}"; do
     p=$(cpu product) b=$(cpu baseline)
     prss=$(/usr/bin/time -f %M "$cli" "$@" 2>&1 >/dev/null | tail -n 1)
     brss=$(/usr/bin/time -f %M "${base[@]}" 2>&1 >/dev/null | tail -n 1)
-    awk -v n="$name" -v p="$p" -v b="$b" -v pr="$prss" -v br="$brss" \
-        'BEGIN { printf "%-18s %9.4fs %9.4fs %6.2fx %7.1f MB %7.1f MB %6.1fx\n", n, p, b, p / b, pr / 1024, br / 1024, pr / br }'
+    # shellcheck disable=SC2206
+    whole=("$work/baseline" --whole $codes "$size" "$work/$name.whole" $inputs)
+    wrss=$(/usr/bin/time -f %M "${whole[@]}" 2>&1 >/dev/null | tail -n 1)
+    awk -v n="$name" -v p="$p" -v b="$b" -v pr="$prss" -v br="$brss" -v wr="$wrss" \
+        'BEGIN { printf "%-18s %9.4fs %9.4fs %6.2fx %7.1f MB %7.1f MB %6.1fx %7.1f MB %6.1fx\n", n, p, b, p / b,
+                 pr / 1024, br / 1024, pr / br, wr / 1024, pr / wr }'
 done
 echo "CPU = user + sys, median of $rounds rounds of two runs each, the two taking turns; baseline = read(2) 64 KiB blocks + iconv(3) + write(2) of the same size"
-echo "peak RSS = maximum resident set (time -f %M) of one cold run each, same bytes"
+echo "peak RSS = maximum resident set (time -f %M) of one cold run each, same bytes; whole = the baseline"
+echo "  holding its whole input as UTF-8 before it writes (baseline --whole), the floor of a road that must see all of it"
 
 if [ -n "$save" ]; then
     mkdir -p "$save"

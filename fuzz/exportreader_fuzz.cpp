@@ -101,7 +101,7 @@ void checkRows(const WINCCIN& W) {
         for (std::int32_t j = 1; j <= model::LANG_MAX; ++j) {
             const auto& t = r.TXT[static_cast<std::size_t>(j)];
             if (j <= r.LAND_CNT)
-                check(t.LAND.size() == 5, "a language code has five characters");
+                check(t.LAND.str().size() == 5, "a language code has five characters");
             else
                 check(t.LAND.empty() && t.TXT.empty(), "no text beyond LAND_CNT");
         }
@@ -117,7 +117,7 @@ void checkAnalysis(const WINCCIN& W) {
 
     struct Kind {
         const TWCCIN_VARBLOCK& blk;
-        std::string TWCCIN_ROW::*name;
+        model::SharedName TWCCIN_ROW::*name;
         std::int32_t TWCCIN_ROW::*bit;
         std::int32_t TWCCIN_ROW::*idx;
     };

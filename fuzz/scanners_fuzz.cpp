@@ -237,7 +237,7 @@ void checkAlarmLine(std::string_view line) {
     check(r.LAND_CNT >= 0 && r.LAND_CNT <= model::LANG_MAX, "LAND_CNT in 0..LANG_MAX");
     for (std::int32_t j = 1; j <= model::LANG_MAX; ++j) {
         const auto& t = r.TXT[static_cast<std::size_t>(j)];
-        check(j <= r.LAND_CNT ? t.LAND.size() == 5 : t.LAND.empty() && t.TXT.empty(),
+        check(j <= r.LAND_CNT ? t.LAND.str().size() == 5 : t.LAND.empty() && t.TXT.empty(),
               "language texts fill the slots from 1");
     }
 }

@@ -82,6 +82,13 @@ step(analyse 0 analyse Export.txt)
 step(export-to-source 0 export-to-source "Rückgelesen.AWL" Export.txt --pick-trigger 1 --pick-language en-US --ack-plc)
 same_file("Rückgelesen.AWL" export-to-source.AWL)
 
+# The panel's list with help texts, field info, groups, logging and a class of its own, a text
+# corrected there, an alarm no longer in the sources and one missing: written anew from the
+# sources, every alarm of both keeps what only the panel has.
+file(COPY "${EXPECTED}/Panel.csv" DESTINATION "${WORK}")
+step(update 0 update Aktualisiert.csv Panel.csv "Störmeldungen.AWL" en-US.AWL --db 120)
+same_file(Aktualisiert.csv update.csv)
+
 # The TIA sheet of the same sources: its rows as the sheet's parts hold them (the workbook's
 # properties carry the time it was written) and as openpyxl reads them, then read back.
 step(tia-sheet 0 tia-sheet "Störmeldungen.xlsx" "Störmeldungen.AWL" en-US.AWL --db 120)

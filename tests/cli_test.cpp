@@ -873,10 +873,11 @@ TEST_F(Cli, ListsOfOtherToolsAndTheirLosses) {
          "erfasst, zuerst Meldung 101\n"
          "velkamorin-cli: Export-Datei nicht vollständig gelesen: Zu viele Triggervariablen: maximal 100 erfasst; 525 "
          "weitere mit 525 Meldungen nicht erfasst, zuerst Meldung 101\n"},
-        {"two classes in the block", exportfixture::utf16File(exportfixture::exportLines(classes, {"de-DE"})), 1,
-         "AWL-Quelle erzeugt\n",
-         "velkamorin-cli: 4 Meldungen mit anderer Meldeklasse als »Alarms«: die Quelle trägt eine Meldeklasse, "
-         "zuerst Meldung 13\n"},
+        // The source carries the block's class; the others stay in the list, said in one note.
+        {"two classes in the block", exportfixture::utf16File(exportfixture::exportLines(classes, {"de-DE"})), 0,
+         "AWL-Quelle erzeugt\nOhne Platz in der AWL-Quelle, bleibt in der Alarmliste (»Liste aktualisieren« behält "
+         "es): eigene Meldeklasse (die Quelle trägt »Alarms«) bei 4 Meldungen, zuerst Meldung 13\n",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1125,6 +1126,7 @@ TEST_F(Cli, HelpAndVersion) {
                                  "[--pick-language CODE|N]",
                                  "  velkamorin-cli analyse EXPORT\n",
                                  "  velkamorin-cli compare LISTE QUELLE [QUELLE ...] [--report DATEI]",
+                                 "  velkamorin-cli update AUSGABE LISTE QUELLE [QUELLE ...] [Feldoptionen]\n",
                                  "  velkamorin-cli BEFEHL --help\n"})
             EXPECT_NE(r.out.find(line), std::string::npos) << line;
         for (const char* option : {"--ack-write-bit TEXT", "--no-ack-plc", "--pick-language CODE|N", "--report DATEI",
@@ -1163,8 +1165,12 @@ TEST_F(Cli, HelpAndVersion) {
          {"--first", "--pick-trigger", "Feldoptionen"}},
         {{"compare", "--help"},
          "Aufruf: velkamorin-cli compare LISTE QUELLE [QUELLE ...] [--report DATEI]",
-         {"\n  --report DATEI ", "\n  --ack-hmi "},
+         {"\n  --report DATEI ", "\n  --ack-hmi ", "2 wenn kein Abgleich möglich war"},
          {"--pick-trigger", "--tia-header"}},
+        {{"update", "--help"},
+         "Aufruf: velkamorin-cli update AUSGABE LISTE QUELLE [QUELLE ...] [Feldoptionen]\n",
+         {"\n  --class TEXT ", "Meldeklasse (außer mit --class)", "wenn AUSGABE auf .xlsx endet"},
+         {"--pick-trigger", "--tia-header", "--report"}},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.args.front() + " " + c.args.back());
@@ -1739,12 +1745,11 @@ TEST_F(Cli, CompareFindsEachKindOfDifference) {
     const std::string text3 = rows[third][11].substr(7, rows[third][11].size() - 8);
     const std::string at = " (" + tag + " Bit 2)";
     using Rows = std::vector<std::vector<std::string>>;
-    const auto summary = [](int source, int list, int texts, int fields, int languages, int both) {
-        return "Abgleich: " + std::to_string(source) + " nur in den AWL-Quellen, " + std::to_string(list) +
-               " nur in der Alarmliste, " + std::to_string(texts) + " Texte verschieden, " + std::to_string(fields) +
-               " Meldenummer, Klasse oder Quittierung verschieden, " + std::to_string(languages) +
-               " Sprachen nur auf einer Seite (" + std::to_string(both) + " Meldungen auf beiden Seiten)";
-    };
+    // The summary names only the groups that differ.
+    const std::string fields =
+        "Abgleich: 1 Meldenummer, Klasse oder Quittierung verschieden (16 Meldungen auf beiden "
+        "Seiten)";
+    const std::string language = "Abgleich: 1 Sprache nur auf einer Seite (16 Meldungen auf beiden Seiten)";
     const struct {
         const char* what;
         std::function<void(Rows&)> edit;
@@ -1754,37 +1759,54 @@ TEST_F(Cli, CompareFindsEachKindOfDifference) {
     } cases[] = {
         {"in step", [](Rows&) {}, 0, "Abgleich: in Übereinstimmung (16 Meldungen)\n"},
         {"a text", [&](Rows& r) { r[third][11] = "\"de-DE=Motor warm\""; }, 1,
-         summary(0, 0, 1, 0, 0, 16) + "\nText verschieden (1):\n  Meldung 3" + at + ", de-DE: AWL »" + text3 +
-             "« / Alarmliste »Motor warm«\n"},
+         std::string("Abgleich: 1 Text verschieden (16 Meldungen auf beiden Seiten)") +
+             "\nText verschieden (1):\n  Meldung 3" + at + ", de-DE: AWL »" + text3 + "« / Alarmliste »Motor warm«\n"},
         {"a bit moved", [&](Rows& r) { r[third][4] = "\"20\""; }, 1,
-         summary(1, 1, 0, 0, 0, 15) + "\nNur in den AWL-Quellen (1):\n  Meldung 3: " + tag +
+         std::string("Abgleich: 1 nur in den AWL-Quellen, 1 nur in der Alarmliste (15 Meldungen auf beiden Seiten)") +
+             "\nNur in den AWL-Quellen (1):\n  Meldung 3: " + tag +
              " Bit 2\nNur in der Alarmliste (1):\n  Meldung 3: " + tag + " Bit 20\n"},
         {"an alarm deleted", [&](Rows& r) { r.erase(r.begin() + third); }, 1,
-         summary(1, 0, 0, 0, 0, 15) + "\nNur in den AWL-Quellen (1):\n  Meldung 3: " + tag + " Bit 2\n"},
+         std::string("Abgleich: 1 nur in den AWL-Quellen (15 Meldungen auf beiden Seiten)") +
+             "\nNur in den AWL-Quellen (1):\n  Meldung 3: " + tag + " Bit 2\n"},
         {"the number", [&](Rows& r) { r[third][1] = "\"300\""; }, 1,
-         summary(0, 0, 0, 1, 0, 16) + "\nMeldenummer, Klasse oder Quittierung verschieden (1):\n  " + tag +
+         fields + "\nMeldenummer, Klasse oder Quittierung verschieden (1):\n  " + tag +
              " Bit 2, Meldenummer: AWL 3 / Alarmliste 300\n"},
-        {"the class", [&](Rows& r) { r[third][2] = "\"Warnings\""; }, 1,
-         summary(0, 0, 0, 1, 0, 16) + "\nMeldenummer, Klasse oder Quittierung verschieden (1):\n  Meldung 3" + at +
-             ", Meldeklasse: AWL »Alarms« / Alarmliste »Warnings«\n"},
+        // The source carries its block's class, the class of the tag's first alarm; another
+        // alarm's class of its own is the panel's.
+        {"the block's class",
+         [&](Rows& r) {
+             for (std::size_t k = 5; k < r.size(); ++k) r[k][2] = "\"Warnings\"";
+         },
+         1,
+         [&] {
+             std::string lines =
+                 "Abgleich: 16 Meldenummer, Klasse oder Quittierung verschieden (16 Meldungen auf beiden Seiten)\n"
+                 "Meldenummer, Klasse oder Quittierung verschieden (16):\n";
+             for (int n = 1; n <= 16; ++n)
+                 lines += "  Meldung " + std::to_string(n) + " (" + tag + " Bit " + std::to_string(n - 1) +
+                          "), Meldeklasse: AWL »Alarms« / Alarmliste »Warnings«\n";
+             return lines;
+         }()},
+        {"an alarm's own class", [&](Rows& r) { r[third][2] = "\"Warnings\""; }, 0,
+         "Abgleich: in Übereinstimmung (16 Meldungen)\n"},
         {"an acknowledgement",
          [&](Rows& r) {
              r[third][5] = "\"Quitt\"";
              r[third][6] = "\"2\"";
          },
          1,
-         summary(0, 0, 0, 1, 0, 16) + "\nMeldenummer, Klasse oder Quittierung verschieden (1):\n  Meldung 3" + at +
+         fields + "\nMeldenummer, Klasse oder Quittierung verschieden (1):\n  Meldung 3" + at +
              ", Quittiervariable lesen: AWL keine / Alarmliste »Quitt Bit 2«\n"},
         {"a language only in the list",
          [&](Rows& r) {
              r[4].push_back("Text[fr-FR]");
              r[third].push_back("\"fr-FR=Moteur\"");
          },
-         1, summary(0, 0, 0, 0, 1, 16) + "\nSprachen nur auf einer Seite (1):\n  fr-FR: nur in der Alarmliste\n"},
+         1, language + "\nSprachen nur auf einer Seite (1):\n  fr-FR: nur in der Alarmliste\n"},
         {"a language only in the sources",
          [](Rows&) {},
          1,
-         summary(0, 0, 0, 0, 1, 16) + "\nSprachen nur auf einer Seite (1):\n  en-US: nur in den AWL-Quellen\n",
+         language + "\nSprachen nur auf einer Seite (1):\n  en-US: nur in den AWL-Quellen\n",
          {"de.AWL", "en.AWL"}},
     };
     for (const auto& c : cases) {
@@ -1833,21 +1855,37 @@ TEST_F(Cli, CompareReportsAsATableAndRefusesWhatItCannotCompare) {
         EXPECT_EQ(file(target), before);
     }
 
-    // Two alarms of the list on one bit: no panel's own list, reported as such.
+    // What cannot be compared is exit 2, as diff and cmp have it, with the reason on
+    // standard error: two alarms of the list on one bit (no panel's own list), nothing read
+    // on one side, a list read in part, a usage error.
     rows[6][4] = rows[5][4];
     testutil::writeFile(dir.file("twice.txt"), joined(rows));
-    r = run({"compare", "twice.txt", "de.AWL"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "velkamorin-cli: Alarmliste: 1 Meldungen auf Triggervariable und Bit einer früheren Meldung, zuerst "
-              "Meldung 2: kein Abgleich\n");
-    // Nothing read on one side: the message says which.
-    r = run({"compare", "de.AWL", "de.AWL"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("keine Alarmliste"), std::string::npos) << r.err;
-    r = run({"compare", "panel.txt"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("QUELLE fehlt"), std::string::npos) << r.err;
+    testutil::writeFile(dir.file("empty.AWL"), "DATA_BLOCK DB 92\r\nSTRUCT\r\nx : INT ;\r\nEND_STRUCT ;\r\n");
+    rows = importRows(file("list.csv"));
+    rows[5][1] = "\"0\"";
+    testutil::writeFile(dir.file("part.txt"), joined(rows));
+    const struct {
+        std::vector<std::string> args;
+        std::string said;  ///< a line of standard error
+    } notCompared[] = {
+        {{"twice.txt", "de.AWL"},
+         "velkamorin-cli: Alarmliste: 1 Meldungen auf Triggervariable und Bit einer früheren Meldung, zuerst "
+         "Meldung 2: kein Abgleich\n"},
+        {{"de.AWL", "de.AWL"}, "velkamorin-cli: Keine Alarmliste: "},
+        {{"panel.txt", "empty.AWL"}, "velkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n"},
+        {{"part.txt", "de.AWL"},
+         "velkamorin-cli: Abgleich unvollständig, Export-Datei nicht vollständig gelesen: 1 Alarmzeilen mit "
+         "Meldenummer außerhalb 1 .. 2147483647 nicht gelesen, zuerst Zeile 6\n"},
+        {{"panel.txt"}, "velkamorin-cli: QUELLE fehlt\n"},
+    };
+    for (const auto& c : notCompared) {
+        SCOPED_TRACE(c.args.front());
+        std::vector<std::string> args = {"compare"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
 }
 
 // The round trip through the TIA sheet: written from the sources, read back as the panel's
@@ -1864,6 +1902,152 @@ TEST_F(Cli, CompareWithTheSheetMadeFromTheSources) {
     r = run({"compare", "book.xlsx", "de.AWL", "en.AWL", "--ack-hmi", "--no-ack-plc"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("16 Meldenummer, Klasse oder Quittierung verschieden"), std::string::npos) << r.out;
+}
+
+/// The rows of the sheet DiscreteAlarms as openpyxl reads them, each cell's repr() between "|".
+std::vector<std::string> sheetDump(const std::string& path) {
+    const std::string out = path + ".dump.txt";
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import sys, openpyxl\n"
+        "for row in openpyxl.load_workbook(sys.argv[1])['DiscreteAlarms'].iter_rows(values_only="
+        "True): print('|'.join(repr(v) for v in row))\" '" +
+        path + "' > '" + out + "'";
+    if (std::system(cmd.c_str()) != 0) return {"python3-openpyxl fehlt oder scheitert"};
+    std::vector<std::string> rows;
+    std::istringstream in(testutil::readFile(out));
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    std::remove(out.c_str());
+    return rows;
+}
+
+// The round trip that loses nothing: a panel's list with field info, help texts in two
+// languages, groups, logging and classes of their own; a source per language made from it; the
+// list updated from those sources is in step with them and holds every field of the first
+// list, byte for byte as an import file and cell for cell (as openpyxl reads it) as a sheet,
+// and once more from that sheet.
+TEST_F(Cli, UpdateFromTheSourcesMadeOfAListGivesTheListBack) {
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    ASSERT_EQ(run({"new-source", "en.AWL", "--language", "en-US"}).status, 0);
+    ASSERT_EQ(run({"import", "made.csv", "de.AWL", "en.AWL"}).status, 0);
+    auto rows = importRows(file("made.csv"));
+    ASSERT_EQ(rows[4].size(), 17u);
+    ASSERT_EQ(rows.size(), 5u + 16u);
+    for (std::size_t k = 5; k < rows.size(); ++k) {
+        const std::string n = std::to_string(k - 4);
+        rows[k][9] = "\"Halle " + std::to_string(k % 3) + "\"";
+        rows[k][10] = k % 2 ? "\"1\"" : "\"0\"";
+        rows[k][12] = rows[k][15] = "\"@1%s@\"";
+        rows[k][13] = "\"de-DE=Hilfe " + n + "\"";
+        rows[k][16] = "\"en-US=help " + n + "\"";
+        if (n == "3" || n == "12") rows[k][2] = "\"Warnings\"";
+    }
+    const std::string panel = text::UTF8TOMS16BOM() + text::UTF8TOMS16STRING(joined(rows));
+    testutil::writeFile(dir.file("panel.csv"), panel);
+
+    const auto sourcesOf = [&](const std::string& list, const std::string& suffix) {
+        for (const char* language : {"de-DE", "en-US"}) {
+            SCOPED_TRACE(language);
+            const Result r =
+                run({"export-to-source", std::string(language) + suffix + ".AWL", list, "--pick-language", language});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.out.find("AWL-Quelle erzeugt\nOhne Platz in der AWL-Quelle, bleibt in der Alarmliste "
+                                 "(»Liste aktualisieren« behält es): Feldinfo bei 16, Hilfe- oder Infotext bei 16, "
+                                 "Meldegruppe bei 16, Protokollierung bei 8, eigene Meldeklasse (die Quelle trägt "
+                                 "»Alarms«) bei 2 Meldungen, zuerst Meldung 1\n"),
+                      std::string::npos)
+                << r.out;
+        }
+    };
+    const auto updated = [&](const std::string& out, const std::string& list, const std::string& suffix) {
+        Result r = run({"update", out, list, "de-DE" + suffix + ".AWL", "en-US" + suffix + ".AWL"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(
+            r.out.ends_with("Alarmliste aktualisiert: 16 Meldungen geschrieben (0 neu, 0 geändert, 16 "
+                            "unverändert)\n"))
+            << r.out;
+        EXPECT_EQ(r.err, "");
+        r = run({"compare", out, "de-DE" + suffix + ".AWL", "en-US" + suffix + ".AWL"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out.ends_with("Abgleich: in Übereinstimmung (16 Meldungen)\n")) << r.out;
+    };
+    sourcesOf("panel.csv", "");
+    updated("back.csv", "panel.csv", "");
+    EXPECT_TRUE(file("back.csv") == panel);
+
+    updated("back.xlsx", "panel.csv", "");
+    const std::vector<std::string> sheet = sheetDump(dir.file("back.xlsx"));
+    ASSERT_EQ(sheet.size(), 17u) << sheet.front();
+    EXPECT_EQ(sheet[0],
+              "'ID'|'Name'|'Event text [de-DE], Alarm text'|'Event text [en-US], Alarm text'|'FieldInfo [Alarm "
+              "text]'|'Class'|'Trigger tag'|'Trigger bit'|'Acknowledgement tag'|'Acknowledgement bit'|'PLC "
+              "acknowledgement tag'|'PLC acknowledgement bit'|'Group'|'Report'|'Info text [de-DE], Info text'|'Info "
+              "text [en-US], Info text'");
+    EXPECT_EQ(sheet[3],
+              "3|'Meldung_3'|'stoertext 0003'|'stoertext 0003'|'@1%s@'|'Warnings'|'PT_Störmeldungen  1'|2|'<No "
+              "value>'|0|'<No value>'|0|'Halle 1'|'True'|'Hilfe 3'|'help 3'");
+    EXPECT_EQ(sheet[4],
+              "4|'Meldung_4'|'stoertext 0004'|'stoertext 0004'|'@1%s@'|'Alarms'|'PT_Störmeldungen  1'|3|'<No "
+              "value>'|0|'<No value>'|0|'Halle 2'|'False'|'Hilfe 4'|'help 4'");
+    sourcesOf("back.xlsx", "-sheet");
+    updated("again.xlsx", "back.xlsx", "-sheet");
+    EXPECT_EQ(sheetDump(dir.file("again.xlsx")), sheet);
+}
+
+// The update's counts and its refusals on the command line: new alarms, a class given for
+// every alarm, an output over one of its inputs or another kind of file, a list that is none.
+TEST_F(Cli, UpdateCountsWhatChangedAndRefusesItsInputs) {
+    ASSERT_EQ(run({"new-source", "de.AWL"}).status, 0);
+    ASSERT_EQ(run({"new-source", "more.AWL", "--ack-write-bit", "32", "--count", "32"}).status, 0);
+    ASSERT_EQ(run({"import", "list.csv", "de.AWL"}).status, 0);
+    const std::string tag = "PT_Störmeldungen  1";
+
+    Result r = run({"update", "out.csv", "list.csv", "more.AWL"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("---------- Liste aktualisieren ------- \nNeu: 16 Meldungen, zuerst Meldung 17 (" + tag +
+                         " Bit 16)\nAlarmliste aktualisiert: 32 Meldungen geschrieben (16 neu, 0 geändert, 16 "
+                         "unverändert)\n"),
+              std::string::npos)
+        << r.out;
+    // --class gives every alarm the class; --quiet says the final line only.
+    r = run({"update", "out.csv", "list.csv", "de.AWL", "--class", "Warnings", "--quiet"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Alarmliste aktualisiert: 16 Meldungen geschrieben (0 neu, 16 geändert, 0 unverändert)\n");
+    EXPECT_NE(file("out.csv").find(text::UTF8TOMS16STRING("\"D\"\t\"1\"\t\"Warnings\"")), std::string::npos);
+    // "-" writes to standard output; the messages go to standard error.
+    r = run({"update", "-", "list.csv", "de.AWL", "--quiet"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == file("list.csv"));
+    EXPECT_EQ(r.err,
+              "velkamorin-cli: Alarmliste aktualisiert: 16 Meldungen geschrieben (0 neu, 0 geändert, 16 "
+              "unverändert)\n");
+
+    ASSERT_EQ(run({"tia-sheet", "book.xlsx", "de.AWL"}).status, 0);
+    const std::string before = file("list.csv");
+    const std::string book = file("book.xlsx");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  ///< how standard error starts
+    } refused[] = {
+        {{"list.csv", "list.csv", "de.AWL"}, 2, "velkamorin-cli: Ausgabe »list.csv« ist zugleich eine Eingabe"},
+        {{"de.AWL", "list.csv", "de.AWL"}, 2, "velkamorin-cli: Ausgabe »de.AWL« ist zugleich eine Eingabe"},
+        {{"more.AWL", "list.csv", "de.AWL"}, 2, "velkamorin-cli: Ausgabe »more.AWL« ist eine AWL-Quelle"},
+        {{"book.xlsx", "book.xlsx", "de.AWL"}, 2, "velkamorin-cli: Ausgabe »book.xlsx« ist zugleich eine Eingabe"},
+        {{"out.xlsx", "more.AWL", "de.AWL"}, 1, "velkamorin-cli: Keine Alarmliste: "},
+        {{"out.csv", "list.csv"}, 2, "velkamorin-cli: QUELLE fehlt\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        std::remove(dir.file("out.xlsx").c_str());
+        std::vector<std::string> args = {"update"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        r = run(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+        EXPECT_FALSE(exists("out.xlsx"));
+    }
+    EXPECT_EQ(file("list.csv"), before);
+    EXPECT_TRUE(file("book.xlsx") == book);
 }
 
 namespace {
@@ -2008,6 +2192,18 @@ TEST_F(Cli, DashAsTheOutputWritesToStandardOutput) {
                           "Art;Triggervariable;"))
         << r.out;
     EXPECT_NE(r.err.find("velkamorin-cli: Abgleich: in Übereinstimmung (16 Meldungen)\n"), std::string::npos) << r.err;
+    // With a difference, its summary is said on standard error once.
+    std::string changed = file("ref.csv");
+    const std::string third = text::UTF8TOMS16STRING("de-DE=stoertext 0003\"");
+    ASSERT_NE(changed.find(third), std::string::npos);
+    changed.replace(changed.find(third), third.size(), text::UTF8TOMS16STRING("de-DE=Lüfter\""));
+    testutil::writeFile(dir.file("changed.csv"), changed);
+    r = run({"compare", "changed.csv", "de.AWL", "--report", "-"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string summary = "velkamorin-cli: Abgleich: 1 Text verschieden (16 Meldungen auf beiden Seiten)\n";
+    ASSERT_NE(r.err.find(summary), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(summary, r.err.find(summary) + 1), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Text;"), std::string::npos) << r.out;
 
     // A failed operation writes nothing there; its cause is said once.
     testutil::writeFile(dir.file("bad.AWL"), "DATA_BLOCK DB 92\r\nVERSION : 0.1\r\nSTRUCT\r\n");
@@ -2019,7 +2215,7 @@ TEST_F(Cli, DashAsTheOutputWritesToStandardOutput) {
               "velkamorin-cli: Fehler: END_STRUCT fehlt zum STRUCT in Zeile 3\n"
               "velkamorin-cli: AWL-Quelle lesen mit Fehler beendet\n");
     EXPECT_FALSE(exists("-"));
-    EXPECT_EQ(testutil::countEntries(dir.path()), entries + 3);  // ref.AWL, from-output.xlsx, bad.AWL
+    EXPECT_EQ(testutil::countEntries(dir.path()), entries + 4);  // ref.AWL, from-output.xlsx, changed.csv, bad.AWL
 }
 
 TEST_F(Cli, AFullStandardOutputFailsTheSaveOnce) {

@@ -248,7 +248,7 @@ TEST(ExportParser, StoresRowsAndReportsMissingFields) {
         EXPECT_EQ(r.ALARM_NR, c.stored);
         EXPECT_EQ(r.TRIGGER_STR, c.trigger);
         EXPECT_EQ(r.TRIGGER_NR, c.bit);
-        EXPECT_EQ(r.ACK_HMI_STR + r.ACK_PLC_STR, "");
+        EXPECT_EQ(r.ACK_HMI_STR.str() + r.ACK_PLC_STR.str(), "");
         EXPECT_EQ(r.ACK_HMI_BIT + r.ACK_PLC_BIT, 0);
         EXPECT_EQ(r.TRIGGER_IDX + r.ACK_HMI_IDX + r.ACK_PLC_IDX, 0);
         ASSERT_EQ(r.LAND_CNT, static_cast<std::int32_t>(c.texts.size()));
@@ -342,7 +342,7 @@ TEST(ExportParser, LaterLineReplacesTheWholeRow) {
     EXPECT_EQ(r.ACK_HMI_BIT, 0);
     EXPECT_EQ(r.LAND_CNT, 2);
     EXPECT_EQ(r.TXT[1].TXT, "c");
-    EXPECT_EQ(r.TXT[2].LAND + r.TXT[2].TXT, "en-US");
+    EXPECT_EQ(r.TXT[2].LAND.str() + r.TXT[2].TXT, "en-US");
     EXPECT_TRUE(r.kept.empty());
 }
 

@@ -165,7 +165,7 @@ TEST_F(ExportWindow, ASecondReadKeepsNothingOfTheFirst) {
     const auto& W = w.winccin();
     EXPECT_EQ(std::count_if(W.B.begin(), W.B.end(), [](const auto& r) { return r.ALARM_NR >= 0; }), 1);
     EXPECT_EQ(W.B[1].TXT[1].TXT, "Eins");
-    EXPECT_EQ(W.B[9].TXT[1].TXT + W.B[17].TXT[2].TXT + W.B[17].TRIGGER_STR + W.B[17].ACK_HMI_STR, "");
+    EXPECT_EQ(W.B[9].TXT[1].TXT + W.B[17].TXT[2].TXT + W.B[17].TRIGGER_STR.str() + W.B[17].ACK_HMI_STR.str(), "");
     EXPECT_EQ(W.LANG_CNT, 1);
     EXPECT_EQ(W.LANG[2].NAME, "");
     EXPECT_EQ(W.TRIGGER.CNT, 1);
@@ -904,16 +904,19 @@ TEST_F(ExportWindow, BitsAtTheEndOfTheRangeGiveNoSource) {
 
 namespace {
 
-TEST_F(ExportWindow, RowsOfOtherClassesInTheBlockAreReported) {
+// What the source has no place for stays in the list: one note, no loss. The update keeps it.
+TEST_F(ExportWindow, WhatTheSourceHasNoPlaceForIsOneNote) {
     std::vector<Alarm> alarms = sixteenAlarms();
     alarms[4].cls = "Alarms";
     alarms[9].cls = "Alarms";
     read(alarms);
     ASSERT_EQ(w.Meldeklasse_Edit.text(), "Warnung");
     EXPECT_TRUE(generate());
-    EXPECT_FALSE(w.AWL_Gen_Strt_ButtonClick());
-    EXPECT_EQ(w.Feedback_1.text,
-              "2 Meldungen mit anderer Meldeklasse als »Warnung«: die Quelle trägt eine Meldeklasse, zuerst Meldung 5");
+    EXPECT_EQ(w.Feedback_1.text, "AWL-Quelle erzeugt");
+    EXPECT_EQ(w.ListBox1.lines().back(),
+              "Ohne Platz in der AWL-Quelle, bleibt in der Alarmliste (»Liste aktualisieren« behält es): eigene "
+              "Meldeklasse (die Quelle trägt »Warnung«) bei 2 Meldungen, zuerst Meldung 5");
+    EXPECT_TRUE(w.losses.empty());
 }
 
 }  // namespace

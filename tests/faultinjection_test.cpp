@@ -329,6 +329,8 @@ struct WriterCheck {
     /// What of a file must be the same in two saves: by default every byte.
     std::function<std::string(const std::string&)> meaning = [](const std::string& bytes) { return bytes; };
     std::size_t slack = 0;  ///< how much a later save's size may differ from the first's
+    /// The byte counts to fail after, of a complete file of `size` bytes: by default byteCounts.
+    std::function<std::vector<std::size_t>(std::size_t size)> counts = byteCounts;
 
     void run() const {
         // The complete file first, to know its size; then an earlier file to protect.
@@ -347,7 +349,7 @@ struct WriterCheck {
         };
         std::vector<Attempt> attempts = {{FaultyFileSystem::atCreate(EACCES), EACCES, false},
                                          {FaultyFileSystem::atCommit(EIO), EIO, true}};
-        for (const std::size_t n : byteCounts(full.size() - slack))
+        for (const std::size_t n : counts(full.size() - slack))
             attempts.push_back({FaultyFileSystem::afterWriting(n), ENOSPC, true});
         for (const auto& a : attempts) {
             SCOPED_TRACE(a.faults.writeLimit ? "failing after " + std::to_string(*a.faults.writeLimit) + " bytes"
@@ -601,7 +603,7 @@ TEST(FaultInjection, SheetWriter) {
     ASSERT_TRUE(readNewSource(a, dir.file("quelle.AWL")));
     const std::string target = dir.file("Alarme.xlsx");
     const auto click = [&] {
-        a.main.TIA_Tabelle_ButtonClick([&](const std::string&, const std::vector<std::string>&) {
+        a.main.TIA_Tabelle_ButtonClick([&](const std::string&, const std::vector<model::SaveType>&) {
             return std::optional<model::SaveChoice>(model::SaveChoice{target, 0});
         });
     };
@@ -655,6 +657,68 @@ TEST(FaultInjection, SheetWriter) {
     EXPECT_EQ(fileErrorOf(click), "");
     EXPECT_EQ(rows(testutil::readFile(target)), rows(full));
     EXPECT_EQ(rows(full).substr(0, 10), "1024 rows|");
+}
+
+// "Liste aktualisieren" writes through the same guarded save as every output, as an import file
+// and as a sheet: a fault keeps the earlier file, leaves no temporary file and says nothing of
+// an update done.
+TEST(FaultInjection, UpdateWriters) {
+    FaultyFileSystem fs;
+    app::Application a(fs);
+    testutil::TempDir dir;
+    testutil::TempDir temp;
+    const TemporaryFolder tmpdir(temp);
+    ASSERT_TRUE(readNewSource(a, dir.file("quelle.AWL")));
+    const std::string list = dir.file("Panel.csv");
+    a.main.WinFlex_AlarmsName_Edit.setText(list);
+    ASSERT_TRUE(a.main.Schreibe_WinCCF_ButtonClick());
+    auto& w = a.exportWindow;
+    w.WinFlex_AlarmsName_Edit.setText(list);
+    w.WinFlex_lesen_ButtonClick();
+    ASSERT_TRUE(w.listRead());
+
+    const auto rows = [](const std::string& bytes) {
+        const testutil::ReadSheet sheet = testutil::readSheet(bytes);
+        std::string r = std::to_string(sheet.alarms.size()) + " rows";
+        for (const workbook::Alarm& al : sheet.alarms)
+            r += "|" + std::to_string(al.id) + " " + al.triggerTag + " " + std::to_string(al.triggerBit);
+        return r;
+    };
+    const struct {
+        const char* name;
+        std::size_t type;  ///< of the dialog's: the import file first, then the sheet
+        bool sheet;
+    } targets[] = {{"Neu.csv", 0, false}, {"Neu.xlsx", 1, true}};
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.name);
+        const std::string target = dir.file(t.name);
+        const auto click = [&] {
+            w.Aktualisieren_ButtonClick([&](const std::string&, const std::vector<model::SaveType>&) {
+                return std::optional<model::SaveChoice>(model::SaveChoice{target, t.type});
+            });
+        };
+        const auto prepare = [&] {
+            w.Listbox1_Clear_ButtonClick();
+            w.Feedback_1.text = "vorher";
+        };
+        WriterCheck check{fs, dir, target, click, prepare, [&](bool) {
+                              EXPECT_EQ(w.ListBox1.lines(),
+                                        std::vector<std::string>{"---------- Liste aktualisieren ------- "});
+                              EXPECT_EQ(w.Feedback_1.text, "vorher");
+                              EXPECT_EQ(testutil::countEntries(temp.path()), 0);
+                          }};
+        if (t.sheet) {
+            // The sheet's own save is tried at every count in SheetWriter; here a few suffice.
+            check.atLeast = BUFFER / 4;
+            check.meaning = rows;
+            check.slack = 64;
+            check.counts = [](std::size_t size) { return std::vector<std::size_t>{0, 1, BUFFER / 8, size - 1}; };
+        }
+        check.run();
+        EXPECT_EQ(w.ListBox1.lines().back(),
+                  "Alarmliste aktualisiert: 1024 Meldungen geschrieben (0 neu, 0 geändert, 1024 unverändert)");
+        EXPECT_EQ(w.losses, std::vector<std::string>{});
+    }
 }
 
 /// A window's source generator under faults: a failure leaves the title line alone in the

@@ -134,6 +134,33 @@ TEST_F(Fixture, LanguagesAcknowledgesAndOddTexts) {
     EXPECT_EQ(lines, 21);
 }
 
+// What a panel's list carries and an update keeps fills its columns: the alarm's own class, its
+// group and logging (a sheet's "True" as 1), its field info and help texts; a row without
+// them is written as before.
+TEST_F(Fixture, ThePanelsFieldsFillTheirColumns) {
+    fill(2, {"de-DE", "en-US"});
+    model::DSET_TYPE& z = shared.RAM.Z[1];
+    z.ownClass = "Warnings";
+    z.group = "Halle 3";
+    z.logging = "True";
+    z.SPRACHE[1].FELDINFO = "@1%s@";
+    z.SPRACHE[1].HILFETEXT = "Ventil prüfen";
+    z.SPRACHE[2].HILFETEXT = "check valve";
+    // A sheet's one field info stands in every language that has none of its own.
+    z.fieldInfo = "@2%d@";
+    shared.RAM.Z[2].logging = "2";
+    w.MeldeAnzahl_Edit.setText("2");
+    const std::string path = target();
+    ASSERT_TRUE(w.Schreibe_WinCCF_ButtonClick());
+    const std::string file = testutil::readFile(path);
+    const std::string lines[] = {
+        "\"D\"\t\"1\"\t\"Warnings\"\t\"PT_Störmeldungen  1\"\t\"0\"\t\t\t\t\t\"Halle 3\"\t\"1\"\t\"de-DE=T1de-DE\"\t"
+        "\"@1%s@\"\t\"de-DE=Ventil prüfen\"\t\"en-US=T1en-US\"\t\"@2%d@\"\t\"en-US=check valve\"\r\n",
+        "\"D\"\t\"2\"\t\"Alarms\"\t\"PT_Störmeldungen  1\"\t\"1\"\t\t\t\t\t\t\"2\"\t\"de-DE=T2de-DE\"\t\t\"de-DE=\"\t"
+        "\"en-US=T2en-US\"\t\t\"en-US=\"\r\n"};
+    for (const std::string& line : lines) EXPECT_NE(file.find(ms16(line)), std::string::npos) << line;
+}
+
 TEST_F(Fixture, NoLanguageEndsAfterProtokolliert) {
     fill(1, {});
     w.MeldeAnzahl_Edit.setText("1");

@@ -276,7 +276,7 @@ struct RecordingView final : layout::View {
     std::optional<std::string> fileAnswer;
     std::string clipboard;
 
-    std::optional<model::SaveChoice> saveWorkbook(const std::string&, const std::vector<std::string>&) override {
+    std::optional<model::SaveChoice> saveFile(const std::string&, const std::vector<model::SaveType>&) override {
         return std::nullopt;
     }
     void showWindow(layout::WindowId) override { calls.push_back("showWindow"); }

@@ -316,11 +316,13 @@ TEST(MainWindow, WritesTheTiaSheetAfterTheImportFilesChecks) {
     auto& w = a.main;
     std::vector<std::string> asked;
     std::optional<model::SaveChoice> answer;
-    const auto ask = [&](const std::string& proposal, const std::vector<std::string>& types) {
+    const auto ask = [&](const std::string& proposal, const std::vector<model::SaveType>& types) {
         asked.push_back(proposal);
-        // The current layout first, the older one second.
-        EXPECT_EQ(types, (std::vector<std::string>{"TIA-Tabelle, Spalten »Event text«",
-                                                   "TIA-Tabelle bis V15.1, Spalten »Alarm text«"}));
+        // The current layout first, the older one second, both workbooks.
+        std::vector<std::string> offered;
+        for (const model::SaveType& t : types) offered.push_back(t.name + " " + t.patterns);
+        EXPECT_EQ(offered, (std::vector<std::string>{"TIA-Tabelle, Spalten »Event text« *.xlsx",
+                                                     "TIA-Tabelle bis V15.1, Spalten »Alarm text« *.xlsx"}));
         return answer;
     };
     const std::string title = "---------- TIA-Tabelle Schreiben ------- ";

@@ -215,6 +215,47 @@ TEST(Workbook, ThirdPartyReaderSeesSheetHeadersAndCells) {
     }
 }
 
+// What a panel's list carries and an update keeps fills the sheet's columns: Name, the one
+// FieldInfo, the alarm's own class, Group, Report (an import file's 1 as "True"), the info
+// texts and the further columns under their headers; a row without them as before.
+TEST(Workbook, ThePanelsFieldsFillTheirColumns) {
+    const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    if (std::system((python + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "python3-openpyxl missing";
+    model::SharedData d;
+    fillTwoLanguages(d);
+    d.RAM.further = {"Priority", "Area"};
+    model::DSET_TYPE& z = d.RAM.Z[1];
+    z.name = "Motor_1_Stoerung";
+    z.fieldInfo = "<field ref=\"0\" />";
+    z.ownClass = "Warnings";
+    z.group = "Halle 3";
+    z.logging = "1";
+    z.SPRACHE[1].HILFETEXT = "Ventil prüfen";
+    z.SPRACHE[2].HILFETEXT = "check valve";
+    z.further = {"5", "Nord"};
+    testutil::TempDir dir;
+    testutil::writeFile(dir.file("dump.py"), OPENPYXL_DUMP);
+    const std::string path = dir.file("alarms.xlsx");
+    workbook::saveSheet(platform::systemFileSystem(), path, d.RAM, 2, PARAMS[0].p);
+    ASSERT_EQ(std::system((python + " " + dir.file("dump.py") + " " + path + " > " + dir.file("dump.txt")).c_str()), 0);
+    std::istringstream dump(testutil::readFile(dir.file("dump.txt")));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(dump, l);) lines.push_back(l);
+    const std::vector<std::string> expected = {
+        "DiscreteAlarms",
+        "'ID'|'Name'|'Event text [de-DE], Alarm text'|'Event text [en-US], Alarm text'|'FieldInfo [Alarm text]'|"
+        "'Class'|'Trigger tag'|'Trigger bit'|'Acknowledgement tag'|'Acknowledgement bit'|'PLC acknowledgement tag'|"
+        "'PLC acknowledgement bit'|'Group'|'Report'|'Info text [de-DE], Info text'|'Info text [en-US], Info "
+        "text'|'Priority'|'Area'",
+        "101|'Motor_1_Stoerung'|'Motor 1 Störung'|'Motor 1 fault'|'<field ref=\"0\" />'|'Warnings'|'AlarmBits'|0|"
+        "'AckFromHMI'|0|'AlarmBits'|16|'Halle 3'|'True'|'Ventil prüfen'|'check valve'|'5'|'Nord'",
+        "102|'Meldung_102'|'Druck > 5 bar & \"Ventil\" <zu>'|'Pressure > 5 bar & \"valve\" <closed>'|None|"
+        "'Alarms'|'AlarmBits'|1|'AckFromHMI'|1|'AlarmBits'|17|'<No value>'|'False'|None|None|None|None",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 std::string readAll(int fd) {
     std::string all;
     char buf[4096];
@@ -789,7 +830,7 @@ TEST(Workbook, AListAsTiaPortalExportsItIsReadWhole) {
     const exportlist::TWCCIN_ROW& a = L.B[20001];
     EXPECT_EQ(a.TXT[1].TXT, "Motor 1");
     EXPECT_EQ(a.ALARM_CLASS_STR, "Errors");
-    EXPECT_EQ(a.ACK_HMI_STR + a.ACK_PLC_STR + a.ALARM_GROUP_STR, "");
+    EXPECT_EQ(a.ACK_HMI_STR.str() + a.ACK_PLC_STR.str() + a.ALARM_GROUP_STR.str(), "");
     EXPECT_EQ(a.REPORTED_STR, "False");
     EXPECT_EQ(a.keptValue(0), "Alarm_1");
     EXPECT_EQ(a.keptValue(1), "");

@@ -24,6 +24,33 @@ RowParams rowParamsOf(const model::ParameterForm& f) {
     return p;
 }
 
+namespace {
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string_view importLogging(std::string_view logging) {
+    if (sameNoCase(logging, "True") || sameNoCase(logging, "Wahr")) return "1";
+    if (sameNoCase(logging, "False") || sameNoCase(logging, "Falsch")) return "0";
+    return logging;
+}
+
+std::string_view sheetLogging(std::string_view logging) {
+    if (logging == "1") return "True";
+    if (logging == "0") return "False";
+    return logging;
+}
+
+std::string defaultName(std::int32_t number) { return "Meldung_" + std::to_string(number); }
+
 std::int32_t alarmCount(const model::WCC_RAM_TYPE& R, std::int32_t count) {
     std::int32_t n = 0;
     for (std::int32_t I = 1; I <= std::min(count, model::DSET_MAX); ++I)

@@ -52,6 +52,11 @@ struct AlarmLine {
     std::string_view ackWriteTag;
     std::int32_t ackWriteBit = 0;
     std::int32_t logged = 0;  ///< "Protokolliert"
+    /// The logging as a panel's list writes it ("1", "True"); empty: `logged`.
+    std::string_view logging;
+    std::string_view group;  ///< "Meldegruppe"; empty: none
+    /// The field info of all languages at once (a sheet has one column of it); empty: none.
+    std::string_view fieldInfo;
     /// The element's path in the data block (a sheet's Name); empty for the program's flat block.
     std::string_view name;
     const model::DSET_TYPE* row = nullptr;
@@ -65,7 +70,8 @@ inline AlarmLine lineOf(const model::WCC_RAM_TYPE& R, std::int32_t I, const RowP
     const model::DSET_TYPE& z = R.Z[I];
     AlarmLine a;
     a.number = p.firstNumber ? rowBit(*p.firstNumber, I) : z.MELDENR;
-    a.alarmClass = p.alarmClass;
+    // An alarm's own class, kept from a panel's list, before the window's.
+    a.alarmClass = z.ownClass.empty() ? std::string_view(p.alarmClass) : std::string_view(z.ownClass.str());
     a.triggerTag = p.triggerTag;
     a.triggerBit = rowBit(p.triggerStart, I);
     a.hmiAck = p.hmiAck;
@@ -79,10 +85,24 @@ inline AlarmLine lineOf(const model::WCC_RAM_TYPE& R, std::int32_t I, const RowP
         a.ackWriteBit = rowBit(p.ackWriteStart, I);
     }
     a.logged = z.PROTOKOLLIERT;
+    a.logging = z.logging.str();
+    a.group = z.group.str();
+    a.fieldInfo = z.fieldInfo.str();
     a.name = z.name;
     a.row = &z;
     return a;
 }
+
+/// The logging as the import file's "Protokolliert" writes it: a sheet's "True" and "False"
+/// as 1 and 0, any other value as it stands.
+std::string_view importLogging(std::string_view logging);
+/// The logging as a sheet's "Report" writes it: 1 and 0 as "True" and "False", any other
+/// value as it stands.
+std::string_view sheetLogging(std::string_view logging);
+
+/// The name a sheet gives an alarm without one of its own (of a flat block): "Meldung_101".
+/// Being no one's work, it is nothing to keep.
+std::string defaultName(std::int32_t number);
 
 /// Row I holds an alarm: a source filled it. A row none filled is a bit that is no alarm
 /// (another element's, or padding): no output has a line for it.

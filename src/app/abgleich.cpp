@@ -5,6 +5,17 @@
 
 namespace app {
 
+bool Application::refuseWithout(const std::string& what, const exportlist::List* L) {
+    const bool list = L != nullptr;
+    const bool sources = shared.RAM_VALID;
+    if (list && sources) return false;
+    exportWindow.ERROR_MSG(what + (!list && !sources
+                                       ? ": zuerst Export-Datei lesen und im Hauptfenster AWL-Quellen lesen"
+                                   : !list ? ": zuerst Export-Datei lesen"
+                                           : ": zuerst im Hauptfenster AWL-Quellen lesen"));
+    return true;
+}
+
 Comparison Application::Abgleich_ButtonClick(const std::optional<std::string>& reportPath) {
     return compareWith(exportWindow.list(), reportPath);
 }
@@ -12,14 +23,7 @@ Comparison Application::Abgleich_ButtonClick(const std::optional<std::string>& r
 Comparison Application::compareWith(const exportlist::List* L, const std::optional<std::string>& reportPath) {
     exportfile::WccLesenForm& w = exportWindow;
     w.ListBox1.add("---------- Abgleich mit AWL-Quellen ------- ");
-    const bool list = L != nullptr;
-    const bool sources = shared.RAM_VALID;
-    if (!list || !sources) {
-        w.ERROR_MSG(!list && !sources ? "Abgleich: zuerst Export-Datei lesen und im Hauptfenster AWL-Quellen lesen"
-                    : !list           ? "Abgleich: zuerst Export-Datei lesen"
-                                      : "Abgleich: zuerst im Hauptfenster AWL-Quellen lesen");
-        return Comparison::Failed;
-    }
+    if (refuseWithout("Abgleich", L)) return Comparison::Failed;
     // The sources give the lines the import file would carry, after the same checks.
     const std::optional<std::int32_t> count = main.lineCount(false);
     if (!count) {
@@ -42,9 +46,7 @@ Comparison Application::compareWith(const exportlist::List* L, const std::option
     if (!whole) w.ERROR_MSG("Abgleich unvollständig, Export-Datei nicht vollständig gelesen: " + L->firstLoss());
     if (reportPath) {
         // The report replaces no input and none of this program's files.
-        std::vector<std::string> inputs = main.sourcesRead();
-        inputs.push_back(L->path);
-        OutputGuard guard(fs_, text::FileKind::Other, &inputs);
+        OutputGuard guard(fs_, text::FileKind::Other, &main.sourcesRead(), &L->path);
         try {
             compare::saveReport(guard, *reportPath, r);
         } catch (const RefusedOutput& refused) {

@@ -16,6 +16,12 @@
 
 namespace app {
 
+/// True when `path` names a workbook: it ends in ".xlsx", in any letter case.
+bool namesWorkbook(const std::string& path);
+/// The type of file `path` names among `types` as the command line takes it: a workbook's
+/// name the first workbook type, any other the first type that is none.
+std::size_t saveTypeOfName(const std::vector<model::SaveType>& types, const std::string& path);
+
 /// How a comparison ended.
 enum class Comparison { InStep, Differs, Failed };
 
@@ -30,6 +36,9 @@ struct Application {
         exportWindow.ComboBox1.visible = false;
         exportWindow.Land_ComboBox.visible = false;
         exportWindow.compareWithSources = [this](const exportlist::List* list) { compareWith(list); };
+        exportWindow.updateWithSources = [this](const exportlist::List* list, const model::SaveAsker& ask) {
+            return updateWith(list, ask, false);
+        };
     }
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -42,7 +51,22 @@ struct Application {
     /// in the main window; reported as Abgleich_ButtonClick reports it.
     Comparison compareWith(const exportlist::List* list, const std::optional<std::string>& reportPath = std::nullopt);
 
+    /// "Liste aktualisieren" in the export window: the list read there written anew from the
+    /// sources read in the main window, with its parameters. Every alarm the list has on the
+    /// same trigger tag and bit keeps what only the panel has; its class too unless
+    /// `classGiven` (the window's class replaces the list's). The save dialog `ask` offers the
+    /// import file and the sheet, the list's own kind first. Reported into the export window's
+    /// list; true when written.
+    bool Aktualisieren_ButtonClick(const model::SaveAsker& ask, bool classGiven = false) {
+        return updateWith(exportWindow.list(), ask, classGiven);
+    }
+    /// The update of a list as it was read (nothing when none was), as Aktualisieren_ButtonClick.
+    bool updateWith(const exportlist::List* list, const model::SaveAsker& ask, bool classGiven);
+
 private:
+    /// Refuses, with the message of `what` ("Abgleich"), when no list or no source was read.
+    bool refuseWithout(const std::string& what, const exportlist::List* L);
+
     text::FileSystem& fs_;
 
 public:

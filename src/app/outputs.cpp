@@ -32,6 +32,7 @@ std::unique_ptr<text::OutputFile> OutputGuard::create(const std::string& path) {
     if (inputs_ != nullptr)
         for (const std::string& input : *inputs_)
             if (fs_.sameFile(path, input)) throw RefusedOutput(path, "eine gelesene AWL-Quelle");
+    if (list_ != nullptr && fs_.sameFile(path, *list_)) throw RefusedOutput(path, "die gelesene Alarmliste");
     if (const auto other = otherKind(fs_, path, writes_)) throw RefusedOutput(path, *other);
     return fs_.create(path);
 }

@@ -28,11 +28,13 @@ struct RefusedOutput : text::FileError {
 };
 
 /// The file system an output of one kind is saved through: create() throws RefusedOutput for a
-/// target that otherKind names or that is the same file as one of `inputs` (however spelt).
+/// target that otherKind names or that is the same file as one of the sources read, `inputs`,
+/// or as the alarm list read, `list` (however spelt).
 class OutputGuard final : public text::FileSystem {
 public:
-    OutputGuard(text::FileSystem& fs, text::FileKind writes, const std::vector<std::string>* inputs = nullptr)
-        : fs_(fs), writes_(writes), inputs_(inputs) {}
+    OutputGuard(text::FileSystem& fs, text::FileKind writes, const std::vector<std::string>* inputs = nullptr,
+                const std::string* list = nullptr)
+        : fs_(fs), writes_(writes), inputs_(inputs), list_(list) {}
     std::unique_ptr<text::InputFile> openRead(const std::string& path) override { return fs_.openRead(path); }
     std::unique_ptr<text::OutputFile> create(const std::string& path) override;
     std::unique_ptr<text::TemporaryFile> createTemporary(const std::string& suffix) override {
@@ -44,6 +46,7 @@ private:
     text::FileSystem& fs_;
     text::FileKind writes_;
     const std::vector<std::string>* inputs_;
+    const std::string* list_;
 };
 
 }  // namespace app

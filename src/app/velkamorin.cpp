@@ -330,9 +330,9 @@ bool Velkamorin::TIA_Tabelle_ButtonClick(const SaveAsker& ask) {
                              "TIA-Tabelle: ", false};
     workbook::TextHeader header = workbook::TextHeader::Event;
     const auto name = [&]() -> std::optional<std::string> {
-        std::vector<std::string> typeNames;
-        for (const SheetType& t : sheetTypes()) typeNames.push_back(t.name);
-        const std::optional<model::SaveChoice> chosen = ask(sheetNameFor(WinFlex_AlarmsName_Edit.text()), typeNames);
+        std::vector<model::SaveType> types;
+        for (const SheetType& t : sheetTypes()) types.push_back({t.name, "*.xlsx"});
+        const std::optional<model::SaveChoice> chosen = ask(sheetNameFor(WinFlex_AlarmsName_Edit.text()), types);
         if (!chosen) return std::nullopt;
         // A type the dialog did not offer counts as the first.
         header = sheetTypes()[chosen->type < sheetTypes().size() ? chosen->type : 0].header;

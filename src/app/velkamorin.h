@@ -58,10 +58,7 @@ public:
     bool Schreibe_WinCCF_ButtonClick();
     void WinccCompatModeClick();
 
-    /// Asks for the name of a file to save, proposing one and offering the file types by
-    /// name; nothing = cancelled.
-    using SaveAsker = std::function<std::optional<model::SaveChoice>(const std::string& proposal,
-                                                                     const std::vector<std::string>& types)>;
+    using SaveAsker = model::SaveAsker;
     /// "TIA-Tabelle schreiben": the import file's checks, then the name (the import file's
     /// with the extension .xlsx proposed) and the file type (sheetTypes()), then the
     /// DiscreteAlarms workbook in the chosen type's layout. True when it was written.

@@ -513,7 +513,7 @@ int importSources(app::Application& a, const cli::Arguments& args, bool sheet) {
         // The save dialog answers with the name given on the command line and the file type
         // that --tia-header names.
         const model::SaveChoice choice{args.operands[0], sheetType(args)};
-        const auto named = [&](const std::string&, const std::vector<std::string>&) {
+        const auto named = [&](const std::string&, const std::vector<model::SaveType>&) {
             return std::optional<model::SaveChoice>(choice);
         };
         return w.TIA_Tabelle_ButtonClick(named) ? 0 : ExitError;
@@ -595,25 +595,49 @@ int exportToSource(app::Application& a, const cli::Arguments& args) {
     return w.AWL_Gen_Strt_ButtonClick() ? 0 : ExitError;
 }
 
+/// Exit status of a comparison that could not be made, as diff and cmp have it; the lines
+/// that say why go to standard error (the main window's, where its reading stopped).
+constexpr int ExitNotCompared = 2;
+
 /// compare: the list read as the export window reads it, the sources as import reads them,
-/// the options into the main window's fields, then "Abgleich mit AWL-Quellen".
+/// the options into the main window's fields, then "Abgleich mit AWL-Quellen". Exit 0 in
+/// step, 1 with differences, 2 when there was nothing to compare or it could not be made.
 int compareSources(app::Application& a, const cli::Arguments& args) {
     readExport(a.exportWindow, args.operands[0]);
-    if (!a.exportWindow.listRead()) return ExitError;
-    if (const auto status = readSources(a, args, 1)) return *status;
+    const auto notCompared = [](const model::Form& window) {
+        if (!printer.toStandardError)
+            for (const std::string& line : stoppingMessages(window)) complain(line);
+        return ExitNotCompared;
+    };
+    if (!a.exportWindow.listRead()) return notCompared(a.exportWindow);
+    if (readSources(a, args, 1)) return ExitNotCompared;
     const std::optional<std::string> report =
         args.count(REPORT_OPTION.name) != 0 ? std::optional(args.value(REPORT_OPTION.name)) : std::nullopt;
     switch (a.Abgleich_ButtonClick(report)) {
         case app::Comparison::InStep:
             return 0;
         case app::Comparison::Differs:
-            // Not an error: the summary says what differs.
-            complain(a.exportWindow.Feedback_1.text);
+            // Not an error: the summary says what differs, on standard error once.
+            if (!printer.toStandardError) complain(a.exportWindow.Feedback_1.text);
             return ExitStopped;
         case app::Comparison::Failed:
             break;
     }
-    return ExitError;
+    return notCompared(a.exportWindow);
+}
+
+/// update: the list and the sources read as compare reads them, then "Liste aktualisieren",
+/// whose save dialog answers with OUTPUT, an import file or (ending in .xlsx) a sheet.
+int updateList(app::Application& a, const cli::Arguments& args) {
+    readExport(a.exportWindow, args.operands[1]);
+    if (!a.exportWindow.listRead()) return ExitError;
+    if (const auto status = readSources(a, args, 2)) return *status;
+    const std::string& output = args.operands[0];
+    const auto named = [&](const std::string&, const std::vector<model::SaveType>& types) {
+        return std::optional<model::SaveChoice>(model::SaveChoice{output, app::saveTypeOfName(types, output)});
+    };
+    // A class given on the command line is every alarm's; without it each keeps the list's.
+    return a.Aktualisieren_ButtonClick(named, args.count("class") != 0) ? 0 : ExitError;
 }
 
 int analyse(app::Application& a, const cli::Arguments& args) {
@@ -704,8 +728,27 @@ const Subcommand SUBCOMMANDS[] = {
      compareSources,
      "gleicht eine Alarmliste (Exportdatei oder TIA-Tabelle) mit AWL-Quellen ab",
      "Gleicht die Alarmliste LISTE (wie export-to-source gelesen) mit den AWL-Quellen (wie import\n"
-     "gelesen) ab, Meldung für Meldung über Triggervariable und Bit. Exit 0 in Übereinstimmung, 1 mit\n"
-     "Unterschieden."},
+     "gelesen) ab, Meldung für Meldung über Triggervariable und Bit. Feldinfo, Hilfetexte, Meldegruppen\n"
+     "und Protokollierung der Liste sind kein Unterschied. Exit 0 in Übereinstimmung, 1 mit\n"
+     "Unterschieden, 2 wenn kein Abgleich möglich war (keine Liste, keine Meldung, zwei Meldungen auf\n"
+     "einem Triggerbit, Aufruf- oder Dateifehler), wie diff und cmp."},
+    {"update",
+     {"AUSGABE", "LISTE", "QUELLE"},
+     true,
+     true,
+     false,
+     {},
+     text::FileKind::AlarmList,
+     exportWindow,
+     updateList,
+     "schreibt eine Alarmliste neu aus AWL-Quellen und behält, was nur das Panel hat",
+     "Liest die Alarmliste LISTE und die AWL-Quellen wie compare und schreibt AUSGABE aus den Quellen:\n"
+     "eine Importdatei, oder die TIA-Tabelle DiscreteAlarms, wenn AUSGABE auf .xlsx endet (\"Liste\n"
+     "aktualisieren\"). Jede Meldung auf derselben Triggervariablen und demselben Bit behält Feldinfo,\n"
+     "Hilfe- und Infotexte, Meldegruppe, Protokollierung, Meldeklasse (außer mit --class), Name,\n"
+     "weitere Spalten und die Texte der Sprachen ohne Quelle; die ID ist ihre Meldenummer. Meldet, wie\n"
+     "viele Meldungen neu, geändert, unverändert und nur in der Liste sind (nicht geschrieben, die\n"
+     "erste genannt). Exit 0, wenn alles geschrieben wurde."},
 };
 
 /// The subcommand being run, once it is known: a usage error points to its help.
@@ -915,13 +958,16 @@ int run(std::vector<std::string> words) {
     } else if (args.count(REPORT_OPTION.name) != 0) {
         output = args.value(REPORT_OPTION.name);
     }
+    // update writes a sheet when its name says so, else an import file.
+    const text::FileKind writes =
+        sub->name == "update" && output && app::namesWorkbook(*output) ? text::FileKind::Workbook : sub->writes;
     if (output && *output != cli::standardOutputName()) {
         for (std::size_t i = firstInput; i < args.operands.size(); ++i)
             if (files().sameFile(*output, args.operands[i])) {
                 complain("Ausgabe »" + text::shownName(*output) + "« ist zugleich eine Eingabe: Abbruch");
                 return ExitUsage;
             }
-        if (const auto other = app::otherKind(files(), *output, sub->writes)) {
+        if (const auto other = app::otherKind(files(), *output, writes)) {
             complain("Ausgabe »" + text::shownName(*output) + "« ist " + *other + ": Abbruch");
             return ExitUsage;
         }

@@ -22,19 +22,6 @@ std::string bindingKey(std::string_view tag, std::int32_t bit) {
     return key;
 }
 
-/// An acknowledgement as the report shows it: nothing when there is none.
-std::string acknowledgement(std::string_view tag, std::int32_t bit) {
-    if (tag.empty()) return {};
-    return std::string(tag) + " Bit " + num(bit);
-}
-
-/// The text of language L in a row of the list; nothing when the row has none.
-const std::string* listText(const exportlist::TWCCIN_ROW& r, const std::string& L) {
-    for (std::int32_t k = 1; k <= r.LAND_CNT && k <= model::LANG_MAX; ++k)
-        if (r.TXT[k].LAND == L) return &r.TXT[k].TXT;
-    return nullptr;
-}
-
 /// The report's groups, in their order; the fields of an alarm make one group.
 constexpr std::size_t Groups = 5;
 std::size_t groupOf(Kind k) {
@@ -59,23 +46,52 @@ std::size_t groupOf(Kind k) {
 
 }  // namespace
 
+Bindings::Bindings(const exportlist::List& list) {
+    byBinding_.reserve(list.B.size());
+    std::size_t at = 0;
+    for (const exportlist::TWCCIN_ROW& r : list.B) {
+        if (!byBinding_.emplace(bindingKey(r.TRIGGER_STR.str(), r.TRIGGER_NR), at++).second && duplicates++ == 0)
+            firstDuplicate = r.ALARM_NR;
+        blockClass_.emplace(r.TRIGGER_STR, r.ALARM_CLASS_STR);
+        for (std::int32_t k = 1; k <= r.LAND_CNT && k <= model::LANG_MAX; ++k) {
+            const std::string& L = r.TXT[k].LAND;
+            if (std::find(languages.begin(), languages.end(), L) == languages.end()) languages.push_back(L);
+        }
+    }
+}
+
+const std::string& Bindings::blockClass(const std::string& tag) const {
+    static const std::string none;
+    const auto it = blockClass_.find(tag);
+    return it != blockClass_.end() ? it->second : none;
+}
+
+std::optional<std::size_t> Bindings::find(std::string_view tag, std::int32_t bit) const {
+    const auto found = byBinding_.find(bindingKey(tag, bit));
+    if (found == byBinding_.end()) return std::nullopt;
+    return found->second;
+}
+
+const std::string* listText(const exportlist::TWCCIN_ROW& r, std::string_view L) {
+    for (std::int32_t k = 1; k <= r.LAND_CNT && k <= model::LANG_MAX; ++k)
+        if (r.TXT[k].LAND == L) return &r.TXT[k].TXT;
+    return nullptr;
+}
+
+std::string acknowledgement(std::string_view tag, std::int32_t bit) {
+    if (tag.empty()) return {};
+    return std::string(tag) + " Bit " + num(bit);
+}
+
 Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarmline::RowParams& p,
                     const exportlist::List& list) {
     Result result;
-    // The list's alarms by binding; a second alarm on one bit makes the list no panel's own.
-    std::unordered_map<std::string, std::size_t> byBinding;
-    std::vector<std::string> listLanguages;
-    std::size_t at = 0;
-    for (const exportlist::TWCCIN_ROW& r : list.B) {
-        if (!byBinding.emplace(bindingKey(r.TRIGGER_STR, r.TRIGGER_NR), at++).second && result.duplicates++ == 0)
-            result.firstDuplicate = r.ALARM_NR;
-        for (std::int32_t k = 1; k <= r.LAND_CNT && k <= model::LANG_MAX; ++k) {
-            const std::string& L = r.TXT[k].LAND;
-            if (std::find(listLanguages.begin(), listLanguages.end(), L) == listLanguages.end())
-                listLanguages.push_back(L);
-        }
-    }
+    // A second alarm on one bit makes the list no panel's own.
+    const Bindings bindings(list);
+    result.duplicates = bindings.duplicates;
+    result.firstDuplicate = bindings.firstDuplicate;
     if (result.duplicates > 0) return result;
+    const std::vector<std::string>& listLanguages = bindings.languages;
 
     std::array<std::vector<Difference>, Groups> groups;
     const auto differ = [&](Difference d) { groups[groupOf(d.kind)].push_back(std::move(d)); };
@@ -102,13 +118,13 @@ Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alar
         if (!alarmline::isAlarm(R, I)) continue;  // a bit that is no alarm has no line
         const alarmline::AlarmLine a = alarmline::lineOf(R, I, p);
         const std::string tag(a.triggerTag);
-        const auto found = byBinding.find(bindingKey(a.triggerTag, a.triggerBit));
-        if (found == byBinding.end()) {
+        const std::optional<std::size_t> found = bindings.find(a.triggerTag, a.triggerBit);
+        if (!found) {
             differ({Kind::OnlyInSource, tag, a.triggerBit, a.number, 0, {}, {}, {}});
             continue;
         }
-        const exportlist::TWCCIN_ROW& r = *(list.B.begin() + static_cast<std::ptrdiff_t>(found->second));
-        paired[found->second] = true;
+        const exportlist::TWCCIN_ROW& r = *(list.B.begin() + static_cast<std::ptrdiff_t>(*found));
+        paired[*found] = true;
         ++result.paired;
         const auto field = [&](Kind k, std::string source, std::string inList) {
             if (source != inList)
@@ -123,13 +139,15 @@ Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alar
                 differ({Kind::Text, tag, a.triggerBit, a.number, r.ALARM_NR, L, sourceText, inList});
         }
         if (a.number != r.ALARM_NR) field(Kind::Number, num(a.number), num(r.ALARM_NR));
-        field(Kind::Class, std::string(a.alarmClass), r.ALARM_CLASS_STR);
+        // A class of the alarm's own is the panel's: the source carries its block's class.
+        if (r.ALARM_CLASS_STR == bindings.blockClass(r.TRIGGER_STR))
+            field(Kind::Class, std::string(a.alarmClass), r.ALARM_CLASS_STR);
         field(Kind::AckRead, acknowledgement(a.ackReadTag, a.ackReadBit),
-              acknowledgement(r.ACK_HMI_STR, r.ACK_HMI_BIT));
+              acknowledgement(r.ACK_HMI_STR.str(), r.ACK_HMI_BIT));
         field(Kind::AckWrite, acknowledgement(a.ackWriteTag, a.ackWriteBit),
-              acknowledgement(r.ACK_PLC_STR, r.ACK_PLC_BIT));
+              acknowledgement(r.ACK_PLC_STR.str(), r.ACK_PLC_BIT));
     }
-    at = 0;
+    std::size_t at = 0;
     for (const exportlist::TWCCIN_ROW& r : list.B)
         if (!paired[at++]) differ({Kind::OnlyInList, r.TRIGGER_STR, r.TRIGGER_NR, 0, r.ALARM_NR, {}, {}, {}});
     for (auto& g : groups)
@@ -146,10 +164,28 @@ std::vector<std::string> reportLines(const Result& r) {
     }
     std::array<std::int32_t, Groups> counts{};
     for (const Difference& d : r.differences) ++counts[groupOf(d.kind)];
-    lines.push_back("Abgleich: " + num(counts[0]) + " nur in den AWL-Quellen, " + num(counts[1]) +
-                    " nur in der Alarmliste, " + num(counts[2]) + " Texte verschieden, " + num(counts[3]) +
-                    " Meldenummer, Klasse oder Quittierung verschieden, " + num(counts[4]) +
-                    " Sprachen nur auf einer Seite (" + num(r.paired) + " Meldungen auf beiden Seiten)");
+    // Only the groups that differ, the texts first: one line that fits the feedback line.
+    struct Said {
+        std::size_t group;
+        const char* one;
+        const char* many;
+    };
+    static constexpr Said said[] = {
+        {2, " Text verschieden", " Texte verschieden"},
+        {3, " Meldenummer, Klasse oder Quittierung verschieden", " Meldenummer, Klasse oder Quittierung verschieden"},
+        {0, " nur in den AWL-Quellen", " nur in den AWL-Quellen"},
+        {1, " nur in der Alarmliste", " nur in der Alarmliste"},
+        {4, " Sprache nur auf einer Seite", " Sprachen nur auf einer Seite"},
+    };
+    std::string summary = "Abgleich: ";
+    bool first = true;
+    for (const Said& s : said) {
+        const std::int32_t n = counts[s.group];
+        if (n == 0) continue;
+        summary += (first ? "" : ", ") + num(n) + (n == 1 ? s.one : s.many);
+        first = false;
+    }
+    lines.push_back(summary + " (" + num(r.paired) + " Meldungen auf beiden Seiten)");
     static const std::array<const char*, Groups> titles = {
         "Nur in den AWL-Quellen", "Nur in der Alarmliste", "Text verschieden",
         "Meldenummer, Klasse oder Quittierung verschieden", "Sprachen nur auf einer Seite"};

@@ -4,8 +4,12 @@
 // them) with a panel's alarm list as read from an export or a TIA sheet, taken as it was
 // read. Alarms are paired by trigger tag and trigger bit, the binding the panel really uses.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "alarmline/alarmline.h"
@@ -14,6 +18,33 @@
 #include "text/textfile.h"
 
 namespace compare {
+
+/// The alarms of a list by their binding, trigger tag and trigger bit: how the comparison and
+/// the update pair a source's alarm with the panel's.
+class Bindings {
+public:
+    explicit Bindings(const exportlist::List& list);
+    /// The place in list.B of the alarm on that bit; nothing when the list has none.
+    std::optional<std::size_t> find(std::string_view tag, std::int32_t bit) const;
+    /// Alarms of the list whose trigger tag and bit an earlier alarm of the list has: the
+    /// list is no panel's own, nothing can be paired.
+    std::int32_t duplicates = 0;
+    std::int32_t firstDuplicate = 0;  ///< its alarm number
+    /// The languages of the list's texts, in the order they first appear.
+    std::vector<std::string> languages;
+    /// The class of the tag's first alarm: the one class an STL source of that tag carries.
+    /// An alarm of another class has a class of its own, which only the panel knows.
+    const std::string& blockClass(const std::string& tag) const;
+
+private:
+    std::unordered_map<std::string, std::size_t> byBinding_;
+    std::unordered_map<std::string, std::string> blockClass_;
+};
+
+/// The text of language L in a row of the list; nothing when the row has none.
+const std::string* listText(const exportlist::TWCCIN_ROW& r, std::string_view L);
+/// An acknowledgement as the reports show it: "Tag Bit 3", nothing when there is none.
+std::string acknowledgement(std::string_view tag, std::int32_t bit);
 
 /// What differs, in the order the report groups them.
 enum class Kind {
@@ -55,8 +86,9 @@ struct Result {
 Result compareLists(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarmline::RowParams& p,
                     const exportlist::List& list);
 
-/// The report in German: the summary line first ("in Übereinstimmung" when nothing differs),
-/// then each group that has differences, a title line and one line per difference.
+/// The report in German: the summary line first ("in Übereinstimmung" when nothing differs,
+/// else the groups that differ with their counts), then each group that has differences, a
+/// title line and one line per difference.
 std::vector<std::string> reportLines(const Result& r);
 
 /// The differences as a table a spreadsheet opens: UTF-8 with byte-order mark, fields split by

@@ -16,7 +16,7 @@ std::string num(std::int32_t v) { return std::to_string(v); }
 
 /// The rows' fields for one kind of tag.
 struct TagKind {
-    std::string TWCCIN_ROW::*name;
+    model::SharedName TWCCIN_ROW::*name;
     std::int32_t TWCCIN_ROW::*bit;
     std::int32_t TWCCIN_ROW::*idx;
     TWCCIN_VARBLOCK WINCCIN::*block;
@@ -138,7 +138,7 @@ bool ANALYSE_WINCCIN(WINCCIN& W, std::int32_t& SELECTED_TRIGGER, model::Report& 
     }
     for (std::int32_t j = 1; j <= W.LANG_CNT; ++j) {
         const auto col = static_cast<std::size_t>(j);
-        report.reportLine(W.B.front().TXT[col].LAND + ": " + num(textCnt[col]) + " Meldetexte");
+        report.reportLine(W.B.front().TXT[col].LAND.str() + ": " + num(textCnt[col]) + " Meldetexte");
     }
 
     for (const TagKind& kind : KINDS) collectTags(W, kind, report);

@@ -2,8 +2,11 @@
 #include "exportfile/wcclesenform.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <deque>
+#include <utility>
+#include <vector>
 
+#include "alarmline/alarmline.h"
 #include "exportfile/analyse.h"
 #include "exportfile/sheetrows.h"
 #include "exportlist/reader.h"
@@ -131,6 +134,64 @@ bool WccLesenForm::WinFlex_lesen_ButtonClick() {
 
 void WccLesenForm::Kodierung_ComboBox_OnCloseUp() { stlsource::encodingChosen(*this, Kodierung_ComboBox); }
 
+void WccLesenForm::noteWhatStaysInTheList(const std::vector<const TWCCIN_ROW*>& placed, const std::string& blockClass) {
+    std::vector<exportlist::ColumnKind> kinds;
+    for (const exportlist::Column& c : winccin_.kept) kinds.push_back(c.kind);
+    struct Kind {
+        std::string what;
+        std::int32_t n = 0;
+    };
+    Kind fieldInfo{"Feldinfo"}, help{"Hilfe- oder Infotext"}, group{"Meldegruppe"}, logging{"Protokollierung"},
+        ownClass{"eigene Meldeklasse (die Quelle trägt »" + blockClass + "«)"}, name{"Name (TIA)"},
+        further{"weitere Spalten"};
+    std::int32_t first = 0;
+    for (const TWCCIN_ROW* r : placed) {
+        if (!r) continue;
+        bool any = false;
+        const auto count = [&any](Kind& k, bool has) {
+            if (!has) return;
+            ++k.n;
+            any = true;
+        };
+        bool hasFieldInfo = false, hasHelp = false, hasName = false, hasFurther = false;
+        for (const exportlist::KeptValue& v : r->kept) {
+            switch (kinds[static_cast<std::size_t>(v.column)]) {
+                case exportlist::ColumnKind::FieldInfo:
+                    hasFieldInfo = true;
+                    break;
+                case exportlist::ColumnKind::HelpText:
+                case exportlist::ColumnKind::InfoText:
+                    hasHelp = true;
+                    break;
+                case exportlist::ColumnKind::Name:
+                    hasName = v.value != alarmline::defaultName(r->ALARM_NR);
+                    break;
+                case exportlist::ColumnKind::Text:
+                case exportlist::ColumnKind::Other:
+                    hasFurther = true;
+                    break;
+            }
+        }
+        count(fieldInfo, hasFieldInfo);
+        count(help, hasHelp);
+        count(group, !r->ALARM_GROUP_STR.empty());
+        // Every alarm is logged or not; only where it is on is there something to keep.
+        const std::string& l = r->REPORTED_STR;
+        count(logging, !l.empty() && l != "0" && l != "False" && l != "false");
+        count(ownClass, r->ALARM_CLASS_STR != blockClass);
+        count(name, hasName);
+        count(further, hasFurther);
+        if (any && (first == 0 || r->ALARM_NR < first)) first = r->ALARM_NR;
+    }
+    std::string said;
+    for (const Kind* k : {&fieldInfo, &help, &group, &logging, &ownClass, &name, &further})
+        if (k->n > 0) said += (said.empty() ? "" : ", ") + k->what + " bei " + num(k->n);
+    if (said.empty()) return;
+    // Not lost: the panel's list keeps them, and "Liste aktualisieren" writes them back.
+    reportLine("Ohne Platz in der AWL-Quelle, bleibt in der Alarmliste (»Liste aktualisieren« behält es): " + said +
+               " Meldungen, zuerst Meldung " + num(first));
+}
+
 bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
     if (!stlsource::beginGeneration(*this, AWL_DEFINED)) return false;
     if (SELECTED_TRIGGER < 1) {
@@ -184,7 +245,7 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
             if (n++ == 0) first = nr;
         }
     };
-    Count otherTag, outside, sameBit, renumbered, otherClass, broken;
+    Count otherTag, outside, sameBit, renumbered, broken;
     std::int32_t renumberedTo = 0;
     const std::string* blockClass = nullptr;
     const bool textsKnown = L <= static_cast<std::size_t>(model::LANG_MAX);
@@ -206,26 +267,32 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
         if (E != r.ALARM_NR && renumbered.n == 0) renumberedTo = E;
         if (E != r.ALARM_NR) renumbered.add(r.ALARM_NR);
         // The source carries one class: the block's first (the one the suggestion shows).
-        if (!blockClass) blockClass = &r.ALARM_CLASS_STR;
-        if (r.ALARM_CLASS_STR != *blockClass) otherClass.add(r.ALARM_NR);
+        if (!blockClass) blockClass = &r.ALARM_CLASS_STR.str();
     }
-    std::unordered_map<std::int32_t, std::string> byElement;
+    // The texts by element number, where they stand in the list: no copy of ten thousand texts.
+    // Only a text that must be mended is copied.
+    std::vector<std::pair<std::int32_t, const std::string*>> byElement;
     byElement.reserve(static_cast<std::size_t>(N));
+    std::deque<std::string> mended;
     for (std::int32_t k = 0; k < N; ++k) {
         const TWCCIN_ROW* r = atPosition[static_cast<std::size_t>(k)];
         if (!r || !textsKnown || r->TXT[L].TXT.empty()) continue;
-        std::string t = r->TXT[L].TXT;
+        const std::string* t = &r->TXT[L].TXT;
         // One element per line, and the import file made from the source is TAB-separated.
-        if (t.find_first_of("\t\r\n") != std::string::npos) {
+        if (t->find_first_of("\t\r\n") != std::string::npos) {
+            std::string& m = mended.emplace_back(*t);
             std::replace_if(
-                t.begin(), t.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+                m.begin(), m.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
             broken.add(r->ALARM_NR);
+            t = &m;
         }
-        byElement[stlsource::elementNumber(S, k)] = std::move(t);
+        byElement.emplace_back(stlsource::elementNumber(S, k), t);
     }
+    std::sort(byElement.begin(), byElement.end());
     const auto comment = [&byElement](std::int32_t E) -> std::string {
-        const auto it = byElement.find(E);
-        return it != byElement.end() ? it->second : "stoertext " + text::STRLNULLINT(E, 4);
+        const auto it = std::lower_bound(byElement.begin(), byElement.end(), E,
+                                         [](const auto& e, std::int32_t nr) { return e.first < nr; });
+        return it != byElement.end() && it->first == E ? *it->second : "stoertext " + text::STRLNULLINT(E, 4);
     };
     if (!stlsource::writeSourceFile(*this, fs_, AWL_Name_Edit.text(), v, comment, MELDEANZAHL)) return false;
     Feedback_1.colour = FieldColour::Aqua;
@@ -256,8 +323,7 @@ bool WccLesenForm::AWL_Gen_Strt_ButtonClick() {
     }
     lost(outside, " Meldungen mit Bit außerhalb der Quelle nicht übernommen, zuerst Meldung ");
     lost(sameBit, " Meldungen auf schon belegtem Bit: der frühere Text ersetzt, zuerst Meldung ");
-    lost(otherClass, " Meldungen mit anderer Meldeklasse als »" + (blockClass ? *blockClass : v.alarmClass) +
-                         "«: die Quelle trägt eine Meldeklasse, zuerst Meldung ");
+    noteWhatStaysInTheList(atPosition, blockClass ? *blockClass : v.alarmClass);
     if (readLosses_ > 0) {
         ERROR_MSG("Export-Datei nicht vollständig gelesen: " + firstLoss_);
         whole = false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "exportfile/wccin.h"
 #include "exportlist/list.h"
@@ -80,6 +81,14 @@ public:
     }
     std::function<void(const exportlist::List*)> compareWithSources;
 
+    /// "Liste aktualisieren": the list read here written anew from the sources read in the
+    /// main window, keeping what only the panel has; `ask` is the save dialog. The program
+    /// sets `updateWithSources` as it sets compareWithSources. True when it was written.
+    bool Aktualisieren_ButtonClick(const model::SaveAsker& ask) {
+        return updateWithSources && updateWithSources(list(), ask);
+    }
+    std::function<bool(const exportlist::List*, const model::SaveAsker&)> updateWithSources;
+
     /// True when the last reading gave alarms (winccin() holds them), read from listName().
     bool listRead() const { return listRead_; }
     const std::string& listName() const { return exportRead_; }
@@ -107,6 +116,10 @@ private:
     };
     ReadingReport reading_{*this};
     void lossMessage(const std::string& S);
+    /// One line naming what the placed alarms carry that an STL source has no place for (field
+    /// info, help texts, groups, logging, classes other than the block's, names, further
+    /// columns), each with its count, and the first such alarm; nothing when there is none.
+    void noteWhatStaysInTheList(const std::vector<const TWCCIN_ROW*>& placed, const std::string& blockClass);
 
     model::SharedData& shared_;
     text::FileSystem& fs_;

@@ -351,16 +351,18 @@ bool storeAlarmFields(List& L, const Fields& fields, std::int32_t ZEILE, model::
         else
             tally->duplicates.add(alarmNr);
     }
-    r.ALARM_CLASS_STR.assign(alarmClass);
+    // The names of the row by their place: the language slots first, then the row's fields.
+    const auto codeOf = [&L](std::int32_t J, std::string_view code) { return L.code(J, code); };
+    r.ALARM_CLASS_STR = L.name(NameAt::Class, alarmClass);
     r.ALARM_NR = alarmNr;
-    r.TRIGGER_STR.assign(trigger);
+    r.TRIGGER_STR = L.name(NameAt::Trigger, trigger);
     r.TRIGGER_NR = triggerNr;
-    r.ACK_HMI_STR.assign(ackHmi);
+    r.ACK_HMI_STR = L.name(NameAt::AckHmi, ackHmi);
     r.ACK_HMI_BIT = ackHmiBit;
-    r.ACK_PLC_STR.assign(ackPlc);
+    r.ACK_PLC_STR = L.name(NameAt::AckPlc, ackPlc);
     r.ACK_PLC_BIT = ackPlcBit;
-    r.ALARM_GROUP_STR.assign(group);
-    r.REPORTED_STR.assign(reported);
+    r.ALARM_GROUP_STR = L.name(NameAt::Group, group);
+    r.REPORTED_STR = L.name(NameAt::Reported, reported);
     r.kept.clear();
 
     const auto keep = [&](std::int32_t column, ColumnKind kind, std::string_view language, std::string_view v) {
@@ -389,10 +391,10 @@ bool storeAlarmFields(List& L, const Fields& fields, std::int32_t ZEILE, model::
                 if (c.overCapacity) continue;  // said once for the column
                 auto& t = r.TXT[++landCnt];
                 if (isLanguageText(f)) {
-                    t.LAND.assign(f.substr(0, 5));
+                    t.LAND = codeOf(landCnt, f.substr(0, 5));
                     t.TXT.assign(f.substr(6));
                 } else {
-                    t.LAND.assign(c.column.language);
+                    t.LAND = codeOf(landCnt, c.column.language);
                     t.TXT.assign(f);
                 }
                 continue;
@@ -404,7 +406,7 @@ bool storeAlarmFields(List& L, const Fields& fields, std::int32_t ZEILE, model::
         for (const Columns::Named& c : columns->after) {
             if (c.column.kind != ColumnKind::Text || c.overCapacity || ++seen <= landCnt) continue;
             auto& t = r.TXT[++landCnt];
-            t.LAND.assign(c.column.language);
+            t.LAND = codeOf(landCnt, c.column.language);
             t.TXT.clear();
         }
     } else {
@@ -424,7 +426,7 @@ bool storeAlarmFields(List& L, const Fields& fields, std::int32_t ZEILE, model::
             }
             ++landCnt;
             auto& t = r.TXT[landCnt];
-            t.LAND.assign(f.substr(0, 5));
+            t.LAND = codeOf(landCnt, f.substr(0, 5));
             t.TXT.assign(f.substr(6));
         }
         // What follows the texts is kept where a column line names its column.
@@ -444,7 +446,7 @@ bool storeAlarmFields(List& L, const Fields& fields, std::int32_t ZEILE, model::
     r.LAND_CNT = landCnt;
     // A later line with the same number replaces the whole row, texts included.
     for (std::size_t j = static_cast<std::size_t>(landCnt) + 1; j < r.TXT.size(); ++j) {
-        r.TXT[j].LAND.clear();
+        r.TXT[j].LAND = model::SharedName();
         r.TXT[j].TXT.clear();
     }
     return true;

@@ -74,7 +74,10 @@ const std::string& List::firstLoss() const {
 
 void List::clear() {
     B.clear();
+    // Names of an earlier reading are kept by its copies only.
+    names = std::make_shared<model::NamePool>();
     languages.clear();
+    textHeaders.clear();
     kept.clear();
     path.clear();
     alarmLines = 0;

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,9 +21,10 @@ namespace exportlist {
 /// Alarms a list may hold: the capacity counts alarms, whatever their numbers.
 inline constexpr std::int32_t ALARMS_MAX = model::DSET_MAX;
 
-/// One language text of a row.
+/// One language text of a row. Every row of a list carries the same few language codes: each
+/// is kept once and the rows point to it, which at capacity saves a tenth of the list.
 struct TWCCIN_TEXT {
-    std::string LAND;
+    model::SharedName LAND;
     std::string TXT;
 };
 
@@ -33,9 +36,10 @@ struct KeptValue {
 };
 
 /// One alarm of the list; ALARM_NR -1 marks a free row (the list has no alarm of that number).
+/// The texts many rows carry (class, tags, group, logging) are names of the list's pool.
 struct TWCCIN_ROW {
     std::int32_t LAND_CNT = 0;
-    std::string ALARM_CLASS_STR;
+    model::SharedName ALARM_CLASS_STR;
     std::int32_t ALARM_NR = -1;
     std::int32_t TRIGGER_IDX = 0;
     std::int32_t ACK_HMI_IDX = 0;
@@ -43,11 +47,11 @@ struct TWCCIN_ROW {
     std::int32_t TRIGGER_NR = 0;
     std::int32_t ACK_HMI_BIT = 0;
     std::int32_t ACK_PLC_BIT = 0;
-    std::string TRIGGER_STR;
-    std::string ACK_HMI_STR;
-    std::string ACK_PLC_STR;
-    std::string ALARM_GROUP_STR;
-    std::string REPORTED_STR;  ///< "Protokolliert" / "Report" as the list writes it
+    model::SharedName TRIGGER_STR;
+    model::SharedName ACK_HMI_STR;
+    model::SharedName ACK_PLC_STR;
+    model::SharedName ALARM_GROUP_STR;
+    model::SharedName REPORTED_STR;  ///< "Protokolliert" / "Report" as the list writes it
     model::Slots<TWCCIN_TEXT, model::LANG_MAX> TXT{};
     /// The row's values of the kept columns, in ascending column order.
     std::vector<KeptValue> kept;
@@ -100,6 +104,10 @@ struct Column {
     std::int32_t position = 0;  ///< 1-based: the column's place in the list's lines, or its sheet column
 };
 
+/// The places of a row's names in its list's pool (model::NamePool::name): the language slots
+/// 1 .. LANG_MAX, then these.
+enum class NameAt : std::size_t { Class = model::LANG_MAX + 1, Trigger, AckHmi, AckPlc, Group, Reported };
+
 /// A whole list as read.
 struct List {
     /// How the reading ended.
@@ -110,9 +118,20 @@ struct List {
     };
 
     Rows B;
+    /// Where the rows' names are kept: as long as any copy of the list lives.
+    std::shared_ptr<model::NamePool> names = std::make_shared<model::NamePool>();
+    /// s as the name of a row's field.
+    model::SharedName name(NameAt at, std::string_view s) const { return names->name(static_cast<std::size_t>(at), s); }
+    /// s as the language code of text slot J.
+    model::SharedName code(std::int32_t J, std::string_view s) const {
+        return names->name(static_cast<std::size_t>(J), s);
+    }
     /// The languages of the text columns the list names, in column order; empty for a list
     /// without a column line (its rows then name their languages themselves).
     std::vector<std::string> languages;
+    /// The headers of the text columns as a sheet writes them ("Alarm text [de-DE], Alarm
+    /// text"), in column order; empty for a text list.
+    std::vector<std::string> textHeaders;
     /// The columns whose values the rows keep (TWCCIN_ROW::kept), in the list's order.
     std::vector<Column> kept;
     std::string path;             ///< the file the list was read from

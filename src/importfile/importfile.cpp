@@ -89,9 +89,18 @@ std::size_t GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_T
     } else {
         line += "\t\t";
     }
-    line += '\t';  // Meldegruppe, always empty
+    // Meldegruppe: empty unless the alarm carries a panel's group.
+    if (!a.group.empty()) {
+        open();
+        line += a.group;
+        line += '"';
+    }
+    line += '\t';
     open();
-    appendNumber(line, a.logged);
+    if (a.logging.empty())
+        appendNumber(line, a.logged);
+    else
+        line += alarmline::importLogging(a.logging);
     line += '"';
     const std::int32_t languages = alarmline::languageCount(R);
     for (std::int32_t J = 1; J <= languages; ++J) {
@@ -100,9 +109,11 @@ std::size_t GEN_WCCF_MELDEZEILE(text::BufferedWriter& FI, const model::WCC_RAM_T
         line += '\t';
         languageText(L, t.TXT);
         line += '\t';
-        if (!t.FELDINFO.empty()) {
+        // A field info of all languages (a sheet's) stands in every language's column.
+        const std::string_view fieldInfo = t.FELDINFO.empty() ? a.fieldInfo : std::string_view(t.FELDINFO.str());
+        if (!fieldInfo.empty()) {
             open();
-            line += t.FELDINFO.str();
+            line += fieldInfo;
             line += '"';
         }
         line += '\t';

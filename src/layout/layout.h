@@ -47,9 +47,9 @@ enum class WindowId { Main, NewSource, Export };
 class Host {
 public:
     virtual ~Host() = default;
-    /// The save dialog for a workbook: the proposal and the file types offered, the first selected.
-    virtual std::optional<model::SaveChoice> saveWorkbook(const std::string& proposal,
-                                                          const std::vector<std::string>& types) = 0;
+    /// The save dialog of an output: the proposal and the file types offered, the first selected.
+    virtual std::optional<model::SaveChoice> saveFile(const std::string& proposal,
+                                                      const std::vector<model::SaveType>& types) = 0;
     /// Shows (and makes, the first time) another window of the program.
     virtual void showWindow(WindowId window) = 0;
     /// Closes the main window, and the program with it.

@@ -331,9 +331,10 @@ const Window& mainWindow() {
         c.push_back(button(
             "TIA_Tabelle_Button", "TIA-Tabelle schreiben", 'T', {706, 262, 148, 24},
             [](model::Form& f, Host& host) {
-                as<M>(f).TIA_Tabelle_ButtonClick([&host](const std::string& p, const std::vector<std::string>& types) {
-                    return host.saveWorkbook(p, types);
-                });
+                as<M>(f).TIA_Tabelle_ButtonClick(
+                    [&host](const std::string& p, const std::vector<model::SaveType>& types) {
+                        return host.saveFile(p, types);
+                    });
             },
             MoveRight));
 
@@ -435,11 +436,24 @@ const Window& exportWindow() {
                      .action = call<E, &E::Trigger_openCombo_OnClick>,
                      .dropsDown = "ComboBox1"});
 
-        // In the free corner right of the acknowledge-write row: nothing else moves.
-        Control compare = button("Abgleich_Button", "Abgleich mit AWL-Quellen", 'A', {648, 285, 200, 24},
+        // In the free corner right of the acknowledge rows, one above the other: nothing else moves.
+        Control compare = button("Abgleich_Button", "Abgleich mit AWL-Quellen", 'A', {648, 274, 200, 24},
                                  call<E, &E::Abgleich_ButtonClick>, MoveRight);
         compare.toolTip = "Vergleicht die gelesene Liste mit den im Hauptfenster gelesenen AWL-Quellen";
         c.push_back(compare);
+        Control update = button(
+            "Aktualisieren_Button", "Liste aktualisieren", 'U', {648, 304, 200, 24},
+            [](model::Form& f, Host& host) {
+                as<E>(f).Aktualisieren_ButtonClick(
+                    [&host](const std::string& p, const std::vector<model::SaveType>& t) {
+                        return host.saveFile(p, t);
+                    });
+            },
+            MoveRight);
+        update.toolTip =
+            "Schreibt die gelesene Liste neu aus den im Hauptfenster gelesenen AWL-Quellen; Feldinfo, Hilfetexte, "
+            "Meldegruppen und Meldeklassen der Liste bleiben";
+        c.push_back(update);
 
         c.push_back(label("Label16", "S7-AWL-Quelle", {11, 341, 130, 20}, {16, true}));
         c.push_back(fileName("AWL_Name_Edit", {190, 338, 324, 24}, edit<E, &E::AWL_Name_Edit>, FileUse::Write,

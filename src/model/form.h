@@ -124,12 +124,25 @@ private:
 /// the file dialog answers (the main window, whose change shows the name in the colour it has).
 enum class NameAqua { OnChange, OnDialogAnswer };
 
+/// A type of file a save dialog offers: the name it shows and the patterns of the names it
+/// lists, separated by blanks ("*.csv *.txt"); a name typed without extension gets the first
+/// pattern's where the system's dialog adds one.
+struct SaveType {
+    std::string name;
+    std::string patterns;
+};
+
 /// A save dialog's answer: the chosen file name and which of the file types offered was
 /// selected (0: the first).
 struct SaveChoice {
     std::string path;
     std::size_t type = 0;
 };
+
+/// Asks for the name of a file to save, proposing one and offering the file types; nothing
+/// when cancelled.
+using SaveAsker =
+    std::function<std::optional<SaveChoice>(const std::string& proposal, const std::vector<SaveType>& types)>;
 
 /// What every window has: a feedback line, a message list and the report operations.
 class Form : public Report {

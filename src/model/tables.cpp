@@ -16,4 +16,19 @@ const std::string* SharedName::kept(std::string_view s) {
     return &*it;
 }
 
+SharedName NamePool::name(std::size_t at, std::string_view s) {
+    SharedName n;
+    if (s.empty()) return n;
+    if (at >= last_.size()) last_.resize(at + 1, nullptr);
+    const std::string*& last = last_[at];
+    if (last == nullptr || *last != s) {
+        // A set's elements never move, so the rows' pointers stay valid as names are added.
+        auto it = names_.find(s);
+        if (it == names_.end()) it = names_.emplace(s).first;
+        last = &*it;
+    }
+    n.text_ = last;
+    return n;
+}
+
 }  // namespace model

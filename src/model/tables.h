@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,9 +103,12 @@ private:
     [[no_unique_address]] std::array<Row, Exact> inline_{};
 };
 
+class NamePool;
+
 /// A name that many rows carry (tag, alarm class, language): the rows hold a pointer to one
-/// copy of the text, kept for the whole run. A run meets a handful of distinct names, so
-/// keeping them costs nothing, and a row's names cost a pointer each.
+/// copy of the text, kept for the whole run, or for as long as the pool of a list read lives
+/// (NamePool). A run meets a handful of distinct names, so keeping them costs nothing, and a
+/// row's names cost a pointer each.
 class SharedName {
 public:
     SharedName() = default;
@@ -113,17 +117,43 @@ public:
     const std::string& str() const { return text_ ? *text_ : none(); }
     operator const std::string&() const { return str(); }
     bool empty() const { return text_ == nullptr; }
+    /// The name of a text kept elsewhere that outlives the name: no copy is made.
+    static SharedName of(const std::string& kept) {
+        SharedName n;
+        if (!kept.empty()) n.text_ = &kept;
+        return n;
+    }
     friend bool operator==(const SharedName& a, std::string_view b) { return a.str() == b; }
-    friend bool operator==(const SharedName& a, const SharedName& b) { return a.text_ == b.text_; }
+    /// The same copy, or the same text kept in another pool.
+    friend bool operator==(const SharedName& a, const SharedName& b) {
+        return a.text_ == b.text_ || a.str() == b.str();
+    }
 
 private:
-    /// The one copy of s, made at its first use.
+    friend class NamePool;
+    /// The run's one copy of s, made at its first use.
     static const std::string* kept(std::string_view s);
     static const std::string& none() {
         static const std::string empty;
         return empty;
     }
     const std::string* text_ = nullptr;
+};
+
+/// The names of one list read: kept as long as the list lives, so that the names a reading
+/// meets in a hostile file are not kept for the whole run. The rows of a list name the same
+/// few names in the same places, so a place's last name is taken again without a look-up.
+class NamePool {
+public:
+    NamePool() = default;
+    NamePool(const NamePool&) = delete;
+    NamePool& operator=(const NamePool&) = delete;
+    /// s as a name of this pool, for the place `at` (a field of a row, a language slot).
+    SharedName name(std::size_t at, std::string_view s);
+
+private:
+    std::set<std::string, std::less<>> names_;
+    std::vector<const std::string*> last_;
 };
 
 /// One trigger bit read from an STL alarm source.
@@ -148,6 +178,8 @@ struct AWL_SET_TYPE {
 
 /// One language slot of a row or of the headline. A row's slot holds its own text; the
 /// other three are names shared (or empty) across rows, kept small since every row has ten.
+/// Field info and help text are empty unless an update took them from a panel's list, named
+/// where the list keeps them.
 struct TextSlot {
     SharedName SPRACHE;
     std::string TXT;
@@ -175,8 +207,18 @@ struct DSET_TYPE {
     SharedName MELDEKLASSE;
     std::int32_t PROTOKOLLIERT = 0;
     TXT_TYPE SPRACHE;
-    /// The path of the element whose bit this alarm is, as AWL_SET_TYPE has it.
+    /// The path of the element whose bit this alarm is, as AWL_SET_TYPE has it; after an
+    /// update the name the panel's list gives the alarm (a TIA sheet's "Name").
     std::string name;
+
+    // What a panel's list carries for the alarm besides the PLC's part, taken over by an
+    // update; empty for an alarm only the sources gave, which the writers write as before.
+    SharedName ownClass;   ///< the alarm's own class; empty: the window's
+    SharedName group;      ///< "Meldegruppe", "Group"
+    SharedName logging;    ///< "Protokolliert", "Report" as the list writes it; empty: PROTOKOLLIERT
+    SharedName fieldInfo;  ///< the field info of all languages at once, as a TIA sheet has one
+    /// The values of the list's further columns (WCC_RAM_TYPE::further), by their place there.
+    std::vector<std::string> further;
 };
 
 /// The alarm list in WinCC flexible terms; Z[I] holds alarm (first number + I - 1). A row
@@ -186,6 +228,9 @@ struct WCC_RAM_TYPE {
     HEADLINE_TYPE HEADLINE;
     std::int32_t Z_CNT = 0;
     RowTable<DSET_TYPE, DSET_MAX> Z;
+    /// The headers of the further sheet columns (WinCC Unified's "Priority", …) the rows
+    /// carry from a panel's list, in its order; none unless an update took them.
+    std::vector<std::string> further;
 };
 
 /// Fetches the bytes of a text of the tables into the caches ahead of their use; a hint.

@@ -23,11 +23,7 @@ public:
         if (path.isEmpty()) return std::nullopt;
         return path;
     }
-    std::optional<SaveAnswer> saveWorkbook(QWidget* parent, const QString& proposal,
-                                           const QStringList& types) override {
-        // Every type is a workbook: the filter shows workbooks whichever is chosen.
-        QStringList filters;
-        for (const QString& type : types) filters << type + QStringLiteral(" (*.xlsx)");
+    std::optional<SaveAnswer> saveFile(QWidget* parent, const QString& proposal, const QStringList& filters) override {
         QString selected = filters.value(0);
         // Every writer replaces a file of the same name without asking; this one too.
         const QString path =

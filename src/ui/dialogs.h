@@ -25,10 +25,10 @@ public:
     /// user may also type the name of a file that does not exist yet. `filters` are the types
     /// of file offered ("AWL-Quellen (*.AWL *.awl *.db)"), the first selected.
     virtual std::optional<QString> chooseFile(QWidget* parent, bool allowNew, const QStringList& filters) = 0;
-    /// A save dialog that proposes `proposal` (folder and name) for a workbook and offers the
-    /// file types named `types`, the first selected.
-    virtual std::optional<SaveAnswer> saveWorkbook(QWidget* parent, const QString& proposal,
-                                                   const QStringList& types) = 0;
+    /// A save dialog that proposes `proposal` (folder and name) for an output and offers the
+    /// file types `filters` ("TIA-Tabelle (*.xlsx)"), the first selected.
+    virtual std::optional<SaveAnswer> saveFile(QWidget* parent, const QString& proposal,
+                                               const QStringList& filters) = 0;
 };
 
 /// The general error message box.

@@ -319,12 +319,14 @@ std::optional<std::string> FormWindow::askFileName(const layout::Control& contro
     return fileNameBytes(*chosen);
 }
 
-std::optional<model::SaveChoice> FormWindow::saveWorkbook(const std::string& proposal,
-                                                          const std::vector<std::string>& types) {
-    QStringList names;
-    for (const std::string& t : types) names << QString::fromStdString(t);
+std::optional<model::SaveChoice> FormWindow::saveFile(const std::string& proposal,
+                                                      const std::vector<model::SaveType>& types) {
+    QStringList filters;
+    for (const model::SaveType& t : types)
+        filters << QString::fromStdString(t.name) + QStringLiteral(" (") + QString::fromStdString(t.patterns) +
+                       QStringLiteral(")");
     const auto chosen =
-        dialogs_.fileDialog->saveWorkbook(this, QFile::decodeName(QByteArray::fromStdString(proposal)), names);
+        dialogs_.fileDialog->saveFile(this, QFile::decodeName(QByteArray::fromStdString(proposal)), filters);
     if (!chosen) return std::nullopt;
     return model::SaveChoice{fileNameBytes(chosen->path), static_cast<std::size_t>(std::max(0, chosen->type))};
 }

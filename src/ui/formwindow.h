@@ -69,8 +69,8 @@ public:
     QSize designedSize() const;
 
     void refresh() override;
-    std::optional<model::SaveChoice> saveWorkbook(const std::string& proposal,
-                                                  const std::vector<std::string>& types) override;
+    std::optional<model::SaveChoice> saveFile(const std::string& proposal,
+                                              const std::vector<model::SaveType>& types) override;
     void showWindow(layout::WindowId) override {}
     void closeWindow() override { close(); }
     void hideWindow() override { hide(); }

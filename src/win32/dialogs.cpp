@@ -40,12 +40,22 @@ public:
         return utf8(name);
     }
 
-    std::optional<model::SaveChoice> saveWorkbook(HWND owner, const std::string& proposal,
-                                                  const std::vector<std::string>& types) override {
-        // Every type is a workbook: the filter shows workbooks whichever is chosen.
+    std::optional<model::SaveChoice> saveFile(HWND owner, const std::string& proposal,
+                                              const std::vector<model::SaveType>& types) override {
         std::wstring filter;
-        for (const std::string& type : types) filter += wide(type) + L" (*.xlsx)" + L'\0' + L"*.xlsx" + L'\0';
+        for (const model::SaveType& type : types) {
+            std::wstring patterns = wide(type.patterns);
+            std::replace(patterns.begin(), patterns.end(), L' ', L';');
+            filter += wide(type.name) + L" (" + wide(type.patterns) + L")" + L'\0' + patterns + L'\0';
+        }
         filter += L'\0';
+        // A name typed without extension gets the first type's; the dialog follows the type chosen.
+        std::wstring extension;
+        if (!types.empty()) {
+            const std::string& first = types.front().patterns;
+            const std::size_t dot = first.find('.');
+            if (dot != std::string::npos) extension = wide(first.substr(dot + 1, first.find(' ', dot) - dot - 1));
+        }
         std::wstring name = wide(proposal);
         name.resize(NAME_ROOM, L'\0');
         OPENFILENAMEW ofn{};
@@ -55,7 +65,7 @@ public:
         ofn.nFilterIndex = 1;
         ofn.lpstrFile = name.data();
         ofn.nMaxFile = static_cast<DWORD>(name.size());
-        ofn.lpstrDefExt = L"xlsx";
+        ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
         ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
         if (!::GetSaveFileNameW(&ofn)) return std::nullopt;
         name.resize(name.find(L'\0'));

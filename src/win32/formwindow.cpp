@@ -283,9 +283,9 @@ void FormWindow::closeWindow() { ::PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
 void FormWindow::hideWindow() { ::ShowWindow(hwnd_, SW_HIDE); }
 
-std::optional<model::SaveChoice> FormWindow::saveWorkbook(const std::string& proposal,
-                                                          const std::vector<std::string>& types) {
-    return dialogs_.saveWorkbook(hwnd_, proposal, types);
+std::optional<model::SaveChoice> FormWindow::saveFile(const std::string& proposal,
+                                                      const std::vector<model::SaveType>& types) {
+    return dialogs_.saveFile(hwnd_, proposal, types);
 }
 
 void FormWindow::showError(const std::string& title, const std::string& text) {

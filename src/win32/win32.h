@@ -35,9 +35,9 @@ public:
     /// types of file `filters`, the first selected.
     virtual std::optional<std::string> chooseFile(HWND owner, bool allowNew,
                                                   const std::vector<layout::FileFilter>& filters) = 0;
-    /// The Save dialog for a workbook, proposing `proposal` and offering the file types.
-    virtual std::optional<model::SaveChoice> saveWorkbook(HWND owner, const std::string& proposal,
-                                                          const std::vector<std::string>& types) = 0;
+    /// The Save dialog of an output, proposing `proposal` and offering the file types.
+    virtual std::optional<model::SaveChoice> saveFile(HWND owner, const std::string& proposal,
+                                                      const std::vector<model::SaveType>& types) = 0;
     virtual void showError(HWND owner, const std::string& title, const std::string& text) = 0;
 };
 
@@ -62,8 +62,8 @@ public:
     bool preTranslate(const MSG& msg);
 
     void refresh() override;
-    std::optional<model::SaveChoice> saveWorkbook(const std::string& proposal,
-                                                  const std::vector<std::string>& types) override;
+    std::optional<model::SaveChoice> saveFile(const std::string& proposal,
+                                              const std::vector<model::SaveType>& types) override;
     void showWindow(layout::WindowId window) override;
     void closeWindow() override;
     void hideWindow() override;

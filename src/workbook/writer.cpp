@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/errortexts.h"
 #include "platform/process.h"
@@ -169,6 +171,7 @@ std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::
               "Acknowledgement bit", "PLC acknowledgement tag", "PLC acknowledgement bit", "Group", "Report"})
             text(0, h);
         for (std::int32_t J = 1; J <= langs; ++J) text(0, "Info text [" + language(J) + "], Info text");
+        for (const std::string& h : R.further) text(0, h);
 
         lxw_row_t row = 0;
         for (std::int32_t I = 1; I <= N && err == LXW_NO_ERROR; ++I) {
@@ -178,9 +181,9 @@ std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::
             col = 0;
             alarm = a.number;
             number(row, a.number);
-            text(row, a.name.empty() ? "Meldung_" + std::to_string(a.number) : std::string(a.name));
+            text(row, a.name.empty() ? alarmline::defaultName(a.number) : std::string(a.name));
             for (std::int32_t J = 1; J <= langs; ++J) text(row, a.language(J).TXT);
-            text(row, "");  // FieldInfo
+            text(row, a.fieldInfo);
             text(row, a.alarmClass);
             text(row, a.triggerTag);
             number(row, a.triggerBit);
@@ -188,8 +191,11 @@ std::string sheetBytes(text::FileSystem& fs, const model::WCC_RAM_TYPE& R, std::
             number(row, a.ackReadBit);
             text(row, a.plcAck ? a.ackWriteTag : NO_VALUE);
             number(row, a.ackWriteBit);
-            text(row, NO_VALUE);
-            text(row, "False");
+            text(row, a.group.empty() ? NO_VALUE : a.group);
+            text(row, a.logging.empty() ? (a.logged != 0 ? "True" : "False") : alarmline::sheetLogging(a.logging));
+            for (std::int32_t J = 1; J <= langs; ++J) text(row, a.language(J).HILFETEXT.str());
+            const std::vector<std::string>& further = a.row->further;
+            for (std::size_t k = 0; k < R.further.size(); ++k) text(row, k < further.size() ? further[k] : "");
         }
     }
     errno = 0;

@@ -307,6 +307,7 @@ TEST(Keyboard, TabFollowsTheRowsOfEachWindow) {
           "Ack_plc_Checkbox",
           "QuittierbitSchreiben_Edit",
           "Abgleich_Button",
+          "Aktualisieren_Button",
           "AWL_Name_Edit",
           "Kodierung_ComboBox",
           "AWL_Gen_Strt_Button",
@@ -610,8 +611,8 @@ TEST(Layout, ExtraSpaceGoesToTheNameFieldsAndTheMessageList) {
          {860, 705},
          {1300, 1000},
          {"WinFlex_AlarmsName_Edit", "AWL_Name_Edit", "Feedback_1"},
-         {"WinFlex_lesen", "Abgleich_Button", "Kodierung_Label", "Kodierung_ComboBox", "AWL_Gen_Strt_Button",
-          "Listbox_Reset", "Ende_Button"},
+         {"WinFlex_lesen", "Abgleich_Button", "Aktualisieren_Button", "Kodierung_Label", "Kodierung_ComboBox",
+          "AWL_Gen_Strt_Button", "Listbox_Reset", "Ende_Button"},
          {}},
     };
     for (const Case& c : cases) {
@@ -821,6 +822,7 @@ TEST(Keyboard, AltAndTheUnderlinedLetterPressTheButton) {
         {Win::NewSource, Qt::Key_Z, "Ende_Button"},
         {Win::Export, Qt::Key_L, "WinFlex_lesen"},
         {Win::Export, Qt::Key_A, "Abgleich_Button"},
+        {Win::Export, Qt::Key_U, "Aktualisieren_Button"},
         {Win::Export, Qt::Key_E, "AWL_Gen_Strt_Button"},
         {Win::Export, Qt::Key_R, "Listbox_Reset"},
         {Win::Export, Qt::Key_Z, "Ende_Button"},

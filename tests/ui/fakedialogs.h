@@ -35,8 +35,8 @@ struct FakeFileDialog : ui::FileDialog {
     QStringList proposals;
     QList<QStringList> offeredTypes;
     std::deque<int> typeAnswers;
-    std::optional<ui::SaveAnswer> saveWorkbook(QWidget* parent, const QString& proposal,
-                                               const QStringList& types) override {
+    std::optional<ui::SaveAnswer> saveFile(QWidget* parent, const QString& proposal,
+                                           const QStringList& types) override {
         proposals << proposal;
         offeredTypes << types;
         int type = 0;

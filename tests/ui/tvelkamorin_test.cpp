@@ -213,7 +213,8 @@ TEST(MainWindowGui, WholeRoadFromSourceToImportFile) {
 
     // The dialog's second file type writes the text columns as older exports have them; the
     // first (the dialog's default) as TIA Portal's current help documents them.
-    const QStringList types{"TIA-Tabelle, Spalten »Event text«", "TIA-Tabelle bis V15.1, Spalten »Alarm text«"};
+    const QStringList types{"TIA-Tabelle, Spalten »Event text« (*.xlsx)",
+                            "TIA-Tabelle bis V15.1, Spalten »Alarm text« (*.xlsx)"};
     EXPECT_EQ(w.fake.file.offeredTypes, (QList<QStringList>{types, types}));
     w.fake.file.answers = {QString::fromStdString(dir.file("Alt.xlsx"))};
     w.fake.file.typeAnswers = {1};

@@ -332,6 +332,15 @@ TEST(ExportWindowGui, LanguageButtonDoesNothingBeforeARead) {
 
 namespace {
 
+/// A generated source of sixteen alarms, the new-source window's defaults, with `comment`.
+void writeSixteen(const std::string& path, const stlsource::CommentRule& comment) {
+    stlsource::SourceValues v{"92", "Alarms", "16",  "de-DE", "1",  "PT_Störmeldungen  1", "0", false,
+                              "",   "0",      false, "0",     false};
+    text::BufferedWriter out(platform::systemFileSystem().create(path));
+    stlsource::writeSource(out, v, comment);
+    out.close();
+}
+
 /// The bytes of `text` in UTF-16LE, as an import file holds them (ASCII only).
 std::string utf16(const std::string& text) {
     std::string out;
@@ -350,13 +359,7 @@ std::string utf16(const std::string& text) {
 TEST(ExportWindowGui, AbgleichComparesTheListWithTheSourcesOfTheMainWindow) {
     testutil::TempDir dir;
     const std::string src = dir.file("Alarme.AWL");
-    {
-        stlsource::SourceValues v{"92", "Alarms", "16",  "de-DE", "1",  "PT_Störmeldungen  1", "0", false,
-                                  "",   "0",      false, "0",     false};
-        text::BufferedWriter out(platform::systemFileSystem().create(src));
-        stlsource::writeSource(out, v, stlsource::placeholderComment);
-        out.close();
-    }
+    writeSixteen(src, stlsource::placeholderComment);
     const std::string list = dir.file("Alarme.csv");
 
     Window w;
@@ -394,12 +397,61 @@ TEST(ExportWindowGui, AbgleichComparesTheListWithTheSourcesOfTheMainWindow) {
     w.click("WinFlex_lesen");
     w.click("Abgleich_Button");
     EXPECT_EQ(w.feedbackColour(), YELLOW);
-    EXPECT_TRUE(w.feedback().startsWith("Abgleich: 0 nur in den AWL-Quellen, 0 nur in der Alarmliste, 1 Texte"))
-        << w.feedback().toStdString();
+    // The summary names only what differs: short enough for the feedback line.
+    EXPECT_EQ(w.feedback(), "Abgleich: 1 Text verschieden (16 Meldungen auf beiden Seiten)");
     EXPECT_EQ(w.listLines().mid(w.listLines().size() - 2),
               (QStringList{"Text verschieden (1):",
                            QString::fromUtf8("  Meldung 3 (PT_Störmeldungen  1 Bit 2), de-DE: AWL »stoertext 0003« / "
                                              "Alarmliste »Motor warm«")}));
+}
+
+// "Liste aktualisieren" through the windows: the panel's list with its help texts read in the
+// export window, the changed source read in the main window; the button, the save dialog's
+// answer, and the file read back holds the help texts and the new text.
+TEST(ExportWindowGui, AktualisierenKeepsTheHelpTextsAndTakesTheNewText) {
+    testutil::TempDir dir;
+    const std::string src = dir.file("Alarme.AWL");
+    writeSixteen(src,
+                 [](std::int32_t E) { return E == 3 ? std::string(" Motor warm") : stlsource::placeholderComment(E); });
+    std::vector<std::string> lines = {
+        "//Meldetyp\tMeldenummer\tMeldeklasse\tTrigger-Variable\tBitnummer Trigger-Variable\tQuittiervariable "
+        "Lesen\tBit Quittiervariable Lesen\tQuittiervariable Schreiben\tBit Quittiervariable "
+        "Schreiben\tMeldegruppe\tProtokolliert\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]"};
+    for (int n = 1; n <= 16; ++n) {
+        const std::string nr = std::to_string(n);
+        lines.push_back("\"D\"\t\"" + nr + "\"\t\"Alarms\"\t\"PT_Störmeldungen  1\"\t\"" + std::to_string(n - 1) +
+                        "\"\t\t\t\t\t\t\"0\"\t\"de-DE=stoertext " + std::string(n < 10 ? "000" : "00") + nr +
+                        "\"\t\t\"de-DE=Hilfe " + nr + "\"");
+    }
+    const std::string list = dir.file("Panel.csv");
+    testutil::writeFile(list, exportfixture::utf16File(lines));
+    const std::string updated = dir.file("Neu.csv");
+
+    Window w;
+    w.type("WinFlex_AlarmsName_Edit", QString::fromStdString(list));
+    w.click("WinFlex_lesen");
+    ASSERT_EQ(w.feedback(), "WinCC flexible Exportdatei gelesen : 16 Meldungen");
+    guitest::expose(w.main);
+    guitest::Controls main(w.main);
+    main.type("AWL_Quelle_Name_Edit", QString::fromStdString(src));
+    main.click("LeseAWLQuelle_Button");
+    ASSERT_EQ(main.feedback(), "AWL-Quelle gelesen : 16 Meldungen");
+
+    guitest::activate(w.win);
+    w.fake.file.answers = {QString::fromStdString(updated)};
+    w.click("Aktualisieren_Button");
+    EXPECT_EQ(w.fake.file.proposals, QStringList{QString::fromStdString(dir.file("Panel_aktualisiert.csv"))});
+    ASSERT_EQ(w.fake.file.offeredTypes.size(), 1);
+    EXPECT_EQ(w.fake.file.offeredTypes[0],
+              (QStringList{QString::fromUtf8("Importdatei für WinCC flexible (*.csv *.txt)"),
+                           QString::fromUtf8("TIA-Tabelle, Spalten »Event text« (*.xlsx)"),
+                           QString::fromUtf8("TIA-Tabelle bis V15.1, Spalten »Alarm text« (*.xlsx)")}));
+    EXPECT_EQ(w.feedback(), QString::fromUtf8("Alarmliste aktualisiert: 16 Meldungen geschrieben (0 neu, 1 geändert, "
+                                              "15 unverändert)"));
+    EXPECT_EQ(w.feedbackColour(), AQUA);
+    const std::string file = testutil::readFile(updated);
+    EXPECT_NE(file.find(utf16("\"de-DE=Motor warm\"\t\t\"de-DE=Hilfe 3\"")), std::string::npos);
+    EXPECT_NE(file.find(utf16("\"de-DE=stoertext 0016\"\t\t\"de-DE=Hilfe 16\"")), std::string::npos);
 }
 
 namespace {

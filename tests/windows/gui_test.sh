@@ -67,6 +67,14 @@ iconv -f UTF-16LE -t UTF-8 "$golden/Export.txt" |
 wine "$cli" export-to-source Erwartet.AWL Zwei.txt --pick-trigger 2 --pick-language 2 >/dev/null
 wine "$cli" export-to-source Erwartet-utf8.AWL Zwei.txt --pick-trigger 2 --pick-language 2 --encoding utf-8 \
     >/dev/null
+# The panel's list with help texts in both languages, and the command-line program's update of
+# it from the two sources the main window reads.
+iconv -f UTF-16LE -t UTF-8 "$golden/import.csv" |
+    awk -F'\t' 'BEGIN { OFS = "\t" }
+        $1 == "\"D\"" { n = substr($2, 2, length($2) - 2); $14 = "\"de-DE=Hilfe " n "\""; $17 = "\"en-US=help " n "\"" }
+        { print }' |
+    iconv -f UTF-8 -t UTF-16LE >Hilfe.txt
+wine "$cli" update Erwartet-aktualisiert.csv Hilfe.txt Störmeldungen.AWL en-US.AWL >/dev/null
 # The new source in UTF-8: the golden one's characters, after the byte-order mark.
 { printf '\357\273\277'; iconv -f WINDOWS-1252 -t UTF-8 "$golden/new-source.AWL"; } >Neu-erwartet-utf8.AWL
 
@@ -138,6 +146,21 @@ drive window Velkamorin click Wcc_zu_AWL window "WCC lesen" invisible ComboBox1 
     key Escape hidden
 same Rückgelesen.AWL Erwartet.AWL
 same Rückgelesen-utf8.AWL Erwartet-utf8.AWL
+
+# "Liste aktualisieren" beside "Abgleich mit AWL-Quellen": the list with help texts read in the
+# export window against the sources read in the main window above; the update named in the
+# system's Save dialog, which offers the import file first and the sheet in both layouts. The file
+# is the command-line program's update, help texts kept.
+# shellcheck disable=SC2046
+drive window Velkamorin click Wcc_zu_AWL window "WCC lesen" \
+    $(retype WinFlex_AlarmsName_Edit Hilfe.txt) click WinFlex_lesen \
+    text Feedback_1 "WinCC flexible Exportdatei gelesen : 16 Meldungen" \
+    click Aktualisieren_Button \
+    filters "Importdatei für WinCC flexible (*.csv *.txt)|TIA-Tabelle, Spalten »Event text« (*.xlsx)|TIA-Tabelle bis V15.1, Spalten »Alarm text« (*.xlsx)" \
+    answer Aktualisiert.csv file Aktualisiert.csv \
+    text Feedback_1 "Alarmliste aktualisiert: 16 Meldungen geschrieben (0 neu, 0 geändert, 16 unverändert)" \
+    colour Feedback_1 00FFFF key Escape hidden
+same Aktualisiert.csv Erwartet-aktualisiert.csv
 
 # ENDE closes the main window and ends the program.
 drive window Velkamorin client 875 618 size Ende_Button 90 32 click Ende_Button
