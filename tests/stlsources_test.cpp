@@ -146,7 +146,7 @@ TEST(StlSources, ExportsOfStep7AndTiaPortalReadWholeAtTheirAddresses) {
         EXPECT_EQ(ends, 5u);
 
         const std::string book = dir.file("Alarme.xlsx");
-        ASSERT_TRUE(w.TIA_Tabelle_ButtonClick([&](const std::string&, const std::vector<std::string>&) {
+        ASSERT_TRUE(w.TIA_Tabelle_ButtonClick([&](const std::string&, const std::vector<model::SaveType>&) {
             return std::optional<model::SaveChoice>({book, 0});
         })) << w.ListBox1.lines().back();
         std::vector<std::string> ids;
