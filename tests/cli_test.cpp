@@ -1660,7 +1660,8 @@ TEST_F(Cli, TwoInterruptsAtAnyMomentLeaveNothingBehind) {
         const std::string before = file("out.xlsx");
         // 5 to 120 ms: from the reading of the source to the renaming of the sheet.
         const std::string after = std::to_string(0.005 + 0.005 * (run % 24));
-        std::system(
+        // Interrupted on purpose: its status says nothing.
+        [[maybe_unused]] const int interrupted = std::system(
             (cd + "timeout -s INT " + after + " " VELKAMORIN_CLI_COMMAND " tia-sheet out.xlsx q.AWL >/dev/null 2>&1")
                 .c_str());
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir.file("tmp")))
@@ -2289,13 +2290,15 @@ std::vector<std::string> listWithHelpTexts(const std::function<void(int, std::ve
                                       FIXED_COLUMNS +
                                           "\tText[de-DE]\tFeldinfo[01]\tHilfetext[de-DE]"
                                           "\tText[en-US]\tFeldinfo[02]\tHilfetext[en-US]"};
+    // Appended, not "\"" + text: GCC 12 at -O3 takes that for an overlapping copy.
+    const auto quoted = [](const std::string& v) { return std::string(1, '"').append(v).append(1, '"'); };
     for (int n = 1; n <= 16; ++n) {
         const std::string nr = std::to_string(n);
         std::vector<std::string> f = {"\"D\"",
-                                      "\"" + nr + "\"",
+                                      quoted(nr),
                                       "\"Alarms\"",
                                       "\"PT_Stör\"",
-                                      "\"" + std::to_string(n - 1) + "\"",
+                                      quoted(std::to_string(n - 1)),
                                       "",
                                       "",
                                       "",

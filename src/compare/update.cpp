@@ -74,6 +74,8 @@ std::int32_t slotOf(const model::WCC_RAM_TYPE& R, std::int32_t count, std::strin
 
 /// A kind of value the target has no place for: counted, said once with the first alarm.
 struct Unplaced {
+    // Made by a constructor: GCC 12 at -O3 takes a braced Tally for one read uninitialised.
+    explicit Unplaced(std::string message) : what(std::move(message)) {}
     Tally tally;
     std::string what;  ///< the message before the first alarm
 };
@@ -114,11 +116,11 @@ Update updateList(const model::WCC_RAM_TYPE& R, std::int32_t count, const alarml
                                                      : " ohne Spalte in der Importdatei nicht geschrieben";
     std::string furtherHeaders;
     for (const std::string& h : u.R.further) furtherHeaders += (furtherHeaders.empty() ? "" : ", ") + h;
-    Unplaced names{{}, " Namen (TIA-Tabelle)" + lost};
-    Unplaced further{{}, " Werte weiterer Spalten (" + furtherHeaders + ")" + lost};
-    Unplaced unknownLanguage{{}, " Feldinfo- oder Hilfetexte einer Sprache ohne Textspalte nicht geschrieben"};
-    Unplaced overCapacity{{}, " Texte von Sprachen über " + num(model::LANG_MAX) + " nicht geschrieben"};
-    Unplaced fieldInfos{{}, " Meldungen mit verschiedenen Feldinfos je Sprache: in der TIA-Tabelle nur die erste"};
+    Unplaced names(" Namen (TIA-Tabelle)" + lost);
+    Unplaced further(" Werte weiterer Spalten (" + furtherHeaders + ")" + lost);
+    Unplaced unknownLanguage(" Feldinfo- oder Hilfetexte einer Sprache ohne Textspalte nicht geschrieben");
+    Unplaced overCapacity(" Texte von Sprachen über " + num(model::LANG_MAX) + " nicht geschrieben");
+    Unplaced fieldInfos(" Meldungen mit verschiedenen Feldinfos je Sprache: in der TIA-Tabelle nur die erste");
     if (target == Target::ImportFile) u.R.further.clear();
 
     std::vector<bool> paired(list.B.size(), false);

@@ -506,8 +506,10 @@ public:
             if (ec) dir = "/tmp";
             beside_ = false;
             tmp_.clear();
-            fd = createFresh((dir / ("velkamorin-" + std::to_string(::getpid()) + "-")).string(),
-                             "-" + baseOf(name_).substr(0, 200), 0600, name_);
+            // Appended, not "-" + substr: GCC 12 at -O3 takes that for an overlapping copy.
+            std::string suffix("-");
+            suffix.append(baseOf(name_), 0, 200);
+            fd = createFresh((dir / ("velkamorin-" + std::to_string(::getpid()) + "-")).string(), suffix, 0600, name_);
         }
         if (fd < 0) throwFileError(name_, errno);
         fd_.reset(fd);

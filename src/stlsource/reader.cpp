@@ -118,9 +118,14 @@ public:
         // for no more than a break between words.
         if (!raw.empty() && std::memchr(raw.data(), '\xEF', raw.size()) != nullptr &&
             raw.find(Utf8Bom) != std::string_view::npos) {
-            joined_.assign(raw);
-            for (std::size_t p; (p = joined_.find(Utf8Bom)) != std::string::npos;)
-                joined_.replace(p, Utf8Bom.size(), " ");
+            joined_.clear();
+            for (std::size_t from = 0;;) {
+                const std::size_t p = raw.find(Utf8Bom, from);
+                joined_.append(raw.substr(from, p - from));
+                if (p == std::string_view::npos) break;
+                joined_ += ' ';
+                from = p + Utf8Bom.size();
+            }
             utf8_ = Mode::Utf8;
             raw = joined_;
         }
